@@ -1,0 +1,58 @@
+#include "driver/command_line.h"
+
+#include "driver/messages.h"
+#include "driver/stop.h"
+
+namespace zel {
+
+namespace {
+
+constexpr size_t kMaxArguments = 3;
+constexpr int kTooManyArgumentsStop = -1;
+constexpr int kUsageStop = 6;
+
+void show_usage(Console& out) {
+  out.write(sjis(Text::kUsage1));
+  out.write("\n");
+  out.write(sjis(Text::kUsage2));
+  out.write("\n");
+  out.write(sjis(Text::kUsage3));
+  out.write("\n");
+}
+
+}  // namespace
+
+RunSettings read_command_line(const std::vector<std::string>& args, Console& out) {
+  if (args.size() > kMaxArguments) {
+    out.write(sjis(Text::kShortUsage1));
+    out.write(sjis(Text::kShortUsage2));
+    throw Stop{kTooManyArgumentsStop};
+  }
+  RunSettings settings;
+  size_t i = 0;
+  for (; i < args.size() && (args[i].starts_with('-') || args[i].starts_with('/')); ++i) {
+    // Only the second character counts; an argument that is only '-' or '/'
+    // has its terminator there.
+    char letter = args[i].size() > 1 ? args[i][1] : '\0';
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 0x20);
+    if (letter == 'K') {
+      settings.key_list = true;
+      continue;
+    }
+    if (letter != '?') {
+      out.write(sjis(Text::kBadParameter));
+      out.write("\n");
+    }
+    show_usage(out);
+    throw Stop{kUsageStop};
+  }
+  if (i < args.size()) {
+    settings.input = args[i];
+    if (i + 1 < args.size()) settings.target = args[i + 1];
+  }
+  out.write(format(sjis(Text::kInputFile), {settings.input}));
+  out.write(format(sjis(Text::kOutputFile), {settings.target}));
+  return settings;
+}
+
+}  // namespace zel

@@ -1,0 +1,30 @@
+// One run's state: the diagnostics, the working tables, the section
+// compilers and the reader. A process may compile any number of them.
+#pragma once
+
+#include <string>
+
+#include "driver/console.h"
+#include "driver/diagnostics.h"
+#include "image/tables.h"
+#include "reader/pass.h"
+#include "reader/text_file.h"
+#include "sections/sections.h"
+
+namespace zel {
+
+class Compiler {
+ public:
+  Compiler(Console& out, FileOpener& files)
+      : diag(out), sections(tables, diag), reader(diag, files, sections) {}
+
+  // Pass 1 and pass 2 over the configuration file. A fatal fault throws Stop.
+  void run_two_passes(const std::string& input);
+
+  Diagnostics diag;
+  Tables tables;
+  Sections sections;
+  Reader reader;
+};
+
+}  // namespace zel

@@ -1,0 +1,13 @@
+#include "driver/diagnostics.h"
+
+#include "driver/messages.h"
+
+namespace zel {
+
+void Diagnostics::report(int code) {
+  console_.write(format(sjis(Text::kDiagnostic),
+                        {source_name, static_cast<int>(line), error_message(code)}));
+  error_flag_ = true;
+}
+
+}  // namespace zel

@@ -1,0 +1,26 @@
+// The console texts and the diagnostic messages, as Shift_JIS bytes.
+#pragma once
+
+#include <string_view>
+
+namespace zel {
+
+enum class Text {
+#define ZEL_TEXT(name, text) name,
+#define ZEL_ERROR(code, text)
+#include "driver/messages.def"
+#undef ZEL_TEXT
+#undef ZEL_ERROR
+};
+
+// Diagnostic codes: 0 to 23 are the classic ones, 24 to 38 report the
+// capacities of the tables.
+inline constexpr int kErrorCodeCount = 39;
+
+// The Shift_JIS bytes of a fixed text.
+std::string_view sjis(Text t);
+
+// The Shift_JIS message of a diagnostic code (empty for codes out of range).
+std::string_view error_message(int code);
+
+}  // namespace zel

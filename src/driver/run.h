@@ -1,0 +1,29 @@
+// The run from the command line to the rewritten target file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/console.h"
+#include "image/target_file.h"
+#include "reader/text_file.h"
+
+namespace zel {
+
+struct Platform {
+  Console& out;
+  FileOpener& files;
+  FileIo& io;
+};
+
+inline constexpr int kStatusWritten = 0;
+inline constexpr int kStatusDiagnostics = 1;
+inline constexpr int kStatusNoMemory = 2;
+
+// Runs the program with its arguments (the program name not among them) and
+// returns its exit status: 0 when the image was written, 1 when diagnostics
+// kept it from being written, or the status of a fatal stop (negative ones
+// are seen as their low 8 bits).
+int run(const std::vector<std::string>& args, Platform& platform);
+
+}  // namespace zel

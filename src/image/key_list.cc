@@ -1,0 +1,33 @@
+#include "image/key_list.h"
+
+#include <cstring>
+
+#include "driver/messages.h"
+
+namespace zel {
+
+void print_key_list(const Tables& tables, Console& out) {
+  out.write(sjis(Text::kKeyListTitle));
+  std::string line;
+  for (int modifier = 0; modifier < kModifierCount; ++modifier) {
+    const char mark = kModifierMarks[modifier];
+    for (int i = 0; i < kListedKeys; ++i) {
+      const int key = kKeyListOrder[i];
+      const int slot = key * kModifierCount + modifier;
+      const std::string_view name = kKeyNames[key];
+      const uint16_t help = tables.help_offsets[slot];
+      if (help != 0 && help < tables.help_text.size()) {
+        const char* text = reinterpret_cast<const char*>(tables.help_text.data()) + help;
+        line = format(sjis(Text::kKeyListHelp),
+                      {mark, name, std::string_view(text, strnlen(text, tables.help_text.size() - help))});
+      } else if (tables.key_bindings[slot] == 0) {
+        line = format(sjis(Text::kKeyListUndefined), {mark, name});
+      } else {
+        line = format(sjis(Text::kKeyListBound), {mark, name});
+      }
+      out.write(line);
+    }
+  }
+}
+
+}  // namespace zel

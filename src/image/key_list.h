@@ -1,0 +1,12 @@
+// The key binding list printed with -k: every listed key slot with its help
+// text, a mark that it is bound without one, or undefined.
+#pragma once
+
+#include "driver/console.h"
+#include "image/tables.h"
+
+namespace zel {
+
+void print_key_list(const Tables& tables, Console& out);
+
+}  // namespace zel

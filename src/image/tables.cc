@@ -1,0 +1,23 @@
+#include "image/tables.h"
+
+#include <algorithm>
+
+namespace zel {
+
+Tables::Tables() {
+  for (size_t i = 0; i < kColorItems.size(); ++i) color_values[i] = kColorItems[i].default_value;
+  for (size_t i = 0; i < kOtherItems.size(); ++i) other_values[i] = kOtherItems[i].default_value;
+  std::copy(kDefaultCommentFile.begin(), kDefaultCommentFile.end(), comment_file_name.begin());
+}
+
+bool append_text(std::span<uint8_t> block, uint16_t& size, std::string_view text,
+                 uint16_t& offset) {
+  if (size > block.size() || text.size() + 1 > block.size() - size) return false;
+  std::copy(text.begin(), text.end(), block.begin() + size);
+  block[size + text.size()] = 0;
+  offset = size;
+  size = static_cast<uint16_t>(size + text.size() + 1);
+  return true;
+}
+
+}  // namespace zel

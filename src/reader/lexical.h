@@ -1,0 +1,43 @@
+// The character rules of the configuration language: comments, double
+// quotes, backslash escapes that respect Shift_JIS double-byte characters,
+// and the split of a line into statements at ':'.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+// First byte of a Shift_JIS double-byte character.
+constexpr bool is_lead_byte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// 0 when the byte at `pos` is a single-byte character, 1 when it is the first
+// byte of a double-byte character, 2 when it is the second.
+int double_byte_position(std::string_view text, size_t pos);
+
+// True when the first character that is neither a blank nor a tab is '%'.
+bool is_macro_call(std::string_view text);
+
+// Cuts `line` at its first ':' outside double quotes and moves the text behind
+// it into `remainder`; a ';' ends the line with no split. Returns whether it
+// was split.
+bool split_statement(std::string& line, std::string& remainder);
+
+// Removes the comment, the blanks and tabs outside double quotes, the quotes
+// themselves, and the backslash of every escape pair inside quotes.
+void clean_statement(std::string& text);
+
+// Removes every double quote and every blank and tab outside quotes.
+void remove_blanks_and_quotes(std::string& text);
+
+// Overwrites the first `c` with `replacement` (0 cuts the text there) and
+// returns its position; none when `c` does not occur.
+std::optional<size_t> replace_first(std::string& text, char c, char replacement);
+
+// Compares two names, treating a-z and A-Z as equal.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+}  // namespace zel

@@ -1,0 +1,85 @@
+#include "reader/lexical.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+// A physical line in section *COLOR and the statements it becomes, as the
+// handlers of pass 2 receive them.
+TEST(Lexical, PhysicalLinesBecomeCleanStatements) {
+  const struct {
+    std::string line;
+    std::vector<std::string> statements;
+  } cases[] = {
+      {"  key = value ; note", {"key=value"}},
+      {"a=\"x y\":b=2", {"a=x y", "b=2"}},
+      {"a=\"x:y\"", {"a=x:y"}},
+      {"a=1\\:b", {"a=1\\", "b"}},
+      {"a=\"C:\\dos\"", {"a=C:dos"}},
+      {"a=\"C:\\\\dos\"", {"a=C:\\dos"}},
+      {"a=\"x\\\"y\"", {"a=x\"y"}},
+      {"a=x\\\"y", {"a=x\\y"}},
+      {"a=\"p\\\\\\q\"", {"a=p\\\\q"}},
+      {"a=\"x;y\"", {"a=x"}},
+      {"k=\"a\\;b\"", {"k=a"}},
+      {"a=\"\x83\x5c\"", {"a=\x83\x5c"}},
+      {"a=\"\x83\x5c\":b=1", {"a=\x83\x5c:b=1"}},
+      {":x=1", {"x=1"}},
+      {"a=\"unclosed b", {"a=unclosed b"}},
+      {"a=1\rb", {"a=1b"}},
+      {std::string("a=1\0b=2", 7), {"a=1"}},
+      {"   ", {}},
+      {"; only a comment", {}},
+      {"a=1::b=2:", {"a=1", "b=2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    test::Recording r = test::record(c.line + "\n");
+    std::vector<std::string> got;
+    for (const std::string& s : r.of_pass(2)) got.push_back(s.substr(2, s.find(" @") - 2));
+    EXPECT_EQ(got, c.statements);
+  }
+}
+
+TEST(Lexical, DoubleBytePosition) {
+  const std::string text = "a\x83\x5c" "b\x81";
+  EXPECT_EQ(double_byte_position(text, 0), 0);
+  EXPECT_EQ(double_byte_position(text, 1), 1);
+  EXPECT_EQ(double_byte_position(text, 2), 2);
+  EXPECT_EQ(double_byte_position(text, 3), 0);
+  EXPECT_EQ(double_byte_position(text, 4), 1);
+}
+
+TEST(Lexical, SmallTextOperations) {
+  std::string s = "\"my name\" = x";
+  remove_blanks_and_quotes(s);
+  EXPECT_EQ(s, "my name=x");
+
+  std::string t = "a=b=c";
+  EXPECT_EQ(replace_first(t, '=', '='), 1u);
+  EXPECT_EQ(t, "a=b=c");
+  EXPECT_EQ(replace_first(t, '=', '\0'), 1u);
+  EXPECT_EQ(t, "a");
+  EXPECT_FALSE(replace_first(t, ',', '\0'));
+
+  EXPECT_TRUE(is_macro_call(" \t%m"));
+  EXPECT_FALSE(is_macro_call(" x%m"));
+  EXPECT_FALSE(is_macro_call(" \t"));
+
+  EXPECT_TRUE(equal_ignoring_case("*color", "*COLOR"));
+  EXPECT_FALSE(equal_ignoring_case("{", "["));  // only a-z fold
+}
+
+TEST(Lexical, CleaningIsLinearInTheLength) {
+  // Backslashes inside quotes in a long statement: an escape pair, then one
+  // copied as it is, and so on; the last one escapes the end.
+  std::string s = "\"" + std::string(4000, '\\');
+  clean_statement(s);
+  EXPECT_EQ(s, std::string(2666, '\\'));
+}
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,73 @@
+#include "reader/line_source.h"
+
+#include <utility>
+
+#include "reader/lexical.h"
+
+namespace zel {
+
+bool LineSource::next_statement(TextFile& file, std::string& line) {
+  if (!pending_.empty()) {
+    // The remainder was substituted with the rest of its line.
+    line.swap(pending_);
+    pending_.clear();
+  } else {
+    if (replay_.active) {
+      const MacroBody& body = macros_.body(replay_.index);
+      if (replay_.next < body.lines.size()) {
+        const BodyLine& b = body.lines[replay_.next++];
+        line = b.text;
+        diag_.line = b.line;
+        strings_.substitute(line, diag_);
+        split_statement(line, pending_);
+        return true;
+      }
+      diag_.source_name = std::move(replay_.saved_name);
+      diag_.line = replay_.saved_line;
+      replay_ = Replay{};
+    }
+    if (!file.read_physical_line(line)) return false;
+    diag_.line = static_cast<int16_t>(diag_.line + 1);
+    if (is_macro_call(line)) start_replay(line);
+    strings_.substitute(line, diag_);
+  }
+  split_statement(line, pending_);
+  return true;
+}
+
+void LineSource::start_replay(std::string& line) {
+  const std::string_view name = std::string_view(line).substr(line.find('%') + 1);
+  const int index = macros_.find(name, diag_);
+  const MacroBody& body = macros_.body(index);
+  replay_.active = true;
+  replay_.index = index;
+  replay_.saved_name = diag_.source_name;
+  replay_.saved_line = diag_.line;
+  diag_.source_name = body.source_name;
+  if (body.lines.empty()) {
+    // A body with no line replays as nothing.
+    replay_.next = 0;
+    diag_.line = 0;
+    line.clear();
+    return;
+  }
+  diag_.line = body.lines[0].line;
+  line = body.lines[0].text;
+  replay_.next = 1;
+}
+
+bool LineSource::read_directive_line(TextFile& file, std::string& line, int16_t& line_no) {
+  if (replay_.active) {
+    const MacroBody& body = macros_.body(replay_.index);
+    if (replay_.next >= body.lines.size()) return false;
+    const BodyLine& b = body.lines[replay_.next++];
+    line = b.text;
+    line_no = b.line;
+    return true;
+  }
+  if (!file.read_physical_line(line)) return false;
+  line_no = static_cast<int16_t>(line_no + 1);
+  return true;
+}
+
+}  // namespace zel

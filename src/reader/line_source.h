@@ -1,0 +1,55 @@
+// Next statement: serves the pending remainder of a split line, the lines of
+// a macro body being replayed, or the next physical line of the file, with
+// its string references substituted and split at its first ':'.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "driver/diagnostics.h"
+#include "reader/macros.h"
+#include "reader/string_vars.h"
+#include "reader/text_file.h"
+
+namespace zel {
+
+class LineSource {
+ public:
+  LineSource(Diagnostics& diag, const MacroRegistry& macros, const StringRegistry& strings)
+      : diag_(diag), macros_(macros), strings_(strings) {}
+
+  // Delivers the next statement into `line`; false at the end of the file.
+  // Keeps the current source name and line number up to date.
+  bool next_statement(TextFile& file, std::string& line);
+
+  // The next line for a directive that reads lines by itself (the #if and
+  // #else skips): the next body line while a replay runs (false when the body
+  // is done), else the next physical line of the file. `line_no` becomes the
+  // line's number; the diagnostic context does not change.
+  bool read_directive_line(TextFile& file, std::string& line, int16_t& line_no);
+
+  bool replaying() const { return replay_.active; }
+
+  // The replay state, kept aside while an #include in a body reads its file.
+  struct Replay {
+    bool active = false;
+    int index = 0;
+    size_t next = 0;
+    std::string saved_name;
+    int16_t saved_line = 0;
+  };
+  Replay suspend_replay() { return std::exchange(replay_, Replay{}); }
+  void resume_replay(Replay r) { replay_ = std::move(r); }
+
+ private:
+  void start_replay(std::string& line);
+
+  Diagnostics& diag_;
+  const MacroRegistry& macros_;
+  const StringRegistry& strings_;
+  std::string pending_;
+  Replay replay_;
+};
+
+}  // namespace zel

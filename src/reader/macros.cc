@@ -1,0 +1,64 @@
+#include "reader/macros.h"
+
+#include "driver/stop.h"
+
+namespace zel {
+
+namespace {
+constexpr int kUndefinedMacroStop = 1;
+}
+
+bool is_end_line(std::string_view line) {
+  size_t hash = line.find('#');
+  return hash != std::string_view::npos && line.substr(hash) == "#enddef";
+}
+
+int16_t MacroRegistry::skip_body(TextFile& file, int16_t line) {
+  std::string text;
+  while (file.read_physical_line(text)) {
+    ++line;
+    if (is_end_line(text)) break;
+  }
+  return line;
+}
+
+int16_t MacroRegistry::define(TextFile& file, std::string_view name, int16_t line,
+                              Diagnostics& diag) {
+  if (names_.full()) {
+    diag.report(34);
+    return skip_body(file, line);
+  }
+  for (int n = names_.occurrences(name); n > 0; --n) diag.report(20);
+  names_.add(name);
+  MacroBody& body = bodies_.emplace_back();
+  body.source_name = diag.source_name;
+  size_t bytes = body.source_name.size() + 1 + 4;
+  bool too_long = false;
+  std::string text;
+  while (file.read_physical_line(text)) {
+    ++line;
+    if (is_end_line(text)) break;
+    if (text.empty() || too_long) continue;
+    size_t entry = 2 + text.size() + 1;
+    if (bytes + entry > kBodyBytes) {
+      diag.report(35);
+      too_long = true;
+      continue;
+    }
+    bytes += entry;
+    body.lines.push_back({line, text});
+  }
+  return line;
+}
+
+int MacroRegistry::find(std::string_view name, Diagnostics& diag) const {
+  if (name.size() > kNameLimit) diag.report(19);
+  int index = names_.find(name);
+  if (index < 0) {
+    diag.report(21);
+    throw Stop{kUndefinedMacroStop};
+  }
+  return index;
+}
+
+}  // namespace zel

@@ -1,0 +1,59 @@
+// #def macro definitions: the registry, the stored bodies, and the reading
+// and skipping of a body.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/diagnostics.h"
+#include "reader/name_registry.h"
+#include "reader/text_file.h"
+
+namespace zel {
+
+struct BodyLine {
+  int16_t line;      // the physical line's number in the defining file
+  std::string text;  // the line exactly as read, never empty
+};
+
+struct MacroBody {
+  std::string source_name;  // the file the definition is written in
+  std::vector<BodyLine> lines;
+};
+
+class MacroRegistry {
+ public:
+  static constexpr int kCapacity = 2048;
+  // A body's bytes as stored: the source name and its terminator, each line
+  // with a 16-bit number and a terminator, and a 4-byte end mark.
+  static constexpr size_t kBodyBytes = 16384;
+
+  MacroRegistry() : names_(kCapacity) {}
+
+  // Pass 1's #def: stores the body up to the end line and returns the number
+  // of the last physical line read. Reports error 20 once for each earlier
+  // definition of the name, 34 when the registry is full (the body is then
+  // stepped over), 35 when the body outgrows kBodyBytes (it stops growing).
+  int16_t define(TextFile& file, std::string_view name, int16_t line, Diagnostics& diag);
+
+  // Pass 2's #def: steps over the body as define() reads it.
+  static int16_t skip_body(TextFile& file, int16_t line);
+
+  // The index of the first definition of `name`. When there is none, reports
+  // error 21 and stops the run with status 1.
+  int find(std::string_view name, Diagnostics& diag) const;
+
+  const MacroBody& body(int index) const { return bodies_[index]; }
+  int count() const { return names_.count(); }
+
+ private:
+  NameRegistry names_;
+  std::vector<MacroBody> bodies_;
+};
+
+// The line that ends a body: from its first '#' on, exactly "#enddef".
+bool is_end_line(std::string_view line);
+
+}  // namespace zel

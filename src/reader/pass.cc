@@ -1,0 +1,169 @@
+#include "reader/pass.h"
+
+#include <utility>
+
+#include "driver/messages.h"
+#include "driver/stop.h"
+#include "reader/lexical.h"
+
+namespace zel {
+
+namespace {
+
+constexpr int kFileNotFoundStop = 4;
+
+template <size_t N>
+int find_ignoring_case(const std::array<std::string_view, N>& names, std::string_view word) {
+  for (size_t i = 0; i < N; ++i)
+    if (equal_ignoring_case(names[i], word)) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+void Reader::run_pass(PassNo pass, const std::string& file_name) { run_file(pass, file_name, 1); }
+
+void Reader::run_file(PassNo pass, const std::string& name, int depth) {
+  std::string saved_name = std::exchange(diag_.source_name, name);
+  const int16_t saved_line = std::exchange(diag_.line, int16_t{0});
+
+  std::unique_ptr<ByteSource> bytes = files_.open(name);
+  if (!bytes) {
+    Text message = pass == PassNo::one ? Text::kFileNotFound : Text::kConfigCannotOpen;
+    diag_.console().write(format(sjis(message), {name}));
+    throw Stop{kFileNotFoundStop};
+  }
+  TextFile file(std::move(bytes));
+
+  while (source_.next_statement(file, line_)) {
+    const int16_t line = diag_.line;
+    if (pass == PassNo::one) raw_ = line_;
+    clean_statement(line_);
+    copy_ = line_;
+    Statement s;
+    std::string_view text = line_;
+    size_t eq = text.find('=');
+    s.key = text.substr(0, eq);
+    if (eq != std::string_view::npos) s.value = text.substr(eq + 1);
+    s.copy = copy_;
+    if (s.key.empty()) continue;
+    if (s.key[0] == '*')
+      section_header(s.key);
+    else if (s.key[0] == '#')
+      directive(pass, file, line, depth);
+    else if (section != kNoSection)
+      sink_.handle(pass, section, s);
+  }
+
+  diag_.source_name = std::move(saved_name);
+  diag_.line = saved_line;
+}
+
+void Reader::section_header(std::string_view key) {
+  section = find_ignoring_case(kSectionNames, key);
+  if (section < 0) {
+    section = kNoSection;
+    diag_.report(4);
+  }
+}
+
+void Reader::directive(PassNo pass, TextFile& file, int16_t line, int depth) {
+  std::string_view copy = copy_;
+  size_t comma = copy.find(',');
+  std::string_view word = copy.substr(0, comma);
+  std::optional<std::string_view> argument;
+  if (comma != std::string_view::npos) argument = copy.substr(comma + 1);
+
+  const int d = find_ignoring_case(kDirectiveNames, word);
+  if (d < 0) {
+    diag_.report(10);
+    return;
+  }
+  switch (static_cast<Directive>(d)) {
+    case Directive::include: {
+      if (!argument) {
+        diag_.report(10);
+        return;
+      }
+      if (depth >= kIncludeDepth) {
+        diag_.report(33);
+        return;
+      }
+      // The included file is read whole, also from inside a macro body; the
+      // replay goes on behind it.
+      LineSource::Replay replay = source_.suspend_replay();
+      run_file(pass, std::string(*argument), depth + 1);
+      source_.resume_replay(std::move(replay));
+      return;
+    }
+    case Directive::def: {
+      if (source_.replaying()) {
+        // A body line cannot start a body of its own.
+        diag_.report(10);
+        return;
+      }
+      if (!argument) {
+        diag_.report(10);
+        diag_.line = MacroRegistry::skip_body(file, line);
+      } else if (pass == PassNo::one) {
+        diag_.line = macros_.define(file, *argument, line, diag_);
+      } else {
+        diag_.line = MacroRegistry::skip_body(file, line);
+      }
+      return;
+    }
+    case Directive::string: {
+      if (pass != PassNo::one) return;
+      size_t raw_comma = raw_.find(',');
+      if (raw_comma == std::string::npos) {
+        diag_.report(10);
+        return;
+      }
+      strings_.define(std::string_view(raw_).substr(raw_comma + 1), diag_);
+      return;
+    }
+    case Directive::if_:
+      if (!argument) {
+        diag_.report(22);
+        return;
+      }
+      diag_.line = skip_false_branch(file, *argument, line);
+      return;
+    case Directive::else_:
+      diag_.line = skip_lines(file, line, true);
+      return;
+    case Directive::endif:
+      return;
+  }
+}
+
+int16_t Reader::skip_false_branch(TextFile& file, std::string_view argument, int16_t line) {
+  size_t comma = argument.find(',');
+  if (comma == std::string_view::npos) {
+    // Malformed: the lines behind it are handled as if the texts were equal.
+    diag_.report(22);
+    return line;
+  }
+  if (argument.substr(0, comma) == argument.substr(comma + 1)) return line;
+  return skip_lines(file, line, false);
+}
+
+int16_t Reader::skip_lines(TextFile& file, int16_t line, bool after_else) {
+  int depth = 0;
+  while (source_.read_directive_line(file, skip_line_, line)) {
+    clean_statement(skip_line_);
+    std::string_view word = std::string_view(skip_line_).substr(0, skip_line_.find(','));
+    if (word == "#if") {
+      ++depth;
+    } else if (word == "#endif") {
+      if (depth == 0) break;
+      --depth;
+    } else if (word == "#else" && depth == 0) {
+      if (!after_else) break;
+      diag_.report(23);
+    }
+  }
+  return line;
+}
+
+}  // namespace zel

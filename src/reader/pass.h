@@ -1,0 +1,66 @@
+// A pass over a configuration file and every file it includes: section
+// headers, the directives, and the dispatch of statements to the handler of
+// the current section.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/diagnostics.h"
+#include "reader/line_source.h"
+#include "reader/macros.h"
+#include "reader/statement.h"
+#include "reader/string_vars.h"
+#include "reader/text_file.h"
+
+namespace zel {
+
+inline constexpr std::array<std::string_view, kSectionCount> kSectionNames = {
+    "*COLOR", "*OTHER", "*MACRO", "*EXECNAME", "*MENU", "*FUNCKEY", "*TREEDIR"};
+
+enum class Directive { include, def, string, if_, else_, endif };
+inline constexpr std::array<std::string_view, 6> kDirectiveNames = {
+    "#include", "#def", "#string", "#if", "#else", "#endif"};
+
+// Files open at once, the configuration file included; a deeper #include
+// reports error 33.
+inline constexpr int kIncludeDepth = 16;
+
+// No valid section: set by a header that names none; its statements reach no
+// handler.
+inline constexpr int kNoSection = -1;
+
+class Reader {
+ public:
+  Reader(Diagnostics& diag, FileOpener& files, StatementSink& sink)
+      : diag_(diag), files_(files), sink_(sink), source_(diag, macros_, strings_) {}
+
+  // Runs one pass over the named file. A file that cannot be opened prints
+  // the pass's message and stops the run with status 4.
+  void run_pass(PassNo pass, const std::string& file_name);
+
+  // The current section index; the driver sets it to 0 before each pass.
+  int section = 0;
+
+ private:
+  void run_file(PassNo pass, const std::string& name, int depth);
+  void section_header(std::string_view key);
+  void directive(PassNo pass, TextFile& file, int16_t line, int depth);
+  int16_t skip_false_branch(TextFile& file, std::string_view argument, int16_t line);
+  int16_t skip_lines(TextFile& file, int16_t line, bool after_else);
+
+  Diagnostics& diag_;
+  FileOpener& files_;
+  StatementSink& sink_;
+  MacroRegistry macros_;
+  StringRegistry strings_;
+  LineSource source_;
+  std::string line_;  // the source line
+  std::string copy_;  // the statement copy
+  std::string raw_;   // the raw statement copy (pass 1)
+  std::string skip_line_;
+};
+
+}  // namespace zel

@@ -1,0 +1,132 @@
+#include "reader/pass.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::record;
+using test::Recording;
+using V = std::vector<std::string>;
+
+TEST(Pass, PhysicalLinesAndTheirNumbers) {
+  std::string long256 = "k=" + std::string(254, 'x');
+  std::string long300 = "k=" + std::string(298, 'y');
+  Recording r = record("a=1\n\n; c\n" + long256 + "\n" + long300 + "\nb=2\nlast=no-line-feed");
+  EXPECT_EQ(r.of_pass(2), (V{"0 a=1 @zel.cfg:1", "0 " + long256 + " @zel.cfg:4",
+                             "0 " + long300.substr(0, 256) + " @zel.cfg:5", "0 b=2 @zel.cfg:6"}));
+}
+
+TEST(Pass, CtrlZEndsTheFile) {
+  Recording r = record("a=1\nb=2\x1a\nc=3\n");
+  EXPECT_EQ(r.of_pass(2), V{"0 a=1 @zel.cfg:1"});
+}
+
+TEST(Pass, BothPassesSeeTheSameStatements) {
+  Recording r = record("a=1:b=2\n");
+  EXPECT_EQ(r.of_pass(1), (V{"0 a=1 @zel.cfg:1", "0 b=2 @zel.cfg:1"}));
+  EXPECT_EQ(r.of_pass(2), r.of_pass(1));
+}
+
+TEST(Pass, SectionHeaders) {
+  Recording r = record(
+      "x=0\n*color\na=1\n* OTHER\nb=2\n*Macro=ignored\nc\n*execname\n*MENU\n*funckey\n*TREEDIR\nd\n"
+      "*COLORS\ne\n*COLOR,1\n*COLOUR\n*menu\nf\n");
+  EXPECT_EQ(r.of_pass(2), (V{"0 x=0 @zel.cfg:1", "0 a=1 @zel.cfg:3", "1 b=2 @zel.cfg:5",
+                             "2 c @zel.cfg:7", "6 d @zel.cfg:12", "4 f @zel.cfg:18"}));
+  // Error 4 in each pass; the statements behind a bad header reach no handler.
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:13:4", "zel.cfg:15:4", "zel.cfg:16:4", "zel.cfg:13:4",
+                                "zel.cfg:15:4", "zel.cfg:16:4"}));
+}
+
+TEST(Pass, KeyPartValuePartAndStatementCopy) {
+  Recording r = record("k=v=w\n=abc\nk\nk=\n");
+  EXPECT_EQ(r.of_pass(2), (V{"0 k=v=w @zel.cfg:1", "0 k @zel.cfg:3", "0 k= @zel.cfg:4"}));
+  EXPECT_EQ(r.copies[0], "k=v=w");
+}
+
+TEST(Pass, UnknownDirectivesReportErrorTenInEachPass) {
+  Recording r = record("#include sub.cfg\n#foo\n#endif,anything\n#include\n");
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:1:10", "zel.cfg:2:10", "zel.cfg:4:10", "zel.cfg:1:10",
+                                "zel.cfg:2:10", "zel.cfg:4:10"}));
+}
+
+TEST(Pass, IncludeKeepsNamesNumbersAndTheSection) {
+  Recording r = record({{"zel.cfg", "a=1\n#INCLUDE,sub.cfg:x=1\nb=2\n"},
+                        {"sub.cfg", "s=1\n*MENU\n#foo\n"}});
+  EXPECT_EQ(r.of_pass(2), (V{"0 a=1 @zel.cfg:1", "0 x=1 @sub.cfg:0", "0 s=1 @sub.cfg:1",
+                             "4 b=2 @zel.cfg:3"}));
+  EXPECT_EQ(r.diagnostics(), (V{"sub.cfg:3:10", "sub.cfg:3:10"}));
+}
+
+TEST(Pass, MissingFileStopsWithStatusFour) {
+  Recording top = record(std::map<std::string, std::string>{});
+  EXPECT_EQ(top.status, 4);
+  EXPECT_EQ(test::utf8(top.output), "ファイルが見つかりません[zel.cfg]\n");
+
+  Recording inner = record("#include,nothere.cfg\n");
+  EXPECT_EQ(inner.status, 4);
+}
+
+TEST(Pass, SelfInclusionEndsWithErrorThirtyThree) {
+  Recording r = record("#include,zel.cfg\n");
+  V expected(2, "zel.cfg:1:33");
+  EXPECT_EQ(r.diagnostics(), expected);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Pass, IfComparesItsTwoTexts) {
+  const struct {
+    std::string if_line;
+    bool taken;
+  } cases[] = {
+      {"#if,dos,dos", true}, {"#if,dos,DOS", false}, {"#if,,", true},
+      {"#if, a b ,ab", true}, {"#if,x,y,z", false}, {"#if,x,x,z", false},
+      {"#if,y,z", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.if_line);
+    Recording r = record(c.if_line + "\nin=1\n#endif\nout=1\n");
+    V expected = c.taken ? V{"0 in=1 @zel.cfg:2", "0 out=1 @zel.cfg:4"} : V{"0 out=1 @zel.cfg:4"};
+    EXPECT_EQ(r.of_pass(2), expected);
+  }
+}
+
+TEST(Pass, MalformedIfIsTakenWithErrorTwentyTwo) {
+  Recording r = record("#if,abc\nin=1\n#if\nin=2\n");
+  EXPECT_EQ(r.of_pass(2), (V{"0 in=1 @zel.cfg:2", "0 in=2 @zel.cfg:4"}));
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:1:22", "zel.cfg:3:22", "zel.cfg:1:22", "zel.cfg:3:22"}));
+}
+
+TEST(Pass, SkippedBlocksNestAndCountTheirLines) {
+  Recording r = record(
+      "#if,a,b:x=1\n"   // 1: skipped up to the #else; x=1 comes behind it
+      "  #if,c,c\n"     // 2
+      "#else\n"         // 3: inner, skipped
+      "#ENDIF\n"        // 4: letter case counts in a skip
+      "#endif ; end\n"  // 5: closes the inner #if
+      "no=1\n"          // 6
+      "#else\n"         // 7: ends the skip
+      "yes=1\n"         // 8
+      "#else\n"         // 9: skips to the #endif
+      "#if,q,r\n"       // 10
+      "#else\n"         // 11: inner, no error
+      "#endif\n"        // 12
+      "#else\n"         // 13: error 23, with the line of the #else at 9
+      "no=2\n"          // 14
+      "#endif\n"        // 15
+      "after=1\n");     // 16
+  EXPECT_EQ(r.of_pass(2), (V{"0 x=1 @zel.cfg:7", "0 yes=1 @zel.cfg:8", "0 after=1 @zel.cfg:16"}));
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:9:23", "zel.cfg:9:23"}));
+}
+
+TEST(Pass, ElseWithoutIfAndEndifWithoutIf) {
+  Recording r = record("#endif\na=1\n#else\nb=1\n#endif\nc=1\n#if,a,b\nd=1\n");
+  EXPECT_EQ(r.of_pass(2), (V{"0 a=1 @zel.cfg:2", "0 c=1 @zel.cfg:6"}));
+  EXPECT_TRUE(r.diagnostics().empty());
+}
+
+}  // namespace
+}  // namespace zel

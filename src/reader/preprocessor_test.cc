@@ -1,0 +1,188 @@
+// #def macros and #string variables, through both passes of the reader.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::record;
+using test::Recording;
+using V = std::vector<std::string>;
+
+const std::string kVariables = "#string,a=AAA\n#string,b=\"B B\"\n#string,c= x y \n";
+
+TEST(Strings, ReferencesAreSubstitutedBeforeTheSplit) {
+  const struct {
+    std::string line, statement;
+  } cases[] = {
+      {"k='a'", "k=AAA"},        {"k='a'z", "k=AAAz"},      {"k='zz'z", "k=z"},
+      {"k='a'+'b'", "k=AAA+B B"}, {"k='c'", "k=xy"},         {"k=\"'c'\"", "k= x y "},
+      {"k='a''b'", "k=AAA'b"},   {"k=\\'a'", "k=\\'a"},     {"k=\"it's\"", "k=it"},
+      {"k='a;b'", "k="},         {"k='a';x", "k=AAA"},      {"k='a", "k=AAA"},
+      {"k='a'\\'b'", "k=AAA\\'b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Recording r = record(kVariables + c.line + "\n");
+    ASSERT_EQ(r.of_pass(2).size(), 1u);
+    EXPECT_EQ(r.copies.back(), c.statement);
+  }
+}
+
+TEST(Strings, NamesOfVariables) {
+  const struct {
+    std::string definitions, line, statement;
+  } cases[] = {
+      {"#string,v=hello", "k='v'", "k=hello"},
+      {"#string, v = hello", "k='v'", "k=hello"},
+      {"#string, v = hello", "k=\"'v'\"", "k= hello"},
+      {"#string,\"my name\"=x", "k='my name'", "k=x"},
+      {"#string,=x", "k=''", "k=x"},
+      {"#string,n=os\n#string,'n'=dos", "k='os'", "k=dos"},
+      {"#string,p=C:x=1", "k='p'", "k=C"},
+      {"#string,p=\"C:x\"", "k='p'", "k=C:x"},
+      {"#string,v=1\n#string,v=2", "k='v'", "k=2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.definitions);
+    Recording r = record(c.definitions + "\n" + c.line + "\n");
+    EXPECT_EQ(r.copies.back(), c.statement);
+    EXPECT_TRUE(r.diagnostics().empty()) << r.output;
+  }
+}
+
+TEST(Strings, PassOneSeesTheValueOfItsMomentPassTwoTheLast) {
+  Recording r = record("k='v'\n#string,v=1\nk='v'\n#string,v=2\nk='v'\n");
+  EXPECT_EQ(r.of_pass(1), (V{"0 k= @zel.cfg:1", "0 k=1 @zel.cfg:3", "0 k=2 @zel.cfg:5"}));
+  EXPECT_EQ(r.of_pass(2), (V{"0 k=2 @zel.cfg:1", "0 k=2 @zel.cfg:3", "0 k=2 @zel.cfg:5"}));
+}
+
+TEST(Strings, FaultsAndCapacities) {
+  std::string name21(21, 'n');
+  std::string many;
+  for (int i = 0; i < 500; ++i) many += "#string,v" + std::to_string(i) + "=x\n";
+  const struct {
+    std::string config;
+    V diagnostics;
+  } cases[] = {
+      {"#string\n", {"zel.cfg:1:10"}},
+      {"#string,novalue\n", {"zel.cfg:1:10"}},
+      {"k='" + name21 + "'\n", {"zel.cfg:1:19", "zel.cfg:1:19"}},
+      {many + "#string,v0=y\n", {}},  // a redefinition needs no new slot
+      {many + "#string,extra=y\n", {"zel.cfg:501:36"}},
+      {"#string,v=" + std::string(199, 'x') + "\n", {}},
+      {"#string,v=" + std::string(200, 'x') + "\n", {"zel.cfg:1:37"}},
+      {"#string,v=" + std::string(150, 'x') + "\nk='v'+'v'\n", {"zel.cfg:2:38", "zel.cfg:2:38"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config.substr(0, 40));
+    EXPECT_EQ(record(c.config).diagnostics(), c.diagnostics);
+  }
+  Recording cut = record("#string,v=" + std::string(150, 'x') + "\nk='v'+'v'\n");
+  EXPECT_EQ(cut.copies.back().size(), 256u);
+}
+
+TEST(Macros, BodiesReplayInTheCallingSection) {
+  Recording r = record("#def,m\n a=1:b=2\n\n c='v'\n#enddef\n*OTHER\n%m\nafter=1\n#string,v=V\n");
+  EXPECT_EQ(r.of_pass(1), (V{"1 a=1 @zel.cfg:2", "1 b=2 @zel.cfg:2", "1 c= @zel.cfg:4",
+                             "1 after=1 @zel.cfg:8"}));
+  EXPECT_EQ(r.of_pass(2), (V{"1 a=1 @zel.cfg:2", "1 b=2 @zel.cfg:2", "1 c=V @zel.cfg:4",
+                             "1 after=1 @zel.cfg:8"}));
+}
+
+TEST(Macros, DiagnosticsNameTheDefiningFileAndLine) {
+  Recording r = record({{"zel.cfg", "#include,defs.cfg\n%m\n#bad\n"},
+                        {"defs.cfg", "\n#def,m\none=1\ntwo=2\n#bad\n#enddef\n"}});
+  EXPECT_EQ(r.diagnostics(), (V{"defs.cfg:5:10", "zel.cfg:3:10", "defs.cfg:5:10", "zel.cfg:3:10"}));
+}
+
+TEST(Macros, EndLines) {
+  const struct {
+    std::string end_line;
+    bool ends;
+  } cases[] = {
+      {"#enddef", true},        {"   #enddef", true},      {"xyz#enddef", true},
+      {"#ENDDEF", false},       {"#enddef ", false},       {"#enddef ; c", false},
+      {"enddef", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end_line);
+    Recording r = record("#def,m\nin=1\n" + c.end_line + "\nout=1\n#enddef\n%m\n");
+    V got = r.of_pass(2);
+    ASSERT_GE(got.size(), 2u);
+    if (c.ends) {
+      EXPECT_EQ(got, (V{"0 out=1 @zel.cfg:4", "0 in=1 @zel.cfg:2"}));
+    } else {
+      // The body runs on to the second end line.
+      EXPECT_EQ(got.front(), "0 in=1 @zel.cfg:2");
+      EXPECT_EQ(got.back(), "0 out=1 @zel.cfg:4");
+    }
+  }
+}
+
+TEST(Macros, CallsThatFail) {
+  const struct {
+    std::string config;
+    V diagnostics;
+  } cases[] = {
+      {"#def,m\n#enddef\n%m \n", {"zel.cfg:3:21"}},
+      {"#def,m\n#enddef\n%m;c\n", {"zel.cfg:3:21"}},
+      {"%m\n#def,m\n#enddef\n", {"zel.cfg:1:21"}},
+      {"%" + std::string(21, 'm') + "\n", {"zel.cfg:1:19", "zel.cfg:1:21"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    Recording r = record(c.config);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.diagnostics(), c.diagnostics);
+    EXPECT_EQ(r.output.find("[ Path 2 ]"), std::string::npos);  // pass 2 never starts
+  }
+}
+
+TEST(Macros, IndentedCallsEmptyBodiesAndDuplicates) {
+  Recording r = record("#def,e\n\n#enddef\n#def,a\nfirst=1\n#enddef\n#def,a\nsecond=1\n#enddef\n"
+                       " \t%a\n%e\nlast=1\n");
+  EXPECT_EQ(r.of_pass(2), (V{"0 first=1 @zel.cfg:5", "0 last=1 @zel.cfg:12"}));
+  EXPECT_EQ(r.diagnostics(), V{"zel.cfg:7:20"});  // once, in pass 1
+}
+
+TEST(Macros, BodyLinesAreNotCallsAndLinesStayInStep) {
+  Recording r = record("#def,b\n%a\n#enddef\n#def\nskipped=1\n#enddef\nn=1\n%b\n");
+  EXPECT_EQ(r.of_pass(2), (V{"0 n=1 @zel.cfg:7", "0 %a @zel.cfg:2"}));
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:4:10", "zel.cfg:4:10"}));
+}
+
+TEST(Macros, VariablesTakeTheirValueAtEachCall) {
+  Recording r = record("#def,m\nk='v'\n#enddef\n#string,v=1\n%m\n#string,v=2\n%m\n");
+  EXPECT_EQ(r.of_pass(1), (V{"0 k=1 @zel.cfg:2", "0 k=2 @zel.cfg:2"}));
+  EXPECT_EQ(r.of_pass(2), (V{"0 k=2 @zel.cfg:2", "0 k=2 @zel.cfg:2"}));
+}
+
+TEST(Macros, DirectivesInsideABody) {
+  Recording r = record({{"zel.cfg",
+                         "#def,m\n#if,a,b\nno=1\n#else\nyes=1\n#endif\n#include,sub.cfg\nlast=1\n"
+                         "#def,x\n#enddef\n%m\nafter=1\n"},
+                        {"sub.cfg", "sub=1\n"}});
+  EXPECT_EQ(r.of_pass(2), (V{"0 yes=1 @zel.cfg:5", "0 sub=1 @sub.cfg:1", "0 last=1 @zel.cfg:8",
+                             "0 after=1 @zel.cfg:12"}));
+  // #def in the body defines nothing; its #enddef line ended the body of m.
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:9:10", "zel.cfg:9:10"}));
+}
+
+TEST(Macros, Capacities) {
+  std::string many;
+  for (int i = 0; i < 2048; ++i) many += "#def,m" + std::to_string(i) + "\n#enddef\n";
+  Recording full = record(many + "#def,extra\nx=1\n#enddef\ny=1\n");
+  EXPECT_EQ(full.diagnostics(), V{"zel.cfg:4097:34"});
+  EXPECT_EQ(full.of_pass(2), V{"0 y=1 @zel.cfg:4100"});
+
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "k=" + std::string(97, 'x') + "\n";
+  Recording big = record("#def,m\n" + body + "#enddef\nafter=1\n%m\n");
+  EXPECT_EQ(big.diagnostics(), V{"zel.cfg:1:35"});
+  EXPECT_EQ(big.of_pass(2).size(), 1u + 160u);  // the lines that fit in 16384 bytes
+}
+
+}  // namespace
+}  // namespace zel

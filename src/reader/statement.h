@@ -1,0 +1,27 @@
+// A cleaned statement as the section handlers receive it.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace zel {
+
+struct Statement {
+  std::string_view key;                   // up to the first '='
+  std::optional<std::string_view> value;  // behind it; none without '='
+  std::string_view copy;                  // the whole cleaned statement
+};
+
+enum class PassNo { one = 1, two = 2 };
+
+inline constexpr int kSectionCount = 7;
+
+// Where the passes send every ordinary statement: the handler of a section
+// for a pass.
+class StatementSink {
+ public:
+  virtual ~StatementSink() = default;
+  virtual void handle(PassNo pass, int section, const Statement& statement) = 0;
+};
+
+}  // namespace zel

@@ -1,0 +1,71 @@
+#include "reader/string_vars.h"
+
+#include "reader/lexical.h"
+#include "reader/text_file.h"
+
+namespace zel {
+
+void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
+  size_t eq = argument.find('=');
+  if (eq == std::string_view::npos) {
+    diag.report(10);
+    return;
+  }
+  std::string name(argument.substr(0, eq));
+  std::string_view value = argument.substr(eq + 1);
+  remove_blanks_and_quotes(name);
+  int slot = names_.find(name);
+  if (slot < 0 && names_.full()) {
+    diag.report(36);
+    return;
+  }
+  if (value.size() > kValueLimit) {
+    diag.report(37);
+    return;
+  }
+  if (slot < 0) {
+    slot = names_.add(name);
+    values_.emplace_back();
+  }
+  values_[slot].assign(value);
+}
+
+const std::string* StringRegistry::find(std::string_view name, Diagnostics& diag) const {
+  if (name.size() > kNameLimit) diag.report(19);
+  int slot = names_.find(name);
+  return slot < 0 ? nullptr : &values_[slot];
+}
+
+void StringRegistry::substitute(std::string& line, Diagnostics& diag) const {
+  // Most lines hold neither a reference nor a comment: leave them alone.
+  if (line.find_first_of("';") == std::string::npos) return;
+  std::string out;
+  out.reserve(line.size() + 64);
+  const size_t n = line.size();
+  size_t i = 0;
+  while (i < n) {
+    if (line[i] == '\'') {
+      size_t close = line.find('\'', i + 1);
+      std::string_view name(line.data() + i + 1,
+                            (close == std::string::npos ? n : close) - i - 1);
+      if (const std::string* value = find(name, diag)) out += *value;
+      if (close == std::string::npos) break;
+      i = close + 1;
+      // The character behind a reference opens no reference itself.
+      if (i == n) break;
+    }
+    if (line[i] == '\\') {
+      out += '\\';
+      if (++i == n) break;
+    }
+    if (line[i] == ';') break;
+    out += line[i++];
+  }
+  if (out.size() > kLineLimit) {
+    diag.report(38);
+    out.resize(kLineLimit);
+  }
+  line.swap(out);
+}
+
+}  // namespace zel

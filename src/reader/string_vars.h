@@ -1,0 +1,41 @@
+// #string variables: the registry, their values, and the substitution of
+// 'name' references in every line the reader reads.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/diagnostics.h"
+#include "reader/name_registry.h"
+
+namespace zel {
+
+class StringRegistry {
+ public:
+  static constexpr int kCapacity = 500;
+  static constexpr size_t kValueLimit = 199;
+
+  StringRegistry() : names_(kCapacity) {}
+
+  // Pass 1's #string: `argument` is the raw text behind the directive's ','.
+  // The name (blanks and quotes removed) is in front of the first '=', the
+  // value, exactly as written, behind it. Reports error 10 without '=', 36
+  // when a new name finds the registry full, 37 for a value too long; those
+  // define nothing.
+  void define(std::string_view argument, Diagnostics& diag);
+
+  // The value of `name`, or null. Reports error 19 for a name too long.
+  const std::string* find(std::string_view name, Diagnostics& diag) const;
+
+  // Replaces every 'name' reference of `line` by its value and ends the line
+  // at its first ';'. A result longer than a physical line reports error 38
+  // and is cut.
+  void substitute(std::string& line, Diagnostics& diag) const;
+
+ private:
+  NameRegistry names_;
+  std::vector<std::string> values_;
+};
+
+}  // namespace zel

@@ -1,0 +1,14 @@
+// The decimal reading of numbers in statements.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zel {
+
+// Skips leading white space (blank, tab, 0x0A-0x0D), takes one optional sign
+// and the decimal digits that follow; no digits read as 0. The value is
+// computed in 32 bits and its low 16 bits are returned, so -1 reads 65535.
+uint16_t read_decimal(std::string_view text);
+
+}  // namespace zel

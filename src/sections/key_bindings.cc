@@ -1,0 +1,56 @@
+#include "sections/key_bindings.h"
+
+#include "image/keys.h"
+#include "reader/lexical.h"
+
+namespace zel {
+
+int find_key(std::string_view name) {
+  for (int k = 0; k < kKeyCount; ++k)
+    if (equal_ignoring_case(kKeyNames[k], name)) return k;
+  return -1;
+}
+
+void bind_keys(Sections& s, std::string_view value, uint16_t label_index) {
+  size_t percent = value.find('%');
+  std::string_view list = value.substr(0, percent);
+  std::optional<std::string_view> help;
+  if (percent != std::string_view::npos) help = value.substr(percent + 1);
+
+  size_t p = 0;
+  while (p < list.size()) {
+    if (list[p] == ',') ++p;
+    int modifier = 0;
+    if (p < list.size()) {
+      if (list[p] == '\\') modifier = 1;
+      else if (list[p] == '^') modifier = 2;
+      else if (list[p] == '@') modifier = 3;
+      if (modifier) ++p;
+    }
+    // The opening character is not examined; the spec closes at the first
+    // ']' or ')' from it on.
+    size_t close = list.find_first_of("])", p);
+    if (close == std::string_view::npos) return;
+    std::string_view name = close == p ? list.substr(p + 1) : list.substr(p + 1, close - p - 1);
+
+    int key = find_key(name);
+    if (key < 0) {
+      s.diag.report(2);
+    } else {
+      int slot = key * kModifierCount + modifier;
+      if (s.tables.key_bindings[slot] != 0) s.diag.report(1);
+      s.tables.key_bindings[slot] = label_index;
+      if (help && list[close] == ']') {
+        uint16_t offset;
+        if (append_text(s.tables.help_text, s.tables.help_text_size, *help, offset))
+          s.tables.help_offsets[slot] = offset;
+        else
+          s.diag.report(25);
+      }
+    }
+    p = list.find(',', close + 1);
+    if (p == std::string_view::npos) return;
+  }
+}
+
+}  // namespace zel

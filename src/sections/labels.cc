@@ -1,0 +1,72 @@
+#include "sections/labels.h"
+
+namespace zel {
+
+namespace {
+
+// Stores a label in the next slot of `registry`, reporting `duplicate` once
+// for every slot that already holds it and `capacity` for the definition
+// that takes slot `limit - 1` or would go beyond it.
+void define_label(Diagnostics& diag, NameRegistry& registry, std::string_view name, int limit,
+                  int duplicate, int capacity) {
+  for (int n = registry.occurrences(name); n > 0; --n) diag.report(duplicate);
+  if (registry.count() >= limit) {
+    diag.report(capacity);
+    return;
+  }
+  registry.add(name);
+  if (registry.count() == limit) diag.report(capacity);
+}
+
+uint16_t lookup(Diagnostics& diag, const NameRegistry& registry, std::string_view name,
+                int undefined) {
+  if (name.size() > kNameLimit) diag.report(19);
+  int slot = registry.find(name);
+  if (slot >= 0) return static_cast<uint16_t>(slot);
+  diag.report(undefined);
+  return static_cast<uint16_t>(registry.count());
+}
+
+}  // namespace
+
+void define_macro_label(Sections& s, const Statement& st) {
+  if (st.key[0] != '>') return;
+  std::string_view name = st.key.substr(1);
+  if (name == "start" || name == "0") {
+    s.labels.macro.set(0, name);
+    return;
+  }
+  // Indices from kMacroLabelLimit on would have no entry offset: the label
+  // that would take the first of them is refused, so the registry's own
+  // last slot is never reached.
+  for (int n = s.labels.macro.occurrences(name); n > 0; --n) s.diag.report(8);
+  if (s.labels.macro.count() >= kMacroLabelLimit) {
+    s.diag.report(14);
+    return;
+  }
+  s.labels.macro.add(name);
+}
+
+void define_menu_label(Sections& s, const Statement& st) {
+  if (st.key[0] != '>') return;
+  define_label(s.diag, s.labels.menu, st.key.substr(1), kMenuLabelSlots, 12, 15);
+}
+
+void define_launch_label(Sections& s, const Statement& st) {
+  if (st.key[0] != '>') return;
+  define_label(s.diag, s.labels.launch, st.key.substr(1), kLaunchLabelSlots, 13, 16);
+}
+
+uint16_t lookup_macro_label(Sections& s, std::string_view name) {
+  return lookup(s.diag, s.labels.macro, name, 11);
+}
+
+uint16_t lookup_menu_label(Sections& s, std::string_view name) {
+  return lookup(s.diag, s.labels.menu, name, 17);
+}
+
+uint16_t lookup_launch_label(Sections& s, std::string_view name) {
+  return lookup(s.diag, s.labels.launch, name, 18);
+}
+
+}  // namespace zel

@@ -1,0 +1,25 @@
+// The label registries: pass 1 defines macro, menu and launch labels from
+// the '>' lines of their sections; pass 2 looks names up as indices.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "sections/sections.h"
+
+namespace zel {
+
+// Macro labels stop at this index: macro_entry_offsets has no entry beyond.
+inline constexpr int kMacroLabelLimit = kMacroEntries;
+
+void define_macro_label(Sections& s, const Statement& st);
+void define_menu_label(Sections& s, const Statement& st);
+void define_launch_label(Sections& s, const Statement& st);
+
+// Each returns the label's index; for an unknown name it reports the
+// registry's error and returns the registry's count.
+uint16_t lookup_macro_label(Sections& s, std::string_view name);
+uint16_t lookup_menu_label(Sections& s, std::string_view name);
+uint16_t lookup_launch_label(Sections& s, std::string_view name);
+
+}  // namespace zel

@@ -1,0 +1,53 @@
+#include "sections/launch.h"
+
+#include <algorithm>
+#include <string>
+
+#include "sections/labels.h"
+
+namespace zel {
+
+namespace {
+
+void compile_entry(Sections& s, const Statement& st) {
+  Tables& t = s.tables;
+  if (s.launch_group >= kLaunchGroups) return;  // the group's lookup has reported it
+  if (s.launch_entries >= kLaunchEntries) {
+    s.diag.report(29);
+    return;
+  }
+  std::string_view pattern = st.key.substr(1);
+  if (pattern.size() > kPatternBytes) {
+    s.diag.report(30);
+    return;
+  }
+  // A command '>name' names a macro label, stored as '>' and its index.
+  std::string command(st.value.value_or(""));
+  if (!command.empty() && command[0] == '>')
+    command = ">" + std::to_string(lookup_macro_label(s, std::string_view(command).substr(1)));
+
+  const int entry = s.launch_group * kLaunchEntries + s.launch_entries;
+  uint16_t offset;
+  if (!append_text(t.launch_text, t.launch_text_size, command, offset)) {
+    s.diag.report(28);
+    return;
+  }
+  auto slot = t.launch_patterns.begin() + entry * kPatternBytes;
+  std::fill(slot, slot + kPatternBytes, 0);
+  std::copy(pattern.begin(), pattern.end(), slot);
+  t.launch_command_offsets[entry] = offset;
+  ++s.launch_entries;
+}
+
+}  // namespace
+
+void compile_launch_statement(Sections& s, const Statement& st) {
+  if (st.key[0] == '>') {
+    s.launch_group = lookup_launch_label(s, st.key.substr(1));
+    s.launch_entries = 0;
+  } else if (st.key[0] == '-') {
+    compile_entry(s, st);
+  }
+}
+
+}  // namespace zel

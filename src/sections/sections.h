@@ -1,0 +1,45 @@
+// The section compilers' shared state for one run: the working tables they
+// fill, the label registries, and their cursors. Also the sink that hands
+// every statement to the handler of its section for its pass.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/diagnostics.h"
+#include "image/tables.h"
+#include "reader/name_registry.h"
+#include "reader/statement.h"
+
+namespace zel {
+
+inline constexpr int kMacroLabelSlots = 2048;
+inline constexpr int kMenuLabelSlots = kMenus;
+inline constexpr int kLaunchLabelSlots = kLaunchGroups;
+
+struct LabelRegistries {
+  LabelRegistries() { macro.add(""); }  // slot 0: the start label, empty until defined
+
+  NameRegistry macro{kMacroLabelSlots};
+  NameRegistry menu{kMenuLabelSlots};
+  NameRegistry launch{kLaunchLabelSlots};
+};
+
+class Sections : public StatementSink {
+ public:
+  Sections(Tables& tables, Diagnostics& diag) : tables(tables), diag(diag) {}
+
+  void handle(PassNo pass, int section, const Statement& statement) override;
+
+  Tables& tables;
+  Diagnostics& diag;
+  LabelRegistries labels;
+
+  int macro_cursor = 0;     // where the next macro_code byte goes
+  int16_t caption_cursor = 0;  // the caption slot the next caption fills
+  int launch_group = 0;
+  int launch_entries = 0;
+};
+
+using Handler = void (*)(Sections&, const Statement&);
+
+}  // namespace zel

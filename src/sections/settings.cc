@@ -1,0 +1,55 @@
+#include "sections/settings.h"
+
+#include <algorithm>
+
+#include "image/items.h"
+#include "sections/decimal.h"
+
+namespace zel {
+
+namespace {
+
+template <size_t N>
+int find_item(const std::array<Item, N>& items, std::string_view name) {
+  for (size_t i = 0; i < N; ++i)
+    if (items[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+void compile_colour_statement(Sections& s, const Statement& st) {
+  int i = find_item(kColorItems, st.key);
+  if (i < 0) {
+    s.diag.report(5);
+    return;
+  }
+  // A sum of decimal terms joined by '+'; it wraps at 16 bits.
+  std::string_view value = st.value.value_or("");
+  uint16_t sum = read_decimal(value);
+  for (size_t plus = value.find('+'); plus != std::string_view::npos; plus = value.find('+', plus + 1))
+    sum = static_cast<uint16_t>(sum + read_decimal(value.substr(plus + 1)));
+  s.tables.color_values[i] = sum;
+}
+
+void compile_other_statement(Sections& s, const Statement& st) {
+  int i = find_item(kOtherItems, st.key);
+  if (i < 0) {
+    s.diag.report(6);
+    return;
+  }
+  std::string_view value = st.value.value_or("");
+  if (i == kCmtfileItem) {
+    auto& name = s.tables.comment_file_name;
+    if (value.size() >= name.size()) {
+      s.diag.report(7);
+    } else {
+      // The bytes behind the new terminator keep what they held.
+      std::copy(value.begin(), value.end(), name.begin());
+      name[value.size()] = 0;
+    }
+  }
+  s.tables.other_values[i] = read_decimal(value);
+}
+
+}  // namespace zel

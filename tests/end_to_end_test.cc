@@ -1,0 +1,108 @@
+// The zelcust binary itself: exit statuses as the system sees them, the
+// console bytes, and the target file on disk.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "driver/messages.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+struct BinaryRun {
+  int status;
+  std::string output;
+};
+
+BinaryRun run_binary(const TempDir& dir, const std::string& args) {
+  std::string command = "cd '" + dir.path() + "' && '" ZELCUST_BINARY "' " + args + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(EndToEnd, StatusesAsTheSystemSeesThem) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "*COLOR\nframe=1\n");
+  write_file(dir.file("zel.com"), test::standin_head());
+  write_file(dir.file("bad.cfg"), "*NOPE\n");
+  write_file(dir.file("call.cfg"), "%undefined\n");
+  write_file(dir.file("old.com"), std::string(463, 'x'));
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"-k -k -k -k", 255}, {"-?", 6}, {"-x", 6}, {"nothere.cfg", 4},
+      {"call.cfg", 1},      {"bad.cfg", 1}, {"zel.cfg old.com", 254}, {"zel.cfg none.com", 254},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    BinaryRun r = run_binary(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << test::utf8(r.output);
+    EXPECT_TRUE(r.output.starts_with(sjis(Text::kTitle)));
+  }
+  EXPECT_EQ(read_file(dir.file("old.com")), std::string(463, 'x'));
+  EXPECT_EQ(read_file(dir.file("zel.com")).size(), 14948u);
+}
+
+TEST(EndToEnd, OutputOfACleanRun) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "*MACRO\n>cp=[f1],^(c)%Copy\ncopy\n");
+  write_file(dir.file("zel.com"), test::standin_head());
+  BinaryRun r = run_binary(dir, "-k");
+  ASSERT_EQ(r.status, 0) << test::utf8(r.output);
+  const std::string text = test::utf8(r.output);
+  const std::string expected_head =
+      "------ ＺＥＬ　カスタマイズユーティリティー Ver.1.6 for DOS/V ------\n"
+      "入力ファイル [ zel.cfg ]\n"
+      "出力ファイル [ zel.com ]\n"
+      "[ Path 1 ]\n"
+      "[ Path 2 ]\n"
+      "●ＨＥＬＰ一覧 ----------------------------------------\n"
+      "     [ esc ]\t== [未定義]\n";
+  EXPECT_EQ(text.substr(0, expected_head.size()), expected_head);
+  EXPECT_NE(text.find("     [ f1 ]\t== Copy\n"), std::string::npos);
+  EXPECT_NE(text.find("    ^[ c ]\t== \n"), std::string::npos);
+  EXPECT_NE(text.find("     [  ]\t== [未定義]\n"), std::string::npos);  // an unnamed key
+  EXPECT_TRUE(text.ends_with("\nＺＥＬデータファイル [ zel.com ] を出力しました。\n"));
+  // The title line, 388 list lines, the others.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 1 + 388 + 2);
+}
+
+TEST(EndToEnd, DiagnosticsLeaveTheTargetUntouched) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "*COLOR\nnope=1\n*BAD\n");
+  std::string old = test::standin_head() + "old";
+  write_file(dir.file("zel.com"), old);
+  BinaryRun r = run_binary(dir, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(test::utf8(r.output.substr(sjis(Text::kTitle).size())),
+            "入力ファイル [ zel.cfg ]\n出力ファイル [ zel.com ]\n[ Path 1 ]\n"
+            "Error zel.cfg 3:項目が異常です。\n[ Path 2 ]\n"
+            "Error zel.cfg 2:この「色の項目」は存在しません。\nError zel.cfg 3:項目が異常です。\n");
+  EXPECT_EQ(read_file(dir.file("zel.com")), old);
+}
+
+TEST(EndToEnd, LineNumbersPrintAsSigned16Bit) {
+  std::string config;
+  for (int i = 0; i < 32767; ++i) config += "\n";
+  config += "*BAD\n";
+  test::Recording r = test::record(config);
+  EXPECT_EQ(r.diagnostics().front(), "zel.cfg:-32768:4");
+}
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,180 @@
+#include "test_support.h"
+
+#include <iconv.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "driver/messages.h"
+#include "driver/run.h"
+
+namespace zel::test {
+
+std::string standin_head() {
+  std::string head(kHeadSize, '\0');
+  for (size_t i = 0; i < head.size(); ++i) head[i] = static_cast<char>(i * 7 + 1);
+  head.replace(kVersionMarkOffset, kVersionMark.size(), kVersionMark);
+  return head;
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "zelcust-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+std::vector<std::string> Result::diagnostics() const {
+  std::vector<std::string> found;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.starts_with("Error ")) continue;
+    size_t colon = line.find(':', 6);
+    std::string where = line.substr(6, colon - 6);
+    std::string message = line.substr(colon + 1);
+    int code = -1;
+    for (int c = 1; c < kErrorCodeCount; ++c)
+      if (error_message(c) == message) code = c;
+    size_t blank = where.rfind(' ');
+    found.push_back(where.substr(0, blank) + ":" + where.substr(blank + 1) + ":" +
+                    std::to_string(code));
+  }
+  return found;
+}
+
+std::string Result::block(Block b) const {
+  auto bytes = view().block(b);
+  return bytes ? std::string(*bytes) : std::string();
+}
+
+Result compile(const std::map<std::string, std::string>& files, std::vector<std::string> args) {
+  TempDir dir;
+  const std::string target = dir.file("zel.com");
+  write_file(target, standin_head());
+  MemoryFiles memory;
+  for (const auto& [name, contents] : files) memory.add(name, contents);
+  if (args.empty()) args = {"zel.cfg"};
+  args.push_back(target);
+  StringConsole out;
+  FileIo io;
+  Platform platform{out, memory, io};
+  Result r;
+  r.status = run(args, platform);
+  r.output = out.text();
+  r.image = read_file(target);
+  return r;
+}
+
+Result compile(const std::string& config, std::vector<std::string> args) {
+  return compile(std::map<std::string, std::string>{{"zel.cfg", config}}, std::move(args));
+}
+
+namespace {
+std::string convert(const std::string& in, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  std::string src = in, out(in.size() * 4 + 16, '\0');
+  char* s = src.data();
+  char* d = out.data();
+  size_t sl = src.size(), dl = out.size();
+  iconv(cd, &s, &sl, &d, &dl);
+  iconv_close(cd);
+  out.resize(out.size() - dl);
+  return out;
+}
+}  // namespace
+
+std::string utf8(const std::string& sjis) { return convert(sjis, "UTF-8", "CP932"); }
+std::string sjis_of(const std::string& utf8) { return convert(utf8, "CP932", "UTF-8"); }
+
+}  // namespace zel::test
+
+#include "driver/diagnostics.h"
+#include "driver/stop.h"
+#include "reader/pass.h"
+
+namespace zel::test {
+
+namespace {
+
+class RecordingSink : public StatementSink {
+ public:
+  RecordingSink(Recording& r, Diagnostics& d) : r_(r), d_(d) {}
+  void handle(PassNo pass, int section, const Statement& s) override {
+    std::string text = std::to_string(static_cast<int>(pass)) + " " + std::to_string(section) +
+                       " " + std::string(s.key);
+    if (s.value) text += "=" + std::string(*s.value);
+    text += " @" + d_.source_name + ":" + std::to_string(d_.line);
+    r_.statements.push_back(text);
+    r_.copies.emplace_back(s.copy);
+  }
+
+ private:
+  Recording& r_;
+  Diagnostics& d_;
+};
+
+}  // namespace
+
+std::vector<std::string> Recording::diagnostics() const {
+  Result r;
+  r.output = output;
+  return r.diagnostics();
+}
+
+std::vector<std::string> Recording::of_pass(int pass) const {
+  std::vector<std::string> out;
+  const std::string prefix = std::to_string(pass) + " ";
+  for (const std::string& s : statements)
+    if (s.starts_with(prefix)) out.push_back(s.substr(prefix.size()));
+  return out;
+}
+
+Recording record(const std::map<std::string, std::string>& files) {
+  Recording r;
+  MemoryFiles memory;
+  for (const auto& [name, contents] : files) memory.add(name, contents);
+  StringConsole out;
+  Diagnostics diag(out);
+  RecordingSink sink(r, diag);
+  Reader reader(diag, memory, sink);
+  try {
+    reader.section = 0;
+    reader.run_pass(PassNo::one, "zel.cfg");
+    out.write("[ Path 2 ]\n");
+    reader.section = 0;
+    reader.run_pass(PassNo::two, "zel.cfg");
+  } catch (const Stop& stop) {
+    r.status = stop.status;
+  }
+  r.output = out.text();
+  return r;
+}
+
+Recording record(const std::string& config) {
+  return record(std::map<std::string, std::string>{{"zel.cfg", config}});
+}
+
+}  // namespace zel::test
