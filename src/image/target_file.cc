@@ -12,6 +12,8 @@ namespace zel {
 
 ssize_t FileIo::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 
+int FileIo::make_temp(std::string& path_template) { return ::mkstemp(path_template.data()); }
+
 namespace {
 
 class Fd {
@@ -104,7 +106,7 @@ TargetStatus replace_target(const std::string& path, std::string_view contents,
   if (::stat(target.c_str(), &st) != 0) return TargetStatus::cannot_write;
 
   std::string temp = directory_of(target) + "/.zelcust-XXXXXX";
-  Fd fd(::mkstemp(temp.data()));
+  Fd fd(io.make_temp(temp));
   if (fd.get() < 0) return rewrite_in_place(target, contents, before_commit, io);
 
   bool ok = ::fchmod(fd.get(), st.st_mode & 07777) == 0;

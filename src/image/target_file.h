@@ -16,11 +16,14 @@
 namespace zel {
 
 // The system calls through which the new contents are written; tests replace
-// it to make a write fail half-way.
+// them to make a write fail half-way or a temporary file impossible.
 class FileIo {
  public:
   virtual ~FileIo() = default;
   virtual ssize_t write(int fd, const void* data, size_t size);
+  // Creates a unique file from the template (its last six characters are
+  // XXXXXX) and returns its descriptor, or -1.
+  virtual int make_temp(std::string& path_template);
 };
 
 enum class TargetStatus { ok, cannot_open, wrong_version, cannot_write };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -174,7 +175,35 @@ TEST(Writer, FailedWriteLeavesTheTargetAsItWas) {
   }
 }
 
-TEST(Writer, DirectoryWithoutRoomForATemporaryFileIsRewrittenInPlace) {
+// No temporary file can be made beside the target (a directory the user may
+// not write, say): the target is rewritten in place, every write checked.
+class NoTempIo : public FailingIo {
+ public:
+  using FailingIo::FailingIo;
+  int make_temp(std::string&) override {
+    errno = EACCES;
+    return -1;
+  }
+};
+
+TEST(Writer, WithoutRoomForATemporaryFileTheTargetIsRewrittenInPlace) {
+  TempDir dir;
+  std::string target = dir.file("zel.com");
+  write_file(target, test::standin_head() + std::string(20000, 'o'));
+  NoTempIo io(SIZE_MAX);
+  Outcome o = write_image(target, io);
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(read_file(target).size(), 14948u);
+
+  write_file(target, test::standin_head());
+  NoTempIo failing(1000);
+  Outcome f = write_image(target, failing);
+  EXPECT_EQ(f.status, -2);
+  EXPECT_EQ(f.output, format(sjis(Text::kTargetCannotWrite), {target}));
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});
+}
+
+TEST(Writer, ReadOnlyDirectoryIsRewrittenInPlace) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
   TempDir dir;
   std::string target = dir.file("zel.com");

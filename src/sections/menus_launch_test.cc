@@ -109,6 +109,12 @@ TEST(Launch, Capacities) {
   EXPECT_TRUE(compile("*EXECNAME\n" + big + "-q=" + std::string(79, 'y') + "\n").diagnostics().empty());
   EXPECT_EQ(compile("*EXECNAME\n" + big + "-q=" + std::string(80, 'y') + "\n").diagnostics(),
             V{"zel.cfg:18:28"});
+
+  // A group beyond the registry stores nothing for its entries.
+  std::string groups;
+  for (int i = 0; i < 5; ++i) groups += ">g" + std::to_string(i) + "\n";
+  test::Result over = compile("*EXECNAME\n" + groups + ">x\n-p=c\n");
+  EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:6:16", "zel.cfg:7:16", "zel.cfg:7:18"}));
 }
 
 }  // namespace
