@@ -27,4 +27,18 @@ test-sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DZELCUST_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz
+
+# The libFuzzer harness (clang): replays the kept regression inputs, then
+# fuzzes for FUZZ_SECONDS from the seed corpus; any finding fails.
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD = build-fuzz
+.PHONY: fuzz
+fuzz:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DZELCUST_FUZZ=ON -DZELCUST_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) --target config_fuzzer
+	$(FUZZ_BUILD)/config_fuzzer -timeout=10 fuzz/regressions/*
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/config_fuzzer -dict=fuzz/config_fuzzer.dict -max_total_time=$(FUZZ_SECONDS) \
+	  -timeout=10 -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 \
+	  $(FUZZ_BUILD)/corpus fuzz/corpus

@@ -13,9 +13,9 @@ enum class Text {
 #undef ZEL_ERROR
 };
 
-// Diagnostic codes: 0 to 23 are the classic ones, 24 to 38 report the
-// capacities of the tables.
-inline constexpr int kErrorCodeCount = 39;
+// Diagnostic codes: 0 to 23 are the classic ones, 24 to 39 report the
+// capacities of the tables and the reader.
+inline constexpr int kErrorCodeCount = 40;
 
 // The Shift_JIS bytes of a fixed text.
 std::string_view sjis(Text t);

@@ -14,6 +14,8 @@ ssize_t FileIo::write(int fd, const void* data, size_t size) { return ::write(fd
 
 int FileIo::make_temp(std::string& path_template) { return ::mkstemp(path_template.data()); }
 
+int FileIo::sync(int fd) { return ::fsync(fd); }
+
 namespace {
 
 class Fd {
@@ -68,7 +70,7 @@ TargetStatus rewrite_in_place(const std::string& path, std::string_view contents
                               const std::function<void()>& before_commit, FileIo& io) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_TRUNC));
   if (fd.get() < 0) return TargetStatus::cannot_write;
-  if (!write_all(io, fd.get(), contents) || ::fsync(fd.get()) != 0)
+  if (!write_all(io, fd.get(), contents) || io.sync(fd.get()) != 0)
     return TargetStatus::cannot_write;
   before_commit();
   return fd.close() ? TargetStatus::ok : TargetStatus::cannot_write;
@@ -113,7 +115,7 @@ TargetStatus replace_target(const std::string& path, std::string_view contents,
   if (ok && ::fchown(fd.get(), st.st_uid, st.st_gid) != 0) {
     // Keeping the owner needs privileges; the file keeps the caller's then.
   }
-  ok = ok && write_all(io, fd.get(), contents) && ::fsync(fd.get()) == 0;
+  ok = ok && write_all(io, fd.get(), contents) && io.sync(fd.get()) == 0;
   ok = fd.close() && ok;
   if (ok) {
     before_commit();

@@ -24,6 +24,9 @@ class FileIo {
   // Creates a unique file from the template (its last six characters are
   // XXXXXX) and returns its descriptor, or -1.
   virtual int make_temp(std::string& path_template);
+  // Puts the written bytes on the disk before the rename makes them the
+  // target.
+  virtual int sync(int fd);
 };
 
 enum class TargetStatus { ok, cannot_open, wrong_version, cannot_write };

@@ -21,12 +21,16 @@ int find_ignoring_case(const std::array<std::string_view, N>& names, std::string
 
 }  // namespace
 
-void Reader::run_pass(PassNo pass, const std::string& file_name) { run_file(pass, file_name, 1); }
+void Reader::run_pass(PassNo pass, const std::string& file_name) {
+  files_read_ = 0;
+  run_file(pass, file_name, 1);
+}
 
 void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   std::string saved_name = std::exchange(diag_.source_name, name);
   const int16_t saved_line = std::exchange(diag_.line, int16_t{0});
 
+  ++files_read_;
   std::unique_ptr<ByteSource> bytes = files_.open(name);
   if (!bytes) {
     Text message = pass == PassNo::one ? Text::kFileNotFound : Text::kConfigCannotOpen;
@@ -87,6 +91,10 @@ void Reader::directive(PassNo pass, TextFile& file, int16_t line, int depth) {
       }
       if (depth >= kIncludeDepth) {
         diag_.report(33);
+        return;
+      }
+      if (files_read_ >= kIncludeBudget) {
+        diag_.report(39);
         return;
       }
       // The included file is read whole, also from inside a macro body; the

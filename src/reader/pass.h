@@ -27,6 +27,10 @@ inline constexpr std::array<std::string_view, 6> kDirectiveNames = {
 // Files open at once, the configuration file included; a deeper #include
 // reports error 33.
 inline constexpr int kIncludeDepth = 16;
+// Files one pass may read in all, the configuration file included; more
+// report error 39. Without it, files that include each other several times
+// would be read a number of times exponential in the depth.
+inline constexpr int kIncludeBudget = 256;
 
 // No valid section: set by a header that names none; its statements reach no
 // handler.
@@ -61,6 +65,7 @@ class Reader {
   std::string copy_;  // the statement copy
   std::string raw_;   // the raw statement copy (pass 1)
   std::string skip_line_;
+  int files_read_ = 0;  // in this pass
 };
 
 }  // namespace zel

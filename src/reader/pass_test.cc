@@ -1,5 +1,7 @@
 #include "reader/pass.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -75,6 +77,30 @@ TEST(Pass, SelfInclusionEndsWithErrorThirtyThree) {
   V expected(2, "zel.cfg:1:33");
   EXPECT_EQ(r.diagnostics(), expected);
   EXPECT_EQ(r.status, 0);
+}
+
+TEST(Pass, IncludesNestSixteenDeep) {
+  std::map<std::string, std::string> files;
+  for (int i = 1; i <= 16; ++i) {
+    std::string name = i == 1 ? "zel.cfg" : "f" + std::to_string(i);
+    files[name] = "#include,f" + std::to_string(i + 1) + "\nin" + std::to_string(i) + "=1\n";
+  }
+  files["f17"] = "deepest=1\n";
+  Recording r = record(files);
+  EXPECT_EQ(r.diagnostics(), (V{"f16:1:33", "f16:1:33"}));
+  EXPECT_EQ(r.of_pass(2).front(), "0 in16=1 @f16:2");
+  EXPECT_EQ(r.of_pass(2).size(), 16u);
+}
+
+TEST(Pass, FilesThatIncludeEachOtherManyTimesAreCut) {
+  // Each level reads the next four times: 4^15 files without a bound.
+  Recording r = record("#include,zel.cfg\n#include,zel.cfg\n#include,zel.cfg\n#include,zel.cfg\n");
+  V d = r.diagnostics();
+  ASSERT_FALSE(d.empty());
+  auto budget = [](const std::string& x) { return x.ends_with(":39"); };
+  EXPECT_NE(std::find_if(d.begin(), d.end(), budget), d.end());
+  // At most four include lines in each of the 1024 files each pass reads.
+  EXPECT_LE(d.size(), 2u * 4 * kIncludeBudget);
 }
 
 TEST(Pass, IfComparesItsTwoTexts) {

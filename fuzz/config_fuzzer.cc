@@ -1,0 +1,79 @@
+// libFuzzer harness: compiles arbitrary bytes as a configuration, through the
+// real reader, every section compiler and the image writer. The input is cut
+// at its first "\n%%%%\n": the part in front is zel.cfg, the part behind it
+// inc.cfg, which the configuration may #include (and which may include
+// zel.cfg in turn).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "driver/console.h"
+#include "driver/run.h"
+#include "image/layout.h"
+#include "reader/text_file.h"
+
+namespace {
+
+// Nothing here needs to survive a crash of the machine.
+class NoSyncIo : public zel::FileIo {
+ public:
+  int sync(int) override { return 0; }
+};
+
+const std::string& target_dir() {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/zelcust-fuzz-XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    return std::string(tmpl);
+  }();
+  return dir;
+}
+
+void write_standin(const std::string& path) {
+  std::string head(zel::kHeadSize, '\0');
+  head.replace(zel::kVersionMarkOffset, zel::kVersionMark.size(), zel::kVersionMark);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  std::fwrite(head.data(), 1, head.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  constexpr std::string_view kCut = "\n%%%%\n";
+  size_t cut = input.find(kCut);
+  zel::MemoryFiles files;
+  files.add("zel.cfg", std::string(input.substr(0, cut)));
+  if (cut != std::string_view::npos) files.add("inc.cfg", std::string(input.substr(cut + kCut.size())));
+
+  const std::string target = target_dir() + "/zel.com";
+  write_standin(target);
+  zel::StringConsole out;
+  NoSyncIo io;
+  zel::Platform platform{out, files, io};
+  int status = zel::run({"-k", "zel.cfg", target}, platform);
+  // Every end of a run is one of the fixed statuses.
+  switch (status) {
+    case 0: case 1: case 2: case 4: case 6: case -1: case -2:
+      break;
+    default:
+      std::abort();
+  }
+  if (status == 0) {
+    // A written image is whole: its length follows from its size words.
+    FILE* f = std::fopen(target.c_str(), "rb");
+    std::string image;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) image.append(buf, n);
+    std::fclose(f);
+    auto sizes = zel::ImageView(image).sizes();
+    if (!sizes || zel::image_file_size(*sizes) != image.size()) std::abort();
+  }
+  return 0;
+}
