@@ -1,0 +1,77 @@
+// Input at the edge of every capacity, and input that is not text at all.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::compile;
+using V = std::vector<std::string>;
+
+std::string numbered(const std::string& prefix, int n, const std::string& suffix = "") {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += prefix + std::to_string(i) + suffix + "\n";
+  return s;
+}
+
+TEST(Capacity, LastLabelsThatCompile) {
+  EXPECT_EQ(compile("*MENU\n" + numbered(">m", 19)).status, 0);
+  EXPECT_EQ(compile("*EXECNAME\n" + numbered(">l", 4)).status, 0);
+  EXPECT_EQ(compile(numbered("#string,v", 500, "=x")).status, 0);
+  EXPECT_EQ(compile(numbered("#def,m", 2048, "\n#enddef")).status, 0);
+}
+
+TEST(Capacity, BodyOfExactly16384Bytes) {
+  // The name "zel.cfg" and its terminator, the end mark, and lines of 2 +
+  // text + 1 bytes: 12 + 160 * 102 = 16332; a last line of 49 bytes fills it.
+  // The lines are comments, which a body stores as written.
+  std::string body;
+  for (int i = 0; i < 160; ++i) body += ";" + std::string(98, 'x') + "\n";
+  test::Result full = compile("#def,m\n" + body + ";" + std::string(48, 'y') + "\n#enddef\n%m\n");
+  EXPECT_EQ(full.status, 0) << full.output.substr(0, 300);
+  test::Result over = compile("#def,m\n" + body + ";" + std::string(49, 'y') + "\n#enddef\n%m\n");
+  EXPECT_EQ(over.diagnostics(), V{"zel.cfg:1:35"});
+}
+
+TEST(Capacity, SubstitutedLineOf256Characters) {
+  const std::string value(127, 'v');
+  test::Result full = compile("#string,v=" + value + "\n'v'=x" + value + "\n");  // no colour item
+  EXPECT_EQ(full.diagnostics(), V{"zel.cfg:2:5"});  // the line is whole, not cut
+  test::Result over = compile("#string,v=" + value + "\n'v'=xx" + value + "\n");
+  EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:2:38", "zel.cfg:2:38", "zel.cfg:2:5"}));
+}
+
+// Not text at all: the run ends normally and writes the default image where
+// no line was delivered.
+TEST(BadInput, FilesThatAreNotText) {
+  std::string random(1 << 20, '\0');
+  uint32_t x = 12345;
+  for (char& c : random) {
+    x = x * 1103515245 + 12345;
+    c = static_cast<char>(x >> 24);
+  }
+  const struct {
+    const char* what;
+    std::string config;
+    std::vector<int> statuses;
+  } cases[] = {
+      {"random bytes", random, {0, 1, 4}},
+      {"10 MB without a line feed", std::string(10 << 20, 'a'), {0}},
+      {"only Ctrl-Z", std::string(1000, '\x1a'), {0}},
+      {"only zero bytes", std::string(1 << 20, '\0'), {0}},
+      {"zero bytes in lines", std::string(100000, '\0') + std::string("\n*COLOR\n\0x\n", 12), {0}},
+      {"only line feeds", std::string(1 << 20, '\n'), {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::Result r = compile(c.config);
+    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), r.status), c.statuses.end()) << r.status;
+    if (r.status == 0) {
+      EXPECT_EQ(r.image.size(), 14948u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zel
