@@ -20,6 +20,14 @@ void show_usage(Console& out) {
   out.write("\n");
 }
 
+// Options begin with '-' or, as on DOS, '/'. An argument that begins with
+// '/' and holds another '/' is an absolute path, not an option: no option
+// has a second slash.
+bool is_option(const std::string& arg) {
+  if (arg.starts_with('-')) return true;
+  return arg.starts_with('/') && arg.find('/', 1) == std::string::npos;
+}
+
 }  // namespace
 
 RunSettings read_command_line(const std::vector<std::string>& args, Console& out) {
@@ -30,7 +38,7 @@ RunSettings read_command_line(const std::vector<std::string>& args, Console& out
   }
   RunSettings settings;
   size_t i = 0;
-  for (; i < args.size() && (args[i].starts_with('-') || args[i].starts_with('/')); ++i) {
+  for (; i < args.size() && is_option(args[i]); ++i) {
     // Only the second character counts; an argument that is only '-' or '/'
     // has its terminator there.
     char letter = args[i].size() > 1 ? args[i][1] : '\0';

@@ -41,6 +41,9 @@ TEST(CommandLine, ReadsOptionsAndFileNames) {
       {{"/z"}, 6, "", "", false, true},
       {{"-"}, 6, "", "", false, true},
       {{"/"}, 6, "", "", false, true},
+      {{"/home/u/zel.cfg", "/home/u/zel.com"}, 0, "/home/u/zel.cfg", "/home/u/zel.com", false, false},
+      {{"/k", "/tmp/x.cfg"}, 0, "/tmp/x.cfg", "zel.com", true, false},
+      {{"/zel.cfg"}, 6, "", "", false, true},  // one slash: an option letter 'z'
       {{"-k", "-k", "-k", "-k"}, -1, "", "", false, false},
       {{"a", "b", "c", "d"}, -1, "", "", false, false},
   };

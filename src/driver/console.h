@@ -36,6 +36,31 @@ class StreamConsole : public Console {
   std::FILE* stream_;
 };
 
+// Converts the Shift_JIS bytes to UTF-8 (code page 932, so 0x5C stays a
+// backslash) before they reach another console. A byte that does not start a
+// valid character is shown as U+FFFD; a lead byte at the end of one write
+// waits for the next.
+class Utf8Console : public Console {
+ public:
+  explicit Utf8Console(Console& next);
+  ~Utf8Console() override;
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+  void write(std::string_view bytes) override;
+  // Shows a lead byte still waiting as U+FFFD.
+  void finish();
+
+ private:
+  Console& next_;
+  void* cd_;
+  std::string pending_;
+};
+
+// Whether the console should get UTF-8: `charset` is the value of
+// ZELCUST_CHARSET (null when unset), "sjis" or "utf-8"; otherwise UTF-8 when
+// standard output is a terminal and the locale's character set is UTF-8.
+bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_codeset);
+
 // One argument of format(): a text, a number (%d) or a character (%c).
 struct FormatArg {
   FormatArg(std::string_view s) : text(s) {}
