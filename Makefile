@@ -27,7 +27,7 @@ test-sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DZELCUST_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-bench
 
 # The libFuzzer harness (clang): replays the kept regression inputs, then
 # fuzzes for FUZZ_SECONDS from the seed corpus; any finding fails.
@@ -42,3 +42,9 @@ fuzz:
 	$(FUZZ_BUILD)/config_fuzzer -dict=fuzz/config_fuzzer.dict -max_total_time=$(FUZZ_SECONDS) \
 	  -timeout=10 -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus fuzz/corpus
+
+# The benchmark: an optimised build, the largest legal configuration and
+# statement-dense files of 1 to 8 MB, each beside its baselines and targets.
+.PHONY: bench
+bench:
+	python3 bench/run.py

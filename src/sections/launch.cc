@@ -23,8 +23,11 @@ void compile_entry(Sections& s, const Statement& st) {
   }
   // A command '>name' names a macro label, stored as '>' and its index.
   std::string command(st.value.value_or(""));
-  if (!command.empty() && command[0] == '>')
-    command = ">" + std::to_string(lookup_macro_label(s, std::string_view(command).substr(1)));
+  if (!command.empty() && command[0] == '>') {
+    uint16_t index = lookup_macro_label(s, std::string_view(command).substr(1));
+    command.resize(1);
+    command += std::to_string(index);
+  }
 
   const int entry = s.launch_group * kLaunchEntries + s.launch_entries;
   uint16_t offset;

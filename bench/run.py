@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The benchmark: builds an optimised zelcust, generates the cases, and
+reports for each the median wall time, the instruction count and the peak
+resident memory beside the baselines (cat of the same files, a process that
+does nothing) and the targets."""
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build-bench")
+CASES = os.path.join(BUILD, "cases")
+ZELCUST = os.path.join(BUILD, "zelcust")
+DEVNULL = subprocess.DEVNULL
+
+
+def sh(*cmd, **kw):
+    subprocess.run(cmd, check=True, **kw)
+
+
+def build():
+    sh("cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release", "-DZELCUST_TESTS=OFF",
+       stdout=DEVNULL)
+    sh("cmake", "--build", BUILD, "--target", "zelcust", stdout=DEVNULL)
+
+
+def wall(cmd, cwd, runs):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(cmd, cwd=cwd, stdout=DEVNULL, stderr=DEVNULL)
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
+def instructions(cmd, cwd):
+    if not shutil.which("valgrind"):
+        return None
+    r = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + cmd,
+                       cwd=cwd, stdout=DEVNULL, stderr=subprocess.PIPE, text=True)
+    m = re.search(r"Collected : (\d+)", r.stderr)
+    return int(m.group(1)) if m else None
+
+
+def peak_rss_kb(cmd, cwd):
+    r = subprocess.run(["/usr/bin/time", "-v"] + cmd, cwd=cwd, stdout=DEVNULL,
+                       stderr=subprocess.PIPE, text=True)
+    m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", r.stderr)
+    return int(m.group(1)) if m else None
+
+
+def measure(name, cmd, cwd, files, runs):
+    cat = ["cat"] + files
+    row = {"name": name}
+    row["time"] = wall(cmd, cwd, runs)
+    row["cat_time"] = wall(cat, cwd, runs)
+    row["true_time"] = wall(["true"], cwd, runs)
+    row["instr"] = instructions(cmd, cwd)
+    row["cat_instr"] = instructions(cat, cwd)
+    row["true_instr"] = instructions(["true"], cwd)
+    row["rss"] = peak_rss_kb(cmd, cwd)
+    row["cat_rss"] = peak_rss_kb(cat, cwd)
+    row["true_rss"] = peak_rss_kb(["true"], cwd)
+    row["bytes"] = sum(os.path.getsize(os.path.join(cwd, f)) for f in files)
+    return row
+
+
+def fmt_instr(n):
+    return "-" if n is None else "%.1fM" % (n / 1e6)
+
+
+def main():
+    runs = int(os.environ.get("BENCH_RUNS", "21"))
+    build()
+    shutil.rmtree(CASES, ignore_errors=True)
+    largest = os.path.join(CASES, "largest")
+    gen = os.path.join(ROOT, "bench", "gen_config.py")
+    sh(sys.executable, gen, "largest", largest)
+    sh(os.path.join(ROOT, "tools", "make_standin.sh"), os.path.join(largest, "zel.com"))
+    dense_dir = os.path.join(CASES, "dense")
+    os.makedirs(dense_dir)
+    sh(os.path.join(ROOT, "tools", "make_standin.sh"), os.path.join(dense_dir, "zel.com"))
+    for mb in (1, 2, 4, 8):
+        sh(sys.executable, gen, "dense", os.path.join(dense_dir, "dense%d.cfg" % mb), str(mb))
+
+    rows = []
+    files = sorted(f for f in os.listdir(largest) if f.endswith(".cfg"))
+    check = subprocess.run([ZELCUST, "zel.cfg", "zel.com"], cwd=largest, capture_output=True)
+    if check.returncode != 0:
+        sys.exit("the largest configuration does not compile cleanly:\n" +
+                 check.stdout.decode("cp932", "replace")[:2000])
+    rows.append(measure("(a) largest legal", [ZELCUST, "zel.cfg", "zel.com"], largest, files, runs))
+    for mb in (1, 2, 4, 8):
+        name = "dense%d.cfg" % mb
+        rows.append(measure("(b) %d MB" % mb, [ZELCUST, name, "zel.com"], dense_dir, [name],
+                            max(5, runs // mb)))
+
+    print("%-18s %9s %9s %9s %9s %9s %9s %8s %8s %8s" %
+          ("case", "bytes", "wall ms", "cat ms", "true ms", "instr", "cat", "rss kB",
+           "cat kB", "true kB"))
+    for r in rows:
+        print("%-18s %9d %9.2f %9.2f %9.2f %9s %9s %8s %8s %8s" %
+              (r["name"], r["bytes"], r["time"] * 1e3, r["cat_time"] * 1e3,
+               r["true_time"] * 1e3, fmt_instr(r["instr"]), fmt_instr(r["cat_instr"]),
+               r["rss"], r["cat_rss"], r["true_rss"]))
+
+    print()
+    ok = True
+
+    def target(text, value, limit, good):
+        nonlocal ok
+        ok = ok and good
+        print("%-62s %8.2f  (target %s)  %s" % (text, value, limit, "met" if good else "MISSED"))
+
+    a = rows[0]
+    target("(a) wall time / cat wall time", a["time"] / a["cat_time"], "<= 1.5",
+           a["time"] <= 1.5 * a["cat_time"])
+    b8 = rows[4]
+    mbps = b8["bytes"] / (1 << 20) / b8["time"]
+    target("(b) MB of configuration per second, 8 MB", mbps, ">= 100", mbps >= 100)
+    per_mb = [(r["time"] - r["true_time"]) / (r["bytes"] / (1 << 20)) for r in rows[1:]]
+    spread = max(per_mb) / min(per_mb)
+    target("(b) largest / smallest time per MB, 1 to 8 MB (net of 'true')", spread, "<= 1.2",
+           spread <= 1.2)
+    if all(r["instr"] for r in rows[1:]):
+        instr_per_mb = [r["instr"] / (r["bytes"] / (1 << 20)) for r in rows[1:]]
+        print("%-62s %8.2f" % ("(b) largest / smallest instructions per MB, 1 to 8 MB",
+                               max(instr_per_mb) / min(instr_per_mb)))
+    worst = max(r["rss"] for r in rows)
+    target("peak resident memory, MB, worst case", worst / 1024, "< 8", worst < 8 * 1024)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
