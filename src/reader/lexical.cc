@@ -1,5 +1,7 @@
 #include "reader/lexical.h"
 
+#include <cstring>
+
 namespace zel {
 
 int double_byte_position(std::string_view text, size_t pos) {
@@ -17,14 +19,17 @@ int double_byte_position(std::string_view text, size_t pos) {
   return 0;
 }
 
-bool is_macro_call(std::string_view text) {
-  size_t i = text.find_first_not_of(" \t");
-  return i != std::string_view::npos && text[i] == '%';
-}
+namespace {
+
+constexpr ByteSet kSplitStops("\"\\:;");
+constexpr ByteSet kCleanStopsOutside(" \t\";\\");
+constexpr ByteSet kCleanStopsInside("\"\\");
+
+}  // namespace
 
 bool split_statement(std::string& line, std::string& remainder) {
   bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
+  for (size_t i = next_of(line, 0, kSplitStops); i < line.size(); i = next_of(line, i + 1, kSplitStops)) {
     char c = line[i];
     if (c == '"') {
       quoted = !quoted;
@@ -50,46 +55,53 @@ bool split_statement(std::string& line, std::string& remainder) {
 }
 
 void clean_statement(std::string& text) {
-  const size_t n = text.size();
-  // Walks the characters alongside the scan, which only moves forward, to
-  // tell whether a byte is the second byte of a double-byte character. It is
-  // asked at every position, so it never reads a byte the cleaned text has
-  // already overwritten (the output never runs ahead of the scan).
-  size_t walk = 0;
+  // The escape test needs to know whether a backslash is the second byte of
+  // a double-byte character; it is asked of the text as it was, kept aside
+  // only when the text holds a backslash at all.
+  std::string original;
+  if (position_of(text, '\\') < text.size()) original = text;
+  size_t walk = 0;  // a character boundary at or before every position asked
   auto is_second_byte = [&](size_t pos) {
     for (;;) {
-      size_t len = is_lead_byte(static_cast<unsigned char>(text[walk])) ? 2 : 1;
+      size_t len = is_lead_byte(static_cast<unsigned char>(original[walk])) ? 2 : 1;
       if (walk + len > pos) return walk < pos;
       walk += len;
     }
   };
 
-  size_t out = 0;
+  char* p = text.data();
+  const size_t n = text.size();
+  // Up to the first byte that matters the text stays as it is.
+  size_t i = next_of(text, 0, kCleanStopsOutside);
+  size_t out = i;
   bool quoted = false;
-  size_t i = 0;
-  bool escape_allowed = true;
   while (i < n) {
-    char c = text[i];
-    const bool second_byte = is_second_byte(i);
-    if (escape_allowed && c == '\\' && quoted && !second_byte) {
-      if (++i == n) break;
-      text[out++] = text[i++];
-      escape_allowed = false;  // the next character is never an escape itself
-      continue;
-    }
-    escape_allowed = true;
-    if (!quoted && (c == ' ' || c == '\t')) {
+    const char c = p[i];
+    const ByteSet& stops = quoted ? kCleanStopsInside : kCleanStopsOutside;
+    if (!stops(c)) {
+      p[out++] = c;
       ++i;
       continue;
     }
-    if (c == ';' && !quoted) break;
-    if (c == '"') {
+    if (c == '\\') {
+      if (quoted && !is_second_byte(i)) {
+        // An escape pair: the byte behind is copied, and is never an escape
+        // itself, whatever it is.
+        if (++i == n) break;
+        p[out++] = p[i++];
+        if (i < n && p[i] == '\\') p[out++] = p[i++];
+      } else {
+        p[out++] = c;  // outside quotes, or a second byte: an ordinary byte
+        ++i;
+      }
+    } else if (c == '"') {
       quoted = !quoted;
       ++i;
-      continue;
+    } else if (c == ';') {
+      break;  // only stops the scan outside quotes
+    } else {
+      ++i;  // a blank or tab outside quotes
     }
-    text[out++] = c;
-    ++i;
   }
   text.resize(out);
 }
@@ -116,17 +128,6 @@ std::optional<size_t> replace_first(std::string& text, char c, char replacement)
   else
     text[i] = replacement;
   return i;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 0x20);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 0x20);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace zel

@@ -18,7 +18,7 @@ bool LineSource::next_statement(TextFile& file, std::string& line) {
         const BodyLine& b = body.lines[replay_.next++];
         line = b.text;
         diag_.line = b.line;
-        strings_.substitute(line, diag_);
+        strings_.substitute(line, scratch_, diag_);
         split_statement(line, pending_);
         return true;
       }
@@ -29,7 +29,7 @@ bool LineSource::next_statement(TextFile& file, std::string& line) {
     if (!file.read_physical_line(line)) return false;
     diag_.line = static_cast<int16_t>(diag_.line + 1);
     if (is_macro_call(line)) start_replay(line);
-    strings_.substitute(line, diag_);
+    strings_.substitute(line, scratch_, diag_);
   }
   split_statement(line, pending_);
   return true;

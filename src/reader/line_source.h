@@ -49,6 +49,7 @@ class LineSource {
   const MacroRegistry& macros_;
   const StringRegistry& strings_;
   std::string pending_;
+  std::string scratch_;  // the work area of the substitution
   Replay replay_;
 };
 

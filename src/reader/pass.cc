@@ -41,20 +41,21 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
 
   while (source_.next_statement(file, line_)) {
     const int16_t line = diag_.line;
-    if (pass == PassNo::one) raw_ = line_;
+    // #string reads its argument from the raw statement; a statement without
+    // a '#' cannot be one.
+    if (pass == PassNo::one && position_of(line_, '#') < line_.size()) raw_ = line_;
     clean_statement(line_);
-    copy_ = line_;
     Statement s;
     std::string_view text = line_;
-    size_t eq = text.find('=');
+    size_t eq = position_of(text, '=');
     s.key = text.substr(0, eq);
-    if (eq != std::string_view::npos) s.value = text.substr(eq + 1);
-    s.copy = copy_;
+    if (eq < text.size()) s.value = text.substr(eq + 1);
+    s.copy = text;
     if (s.key.empty()) continue;
     if (s.key[0] == '*')
       section_header(s.key);
     else if (s.key[0] == '#')
-      directive(pass, file, line, depth);
+      directive(pass, file, s.copy, line, depth);
     else if (section != kNoSection)
       sink_.handle(pass, section, s);
   }
@@ -71,8 +72,8 @@ void Reader::section_header(std::string_view key) {
   }
 }
 
-void Reader::directive(PassNo pass, TextFile& file, int16_t line, int depth) {
-  std::string_view copy = copy_;
+void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16_t line,
+                       int depth) {
   size_t comma = copy.find(',');
   std::string_view word = copy.substr(0, comma);
   std::optional<std::string_view> argument;

@@ -51,7 +51,7 @@ class Reader {
  private:
   void run_file(PassNo pass, const std::string& name, int depth);
   void section_header(std::string_view key);
-  void directive(PassNo pass, TextFile& file, int16_t line, int depth);
+  void directive(PassNo pass, TextFile& file, std::string_view copy, int16_t line, int depth);
   int16_t skip_false_branch(TextFile& file, std::string_view argument, int16_t line);
   int16_t skip_lines(TextFile& file, int16_t line, bool after_else);
 
@@ -61,9 +61,10 @@ class Reader {
   MacroRegistry macros_;
   StringRegistry strings_;
   LineSource source_;
-  std::string line_;  // the source line
-  std::string copy_;  // the statement copy
-  std::string raw_;   // the raw statement copy (pass 1)
+  // The source line. Once cleaned it is also the statement copy: the cut
+  // into key part and value part only looks at it.
+  std::string line_;
+  std::string raw_;  // the raw statement copy (pass 1)
   std::string skip_line_;
   int files_read_ = 0;  // in this pass
 };

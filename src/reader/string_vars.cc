@@ -36,13 +36,16 @@ const std::string* StringRegistry::find(std::string_view name, Diagnostics& diag
   return slot < 0 ? nullptr : &values_[slot];
 }
 
-void StringRegistry::substitute(std::string& line, Diagnostics& diag) const {
-  // Most lines hold neither a reference nor a comment: leave them alone.
-  if (line.find_first_of("';") == std::string::npos) return;
-  std::string out;
-  out.reserve(line.size() + 64);
+void StringRegistry::substitute(std::string& line, std::string& out, Diagnostics& diag) const {
+  static constexpr ByteSet kStops("'\\;");
   const size_t n = line.size();
-  size_t i = 0;
+  size_t i = next_of(line, 0, kStops);
+  if (i == n) return;  // neither a reference nor a comment: nothing to do
+  if (line[i] == ';') {
+    line.resize(i);
+    return;
+  }
+  out.assign(line, 0, i);
   while (i < n) {
     if (line[i] == '\'') {
       size_t close = line.find('\'', i + 1);
@@ -60,6 +63,9 @@ void StringRegistry::substitute(std::string& line, Diagnostics& diag) const {
     }
     if (line[i] == ';') break;
     out += line[i++];
+    size_t stop = next_of(line, i, kStops);
+    out.append(line, i, stop - i);
+    i = stop;
   }
   if (out.size() > kLineLimit) {
     diag.report(38);

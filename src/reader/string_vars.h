@@ -30,8 +30,8 @@ class StringRegistry {
 
   // Replaces every 'name' reference of `line` by its value and ends the line
   // at its first ';'. A result longer than a physical line reports error 38
-  // and is cut.
-  void substitute(std::string& line, Diagnostics& diag) const;
+  // and is cut. `scratch` is a work area kept by the caller between lines.
+  void substitute(std::string& line, std::string& scratch, Diagnostics& diag) const;
 
  private:
   NameRegistry names_;

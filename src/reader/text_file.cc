@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "reader/lexical.h"
+
 #include <cstring>
 
 namespace zel {
@@ -59,15 +61,16 @@ bool TextFile::refill() {
       ended_ = true;
       break;
     }
-    // Text mode: carriage returns vanish, and Ctrl-Z is the end of the file.
-    size_t out = 0;
-    for (size_t i = 0; i < n; ++i) {
-      char c = buffer_[i];
-      if (c == '\x1a') {
-        ended_ = true;
-        break;
-      }
-      if (c != '\r') buffer_[out++] = c;
+    // Text mode: Ctrl-Z is the end of the file, and carriage returns vanish.
+    if (const void* z = std::memchr(buffer_, '\x1a', n)) {
+      n = static_cast<size_t>(static_cast<const char*>(z) - buffer_);
+      ended_ = true;
+    }
+    size_t out = n;
+    if (char* cr = static_cast<char*>(std::memchr(buffer_, '\r', n))) {
+      out = static_cast<size_t>(cr - buffer_);
+      for (size_t i = out + 1; i < n; ++i)
+        if (buffer_[i] != '\r') buffer_[out++] = buffer_[i];
     }
     pos_ = 0;
     end_ = out;
@@ -82,19 +85,22 @@ bool TextFile::read_physical_line(std::string& line) {
   bool text_ended = false;  // a zero byte hides the rest of the line
   for (;;) {
     if (pos_ == end_ && !refill()) return false;
+    static constexpr ByteSet kLineStops(std::string_view("\n\0", 2));
     const char* start = buffer_ + pos_;
-    const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-    const size_t avail = lf ? static_cast<size_t>(lf - start) : end_ - pos_;
-    if (!text_ended && line.size() < kLineLimit) {
-      size_t take = std::min(avail, kLineLimit - line.size());
-      const char* nul = static_cast<const char*>(std::memchr(start, '\0', take));
-      if (nul) {
-        take = static_cast<size_t>(nul - start);
-        text_ended = true;
-      }
-      line.append(start, take);
+    const std::string_view rest(start, end_ - pos_);
+    size_t stop = next_of(rest, 0, kLineStops);
+    if (stop < rest.size() && rest[stop] == '\0') {
+      // A zero byte ends the text; the line itself ends at the line feed.
+      if (!text_ended && line.size() < kLineLimit)
+        line.append(start, std::min(stop, kLineLimit - line.size()));
+      text_ended = true;
+      const char* lf = static_cast<const char*>(std::memchr(start + stop, '\n', rest.size() - stop));
+      stop = lf ? static_cast<size_t>(lf - start) : rest.size();
+    } else if (!text_ended && line.size() < kLineLimit) {
+      line.append(start, std::min(stop, kLineLimit - line.size()));
     }
-    pos_ += avail;
+    const bool lf = stop < rest.size();
+    pos_ += stop;
     if (lf) {
       ++pos_;
       return true;
