@@ -1,9 +1,13 @@
 #include "driver/console.h"
 
 #include <iconv.h>
+#include <langinfo.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 
 namespace zel {
 
@@ -57,6 +61,17 @@ void Utf8Console::finish() {
   if (pending_.empty()) return;
   pending_.clear();
   next_.write(kReplacement);
+}
+
+StandardOutput::StandardOutput() : stream_(stdout) {
+  std::setlocale(LC_CTYPE, "");
+  if (console_wants_utf8(std::getenv("ZELCUST_CHARSET"), isatty(STDOUT_FILENO), nl_langinfo(CODESET)))
+    utf8_ = std::make_unique<Utf8Console>(stream_);
+}
+
+StandardOutput::~StandardOutput() {
+  utf8_.reset();  // shows a lead byte still waiting
+  std::fflush(stdout);
 }
 
 bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_codeset) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,19 @@ class Utf8Console : public Console {
   Console& next_;
   void* cd_;
   std::string pending_;
+};
+
+// Standard output as the user sees it: Shift_JIS bytes, or UTF-8 where
+// console_wants_utf8 says so for the environment and the terminal.
+class StandardOutput {
+ public:
+  StandardOutput();
+  ~StandardOutput();
+  Console& console() { return utf8_ ? static_cast<Console&>(*utf8_) : stream_; }
+
+ private:
+  StreamConsole stream_;
+  std::unique_ptr<Utf8Console> utf8_;
 };
 
 // Whether the console should get UTF-8: `charset` is the value of
