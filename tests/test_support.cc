@@ -70,6 +70,11 @@ std::string Result::block(Block b) const {
   return bytes ? std::string(*bytes) : std::string();
 }
 
+std::vector<CleanCompile>& clean_compiles() {
+  static std::vector<CleanCompile> compiles;
+  return compiles;
+}
+
 Result compile(const std::map<std::string, std::string>& files, std::vector<std::string> args) {
   TempDir dir;
   const std::string target = dir.file("zel.com");
@@ -85,6 +90,7 @@ Result compile(const std::map<std::string, std::string>& files, std::vector<std:
   r.status = run(args, platform);
   r.output = out.text();
   r.image = read_file(target);
+  if (r.status == 0) clean_compiles().push_back({files, r.image});
   return r;
 }
 

@@ -51,6 +51,14 @@ Result compile(const std::map<std::string, std::string>& files,
 // The same with one configuration file named zel.cfg.
 Result compile(const std::string& config, std::vector<std::string> args = {});
 
+// Every compile() of this process that wrote an image: its files and the
+// image. The round trip through zeldump --config takes them all.
+struct CleanCompile {
+  std::map<std::string, std::string> files;
+  std::string image;
+};
+std::vector<CleanCompile>& clean_compiles();
+
 // Console bytes (Shift_JIS) as UTF-8, for readable expectations.
 std::string utf8(const std::string& sjis);
 // UTF-8 text as Shift_JIS bytes.

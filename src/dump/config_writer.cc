@@ -1,0 +1,400 @@
+#include "dump/config_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "driver/compiler.h"
+#include "image/items.h"
+#include "image/keys.h"
+#include "reader/lexical.h"
+#include "sections/decimal.h"
+#include "sections/macro_compiler.h"
+
+namespace zel {
+
+bool encode_text(std::string_view text, std::string& out) {
+  out = "\"";
+  bool ok = true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ';' || c == '\0' || c == '\r' || c == '\n' || c == '\x1a') {
+      ok = false;
+      continue;
+    }
+    if (is_lead_byte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+      out += c;
+      out += text[++i];  // a second byte is never an escape
+      continue;
+    }
+    if (c == '"' || c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return ok;
+}
+
+namespace {
+
+class Writer {
+ public:
+  explicit Writer(const DecodedImage& image)
+      : image_(image), t_(*image.tables), start_defined_(t_.macro_entry_offsets[0] != 0) {}
+
+  RecoveredConfig run();
+
+ private:
+  void line(const std::string& s) { text_ += s + "\n"; }
+  std::string encoded(std::string_view text, const std::string& what);
+  std::string macro_label(uint16_t index) const;
+  void settings();
+  void comment_file();
+  void menus();
+  void launch();
+  void macros();
+  std::string key_list(uint16_t label, const std::vector<int>& slots);
+  void captions();
+  void treedir();
+
+  const DecodedImage& image_;
+  const Tables& t_;
+  std::string text_;
+  std::vector<std::string> problems_;
+  const bool start_defined_;  // references to label 0 then name it
+};
+
+std::string Writer::encoded(std::string_view text, const std::string& what) {
+  std::string out;
+  if (!encode_text(text, out))
+    problems_.push_back(what + ": holds a byte no statement can hold (';', zero, CR, LF or Ctrl-Z)");
+  return out;
+}
+
+std::string Writer::macro_label(uint16_t index) const {
+  if (index == 0) return start_defined_ ? "start" : "";
+  return "L" + std::to_string(index);
+}
+
+void Writer::settings() {
+  line("*COLOR");
+  for (size_t i = 0; i < kColorItems.size(); ++i)
+    line(std::string(kColorItems[i].name) + "=" + std::to_string(t_.color_values[i]));
+  line("*OTHER");
+  for (size_t i = 0; i < kOtherItems.size(); ++i)
+    if (static_cast<int>(i) != kCmtfileItem)
+      line(std::string(kOtherItems[i].name) + "=" + std::to_string(t_.other_values[i]));
+  comment_file();
+}
+
+// The comment file name field keeps the bytes of earlier, longer names
+// behind its terminator: write the names from the longest to the last.
+void Writer::comment_file() {
+  std::array<uint8_t, kCommentFileBytes> start{};
+  std::copy(kDefaultCommentFile.begin(), kDefaultCommentFile.end(), start.begin());
+  const auto& field = t_.comment_file_name;
+  const uint16_t value = t_.other_values[kCmtfileItem];
+  if (field == start && value == 0) return;
+  std::vector<std::string> names;  // the last write first
+  size_t end = std::find(field.begin(), field.end(), 0) - field.begin();
+  if (end == field.size()) {
+    problems_.push_back("comment_file_name: has no terminator");
+    return;
+  }
+  names.emplace_back(reinterpret_cast<const char*>(field.data()), end);
+  while (!std::equal(field.begin() + end + 1, field.end(), start.begin() + end + 1)) {
+    size_t next = std::find(field.begin() + end + 1, field.end(), 0) - field.begin();
+    if (next == field.size()) {
+      problems_.push_back("comment_file_name: its last bytes can come from no name");
+      break;
+    }
+    names.push_back(std::string(end + 1, 'x') +
+                    std::string(reinterpret_cast<const char*>(field.data()) + end + 1, next - end - 1));
+    end = next;
+  }
+  if (read_decimal(names.front()) != value)
+    problems_.push_back("other_values: cmtfile = " + std::to_string(value) +
+                        " does not go with the comment file name, whose number it is");
+  for (auto it = names.rbegin(); it != names.rend(); ++it)
+    line("cmtfile=" + encoded(*it, "comment_file_name"));
+}
+
+// Titles and items in the order they were stored: an item that no entry
+// points at any more was stored under a header that came again.
+void Writer::menus() {
+  if (t_.menu_text_size <= 1) return;
+  line("*MENU");
+  int next_menu = 0;
+  for (uint16_t o = 1; o < t_.menu_text_size;) {
+    const std::string_view text = text_at(t_.menu_text, t_.menu_text_size, o);
+    int title = -1;
+    for (int m = 0; m < kMenus; ++m)
+      if (t_.menu_title_offsets[m] == o) title = m;
+    if (title >= 0) {
+      if (title != next_menu)
+        problems_.push_back("menu_title_offsets: menu " + std::to_string(title) +
+                            " comes out of the order of definition");
+      next_menu = title + 1;
+      std::string value = std::to_string(t_.menu_numbers[0][title]) + "," +
+                          std::to_string(t_.menu_numbers[1][title]) + "," +
+                          std::to_string(t_.menu_numbers[2][title]) + "," + std::string(text);
+      line(">M" + std::to_string(title) + "=" + encoded(value, "menu_text"));
+    } else {
+      if (text.find('=') != std::string_view::npos) problems_.push_back("menu_text: an item holds '='");
+      line("-" + encoded(text, "menu_text"));
+    }
+    o = static_cast<uint16_t>(o + text.size() + 1);
+  }
+  for (int m = next_menu; m < kMenus; ++m)
+    if (t_.menu_numbers[0][m] || t_.menu_numbers[1][m] || t_.menu_numbers[2][m])
+      problems_.push_back("menu_numbers: menu " + std::to_string(m) + " has numbers but no title");
+}
+
+// Entries in the order their commands were stored, each group behind its
+// header; the headers name the groups in the order of their indices.
+void Writer::launch() {
+  int referenced = -1;  // the highest group an extexec names
+  for (const MacroRecord& r : image_.records)
+    if (r.code == 11 && !r.argument.empty() && std::all_of(r.argument.begin(), r.argument.end(), ::isdigit))
+      referenced = std::max(referenced, std::min(std::stoi(r.argument), kLaunchGroups - 1));
+  if (t_.launch_text_size == 0 && referenced < 0) return;
+  line("*EXECNAME");
+  int group = -1, count = 0;
+  auto header = [&](int g) {
+    while (group < g) line(">G" + std::to_string(++group));
+    count = 0;
+  };
+  for (uint16_t o = 0; o < t_.launch_text_size;) {
+    const std::string_view stored = text_at(t_.launch_text, t_.launch_text_size, o);
+    std::string command(stored);
+    // The entry that points here; at offset 0, where unused entries point
+    // too, the one with a pattern, else the first of group 0.
+    int entry = -1;
+    for (int i = 0; i < kLaunchGroups * kLaunchEntries && entry < 0; ++i)
+      if (t_.launch_command_offsets[i] == o && (o != 0 || t_.launch_patterns[i * kPatternBytes] != 0)) entry = i;
+    if (entry < 0 && o == 0) entry = 0;
+    if (entry < 0) {
+      problems_.push_back("launch_text: a command no entry points at");
+    } else {
+      const int g = entry / kLaunchEntries, e = entry % kLaunchEntries;
+      if (g < group) problems_.push_back("launch_command_offsets: group " + std::to_string(g) +
+                                         " comes out of the order of definition");
+      if (g > group) header(g);
+      if (e != count) problems_.push_back("launch_command_offsets: entry " + std::to_string(e) + " of group " +
+                                          std::to_string(g) + " out of order");
+      ++count;
+      const char* p = reinterpret_cast<const char*>(t_.launch_patterns.data()) + entry * kPatternBytes;
+      std::string pattern(p, strnlen(p, kPatternBytes));
+      if (!command.empty() && command[0] == '>') {
+        std::string digits = command.substr(1);
+        if (!digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit))
+          command = ">" + macro_label(static_cast<uint16_t>(std::stoi(digits)));
+        else
+          problems_.push_back("launch_text: a macro command '>' without a label index");
+      }
+      if (pattern.find('=') != std::string::npos) problems_.push_back("launch_patterns: a pattern holds '='");
+      line("-" + encoded(pattern, "launch_patterns") + "=" + encoded(command, "launch_text"));
+    }
+    o = static_cast<uint16_t>(o + stored.size() + 1);
+  }
+  if (referenced > group) header(referenced);
+}
+
+std::string Writer::key_list(uint16_t label, const std::vector<int>& slots) {
+  // Specs with a help text in the order of their copies in help_text; the
+  // key "]" can only stand last.
+  std::vector<int> ordered = slots;
+  std::stable_sort(ordered.begin(), ordered.end(), [&](int a, int b) {
+    auto last = [&](int s) { return kKeyNames[s / kModifierCount] == "]"; };
+    if (last(a) != last(b)) return last(b);
+    return t_.help_offsets[a] < t_.help_offsets[b];
+  });
+  std::string list;
+  std::optional<std::string_view> help;
+  for (int s : ordered) {
+    const int key = s / kModifierCount, modifier = s % kModifierCount;
+    if (!list.empty()) list += ",";
+    if (modifier) list += kModifierMarks[modifier];
+    const bool with_help = t_.help_offsets[s] != 0;
+    if (with_help) {
+      std::string_view text = text_at(t_.help_text, t_.help_text_size, t_.help_offsets[s]);
+      if (help && *help != text)
+        problems_.push_back("help_text: label " + std::to_string(label) +
+                            " has keys with different help texts");
+      help = text;
+    }
+    if (kKeyNames[key] == "]")
+      list += with_help ? "]]" : ")]";
+    else if (kKeyNames[key].empty() && key != 64)
+      problems_.push_back("key_bindings: key number " + std::to_string(key) + " has no name");
+    else
+      list += (with_help ? "[" : "(") + std::string(kKeyNames[key]) + (with_help ? "]" : ")");
+  }
+  if (help) list += "%" + std::string(*help);
+  return list;
+}
+
+void Writer::macros() {
+  const uint16_t m = t_.macro_code_size;
+  // The label of every record: entry offset - 1 is the record's place.
+  std::map<uint32_t, std::vector<uint16_t>> labels_at;
+  for (int i = 0; i < kMacroEntries; ++i)
+    if (t_.macro_entry_offsets[i] != 0) labels_at[t_.macro_entry_offsets[i] - 1u].push_back(static_cast<uint16_t>(i));
+
+  std::map<uint16_t, std::vector<int>> slots_of;  // label -> bound slots
+  for (int s = 0; s < kKeySlots; ++s)
+    if (t_.key_bindings[s] != 0 || t_.help_offsets[s] != 0) slots_of[t_.key_bindings[s]].push_back(s);
+
+  std::vector<std::string> lines;
+  auto label_line = [&](uint16_t index) {
+    std::string s = ">" + (index == 0 ? std::string("start") : macro_label(index));
+    auto it = slots_of.find(index);
+    if (it != slots_of.end()) {
+      s += "=" + encoded(key_list(index, it->second), "help_text");
+      slots_of.erase(it);
+    }
+    lines.push_back(s);
+  };
+  uint16_t next_ordinary = 1;
+  auto place_labels = [&](uint32_t position) {
+    auto it = labels_at.find(position);
+    if (it == labels_at.end()) return false;
+    if (it->second.size() > 1) problems_.push_back("macro_entry_offsets: two labels share a record");
+    uint16_t index = it->second.front();
+    if (index != 0) {
+      if (index != next_ordinary)
+        problems_.push_back("macro_entry_offsets: label " + std::to_string(index) +
+                            " comes out of the order of definition");
+      next_ordinary = static_cast<uint16_t>(index + 1);
+    }
+    label_line(index);
+    labels_at.erase(it);
+    return true;
+  };
+
+  if (!image_.records.empty() || !labels_at.empty()) line("*MACRO");
+  // Label records from here on lie beyond the last command: the zero that
+  // ends the stream and what follows it.
+  const uint32_t trailing = m > 0 ? m - 1u : 0u;
+  for (const MacroRecord& r : image_.records) {
+    if (r.code == 0) {
+      // A record no label owns any more was a start label defined again.
+      if (r.offset < trailing && !place_labels(r.offset)) lines.push_back(">start");
+      continue;
+    }
+    std::string argument = r.argument;
+    const Reference kind = reference_of(r.code);
+    if (kind != Reference::none) {
+      size_t start = argument.size();
+      while (start > 0) {
+        unsigned char c = static_cast<unsigned char>(argument[start - 1]);
+        if (c <= 0x20 || (kind == Reference::macro_last_field && c == ',')) break;
+        --start;
+      }
+      std::string digits = argument.substr(start);
+      if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ::isdigit)) {
+        problems_.push_back("macro_code: a reference at offset " + std::to_string(r.offset) +
+                            " is no label index");
+      } else {
+        const uint16_t index = static_cast<uint16_t>(std::stoi(digits));
+        std::string name = kind == Reference::macro_last_field ? macro_label(index)
+                           : kind == Reference::menu_whole     ? "M" + std::to_string(index)
+                                                               : "G" + std::to_string(index);
+        argument.replace(start, std::string::npos, name);
+      }
+    }
+    std::string s(kMacroCommands[r.code]);
+    if (!argument.empty()) s += "," + encoded(argument, "macro_code");
+    lines.push_back(s);
+  }
+  for (uint32_t position = trailing; !labels_at.empty(); ++position)
+    if (!place_labels(position)) lines.push_back(">start");
+  for (const auto& [label, slots] : slots_of)
+    problems_.push_back("key_bindings: label " + std::to_string(label) + " is bound to keys but has no record");
+  for (const std::string& s : lines) line(s);
+}
+
+void Writer::captions() {
+  line("*FUNCKEY");
+  for (int bank = 0; bank < kCaptionSlots / kCaptionsPerBank; ++bank) {
+    std::string list;
+    for (int i = 0; i < kCaptionsPerBank; ++i) {
+      const char* c = reinterpret_cast<const char*>(t_.funckey_labels.data()) +
+                      (bank * kCaptionsPerBank + i) * kCaptionBytes;
+      std::string_view caption(c, strnlen(c, kCaptionBytes));
+      if (caption.find(',') != std::string_view::npos) problems_.push_back("funckey_labels: a caption holds ','");
+      if (i) list += ",";
+      list += caption;
+    }
+    line(">" + std::to_string(bank) + "=" + encoded(list, "funckey_labels"));
+  }
+}
+
+void Writer::treedir() {
+  // Every text in the order it was stored; a text no letter points at any
+  // more went to a letter that got another text later.
+  std::vector<std::pair<uint16_t, int>> texts;  // offset, letter
+  for (uint16_t o = 1; o < t_.treedir_text_size;) {
+    std::string_view text = text_at(t_.treedir_text, t_.treedir_text_size, o);
+    int letter = -1;
+    for (int k = 0; k < kTreedirEntries; ++k)
+      if (t_.treedir_offsets[k] == o) letter = k;
+    if (letter < 0)
+      for (int k = 0; k < kTreedirEntries; ++k)
+        if (t_.treedir_offsets[k] > o) letter = k;
+    if (letter < 0) problems_.push_back("treedir_text: a text no letter can have stored");
+    texts.emplace_back(o, letter);
+    o = static_cast<uint16_t>(o + text.size() + 1);
+  }
+  if (texts.empty()) return;
+  line("*TREEDIR");
+  for (const auto& [offset, letter] : texts) {
+    if (letter < 0) continue;
+    line(std::string(1, static_cast<char>('A' + letter)) + "=" +
+         encoded(text_at(t_.treedir_text, t_.treedir_text_size, offset), "treedir_text"));
+  }
+}
+
+RecoveredConfig Writer::run() {
+  line("; recovered by zeldump: compiles into the image it was read from");
+  settings();
+  menus();
+  launch();
+  macros();
+  captions();
+  treedir();
+  return {text_, problems_};
+}
+
+// The blocks in which two images differ.
+std::vector<std::string> differing_blocks(std::string_view a, std::string_view b) {
+  std::vector<std::string> out;
+  ImageView va(a), vb(b);
+  for (const BlockSpec& s : kLayout)
+    if (va.block(s.id) != vb.block(s.id)) out.emplace_back(s.name);
+  return out;
+}
+
+}  // namespace
+
+RecoveredConfig recover_config(const DecodedImage& image, std::string_view file) {
+  RecoveredConfig result = Writer(image).run();
+  StringConsole console;
+  MemoryFiles files;
+  files.add("zel.cfg", result.text);
+  Compiler compiler(console, files);
+  try {
+    compiler.run_two_passes("zel.cfg");
+  } catch (...) {
+  }
+  if (compiler.diag.error_flag()) {
+    result.problems.push_back("the configuration does not compile cleanly");
+    return result;
+  }
+  const std::string again = serialize_image(image.head, compiler.tables);
+  for (const std::string& block : differing_blocks(file, again))
+    result.problems.push_back(block + ": the recovered configuration gives other bytes");
+  return result;
+}
+
+}  // namespace zel

@@ -1,0 +1,141 @@
+#include "dump/decode.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zel {
+
+namespace {
+
+std::string block_name(Block b) { return std::string(spec(b).name); }
+
+// Copies a block's bytes from the image into the table behind `data`.
+void load(const BlockData& target, std::string_view bytes) {
+  if (!target.words.empty()) {
+    auto* words = const_cast<uint16_t*>(target.words.data());
+    for (size_t i = 0; i < target.words.size() && 2 * i + 1 < bytes.size(); ++i)
+      words[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                       static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+  } else {
+    auto* out = const_cast<uint8_t*>(target.bytes.data());
+    std::memcpy(out, bytes.data(), std::min(bytes.size(), target.bytes.size()));
+  }
+}
+
+bool terminated(std::span<const uint8_t> block, uint16_t size, uint16_t offset) {
+  if (offset >= size) return false;
+  return std::memchr(block.data() + offset, 0, size - offset) != nullptr;
+}
+
+}  // namespace
+
+std::string_view text_at(std::span<const uint8_t> block, uint16_t size, uint16_t offset) {
+  if (offset >= size || size > block.size()) return {};
+  const char* start = reinterpret_cast<const char*>(block.data()) + offset;
+  return std::string_view(start, strnlen(start, size - offset));
+}
+
+std::unique_ptr<DecodedImage> decode_image(std::string_view file, std::string& error) {
+  if (file.size() < kHeadSize ||
+      file.substr(kVersionMarkOffset, kVersionMark.size()) != kVersionMark) {
+    error = "not ZEL's program file: no version mark \"zev100\" at byte 428";
+    return nullptr;
+  }
+  if (file.size() < kImageStart || file.substr(kHeadSize, kBanner.size()) != kBanner) {
+    error = "no custom data image: the banner at byte 463 is missing";
+    return nullptr;
+  }
+  auto image = std::make_unique<DecodedImage>();
+  std::memcpy(image->head.data(), file.data(), kHeadSize);
+  image->tables = std::make_unique<Tables>();
+  Tables& t = *image->tables;
+  // Block by block in their order: each size word comes before the text
+  // block it sizes, so the first block that does not fit is the one named.
+  TextSizes sizes;
+  uint64_t offset = kImageStart;
+  for (const BlockSpec& s : kLayout) {
+    uint64_t length = s.width * s.count;
+    if (s.sized_by) {
+      length = sizes.of(*s.sized_by);
+      if (length > s.count) {
+        error = block_name(s.id) + ": " + std::to_string(length) + " bytes, more than its capacity of " +
+                std::to_string(s.count);
+        return nullptr;
+      }
+    }
+    if (offset + length > file.size()) {
+      error = block_name(s.id) + ": the file ends inside this block, at byte " + std::to_string(file.size());
+      return nullptr;
+    }
+    load(block_data(t, s.id), file.substr(offset, length));
+    offset += length;
+    sizes = text_sizes(t);
+  }
+  if (file.size() != offset) {
+    error = "help_text: the file goes on " + std::to_string(file.size() - offset) +
+            " bytes beyond the end of the image";
+    return nullptr;
+  }
+
+  // Every offset must point at a terminated text inside its block.
+  auto check = [&](Block b, std::span<const uint16_t> offsets, std::span<const uint8_t> text,
+                   uint16_t size, bool zero_is_none) {
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      if (offsets[i] == 0 && (zero_is_none || size == 0)) continue;
+      if (!terminated(text, size, offsets[i])) {
+        error = block_name(b) + ": entry " + std::to_string(i) + " points at offset " +
+                std::to_string(offsets[i]) + ", outside its text block of " + std::to_string(size) +
+                " bytes";
+        return false;
+      }
+    }
+    return true;
+  };
+  if (!check(Block::help_offsets, t.help_offsets, t.help_text, t.help_text_size, true) ||
+      !check(Block::menu_title_offsets, t.menu_title_offsets, t.menu_text, t.menu_text_size, true) ||
+      !check(Block::menu_item_offsets, t.menu_item_offsets, t.menu_text, t.menu_text_size, true) ||
+      !check(Block::treedir_offsets, t.treedir_offsets, t.treedir_text, t.treedir_text_size, true) ||
+      !check(Block::launch_command_offsets, t.launch_command_offsets, t.launch_text, t.launch_text_size,
+             false))
+    return nullptr;
+  for (const auto& [b, size] : {std::pair{Block::menu_text, t.menu_text_size},
+                                {Block::treedir_text, t.treedir_text_size},
+                                {Block::help_text, t.help_text_size}}) {
+    if (size == 0 || block_data(t, b).bytes[0] != 0 || block_data(t, b).bytes[size - 1] != 0) {
+      error = block_name(b) + ": does not begin and end with a zero byte";
+      return nullptr;
+    }
+  }
+  if (t.launch_text_size > 0 && t.launch_text[t.launch_text_size - 1] != 0) {
+    error = "launch_text: does not end with a zero byte";
+    return nullptr;
+  }
+
+  // macro_code: records up to its last byte, which is zero.
+  const uint16_t m = t.macro_code_size;
+  for (uint16_t pos = 0; pos < m;) {
+    uint8_t code = t.macro_code[pos];
+    if (code == 0) {
+      image->records.push_back({pos, 0, {}});
+      ++pos;
+      continue;
+    }
+    const void* end = std::memchr(t.macro_code.data() + pos + 1, 0, m - pos - 1);
+    if (!end || code >= 85) {
+      error = "macro_code: the record at offset " + std::to_string(pos) +
+              (end ? " has no command of code " + std::to_string(code) : " is not terminated");
+      return nullptr;
+    }
+    uint16_t stop = static_cast<uint16_t>(static_cast<const uint8_t*>(end) - t.macro_code.data());
+    image->records.push_back(
+        {pos, code, std::string(reinterpret_cast<const char*>(t.macro_code.data()) + pos + 1, stop - pos - 1)});
+    pos = static_cast<uint16_t>(stop + 1);
+  }
+  if (m > 0 && t.macro_code[m - 1] != 0) {
+    error = "macro_code: does not end with a zero byte";
+    return nullptr;
+  }
+  return image;
+}
+
+}  // namespace zel

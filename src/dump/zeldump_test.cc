@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "dump/config_writer.h"
+#include "dump/decode.h"
+#include "dump/listing.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+// After the tests of this process: every image they compiled comes back,
+// byte for byte, from the configuration that zeldump --config writes for it.
+class RoundTrip : public testing::Environment {
+ public:
+  void TearDown() override {
+    // The list grows while it is checked: copy it first.
+    const std::vector<test::CleanCompile> compiles = test::clean_compiles();
+    for (const test::CleanCompile& c : compiles) {
+      std::string error;
+      auto image = decode_image(c.image, error);
+      ASSERT_TRUE(image) << error;
+      RecoveredConfig recovered = recover_config(*image, c.image);
+      std::string problems;
+      for (const std::string& p : recovered.problems) problems += p + "\n";
+      EXPECT_TRUE(recovered.problems.empty())
+          << "configuration:\n" << c.files.begin()->second.substr(0, 2000) << "\nproblems:\n" << problems;
+      test::Result again = test::compile(recovered.text);
+      EXPECT_EQ(again.status, 0);
+      EXPECT_TRUE(again.image == c.image) << "configuration:\n" << c.files.begin()->second.substr(0, 2000);
+    }
+  }
+};
+const auto* const kRoundTrip = testing::AddGlobalTestEnvironment(new RoundTrip);
+
+TEST(Zeldump, EncodesTextsThatCleanBackToThemselves) {
+  std::string out;
+  EXPECT_TRUE(encode_text("a b\"c'd\\e:", out));
+  EXPECT_EQ(out, "\"a b\\\"c\\'d\\\\e:\"");
+  EXPECT_TRUE(encode_text("\x83\x5c", out));  // a second byte stays as it is
+  EXPECT_EQ(out, "\"\x83\x5c\"");
+  EXPECT_FALSE(encode_text("a;b", out));
+}
+
+TEST(Zeldump, RecoversTheLayersOfTheCommentFileName) {
+  test::Result r = test::compile("*OTHER\ncmtfile=abcdefghij\ncmtfile=xy\ncmtfile=12\n");
+  ASSERT_EQ(r.status, 0);
+  std::string error;
+  auto image = decode_image(r.image, error);
+  ASSERT_TRUE(image) << error;
+  RecoveredConfig recovered = recover_config(*image, r.image);
+  EXPECT_TRUE(recovered.problems.empty());
+  EXPECT_NE(recovered.text.find("cmtfile=\"12\""), std::string::npos);
+}
+
+TEST(Zeldump, RefusesDamagedFiles) {
+  test::Result r = test::compile("*MACRO\n>a=[f1]%help\nbeep\n*MENU\n>m=1,2,3,t\n-i\n");
+  ASSERT_EQ(r.status, 0);
+  const std::string good = r.image;
+  auto set_word = [](std::string s, uint32_t offset, uint16_t w) {
+    s[offset] = static_cast<char>(w & 0xFF);
+    s[offset + 1] = static_cast<char>(w >> 8);
+    return s;
+  };
+  const TextSizes sizes = *ImageView(good).sizes();
+  const uint32_t help_offsets = block_offset(Block::help_offsets, sizes);
+  const uint32_t titles = block_offset(Block::menu_title_offsets, sizes);
+  std::string bad_mark = good;
+  bad_mark[kVersionMarkOffset] = 'Z';
+  std::string bad_banner = good;
+  bad_banner[470] = '?';
+  const struct {
+    const char* what;
+    std::string file;
+    std::string error;  // the start of the message
+  } cases[] = {
+      {"version mark", bad_mark, "not ZEL's program file"},
+      {"banner", bad_banner, "no custom data image"},
+      {"truncated", good.substr(0, good.size() - 1), "help_text: the file ends inside"},
+      {"cut in the middle", good.substr(0, 9000), "key_bindings: the file ends inside"},
+      {"size beyond capacity", set_word(good, 488, 12000), "macro_code: 12000 bytes"},
+      {"size beyond the file", set_word(good, 494, 5000), "help_text: the file ends inside"},
+      {"longer file", good + "x", "help_text: the file goes on 1 bytes"},
+      {"help offset outside", set_word(good, help_offsets + 2 * 392, 500), "help_offsets: entry 392"},
+      {"title offset outside", set_word(good, titles, 4000), "menu_title_offsets: entry 0"},
+      {"head only", good.substr(0, 463), "no custom data image"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(decode_image(c.file, error));
+    EXPECT_TRUE(error.starts_with(c.error)) << error;
+  }
+  std::string error;
+  EXPECT_TRUE(decode_image(good, error)) << error;
+}
+
+TEST(Zeldump, ListsTheImage) {
+  test::Result r = test::compile(
+      "*COLOR\nframe=7\n*MACRO\n>start\n>cp=[f1],^(c)%Copy\njump,cp\n*TREEDIR\nC=x\n");
+  std::string error;
+  auto image = decode_image(r.image, error);
+  ASSERT_TRUE(image) << error;
+  StringConsole out;
+  print_listing(*image, out);
+  const std::string& text = out.text();
+  for (const char* expected : {"  frame = 7\n", "  item = 6  (default)\n", "     [ f1 ]\tlabel 1  help \"Copy\"\n",
+                               "    ^[ c ]\tlabel 1\n", "  0: label 0\n", "  1: label 1\n", "  2: jump,1\n",
+                               "    label 1 at 2\n", "  C: \"x\"\n", "comment file name \"dirq.dat\""})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+}  // namespace
+}  // namespace zel
