@@ -22,8 +22,8 @@ struct BinaryRun {
   std::string output;
 };
 
-BinaryRun run_binary(const TempDir& dir, const std::string& args) {
-  std::string command = "cd '" + dir.path() + "' && '" ZELCUST_BINARY "' " + args + " 2>&1";
+BinaryRun run_binary(const TempDir& dir, const std::string& args, const char* binary = ZELCUST_BINARY) {
+  std::string command = "cd '" + dir.path() + "' && '" + std::string(binary) + "' " + args + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -94,6 +94,28 @@ TEST(EndToEnd, DiagnosticsLeaveTheTargetUntouched) {
             "Error zel.cfg 3:項目が異常です。\n[ Path 2 ]\n"
             "Error zel.cfg 2:この「色の項目」は存在しません。\nError zel.cfg 3:項目が異常です。\n");
   EXPECT_EQ(read_file(dir.file("zel.com")), old);
+}
+
+TEST(EndToEnd, ZeldumpListsRefusesAndRecovers) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "*MACRO\n>cp=[f1]%Copy\ncopy\n*TREEDIR\nC=x\n");
+  write_file(dir.file("zel.com"), test::standin_head());
+  ASSERT_EQ(run_binary(dir, "").status, 0);
+  BinaryRun listing = run_binary(dir, "zel.com", ZELDUMP_BINARY);
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_NE(listing.output.find("     [ f1 ]\tlabel 1  help \"Copy\""), std::string::npos) << listing.output;
+
+  BinaryRun recovered = run_binary(dir, "--config zel.com > back.cfg", ZELDUMP_BINARY);
+  EXPECT_EQ(recovered.status, 0) << recovered.output;
+  write_file(dir.file("again.com"), test::standin_head());
+  EXPECT_EQ(run_binary(dir, "back.cfg again.com").status, 0);
+  EXPECT_EQ(read_file(dir.file("again.com")), read_file(dir.file("zel.com")));
+
+  write_file(dir.file("cut.com"), read_file(dir.file("zel.com")).substr(0, 10000));
+  BinaryRun damaged = run_binary(dir, "cut.com", ZELDUMP_BINARY);
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_NE(damaged.output.find("damaged image: macro_entry_offsets"), std::string::npos) << damaged.output;
+  EXPECT_EQ(run_binary(dir, "", ZELDUMP_BINARY).status, 2);
 }
 
 TEST(EndToEnd, LineNumbersPrintAsSigned16Bit) {
