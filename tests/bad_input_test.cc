@@ -9,17 +9,11 @@ namespace {
 using test::compile;
 using V = std::vector<std::string>;
 
-std::string numbered(const std::string& prefix, int n, const std::string& suffix = "") {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += prefix + std::to_string(i) + suffix + "\n";
-  return s;
-}
-
 TEST(Capacity, LastLabelsThatCompile) {
-  EXPECT_EQ(compile("*MENU\n" + numbered(">m", 19)).status, 0);
-  EXPECT_EQ(compile("*EXECNAME\n" + numbered(">l", 4)).status, 0);
-  EXPECT_EQ(compile(numbered("#string,v", 500, "=x")).status, 0);
-  EXPECT_EQ(compile(numbered("#def,m", 2048, "\n#enddef")).status, 0);
+  EXPECT_EQ(compile("*MENU\n" + test::numbered(">m", 0, 19)).status, 0);
+  EXPECT_EQ(compile("*EXECNAME\n" + test::numbered(">l", 0, 4)).status, 0);
+  EXPECT_EQ(compile(test::numbered("#string,v", 0, 500, "=x")).status, 0);
+  EXPECT_EQ(compile(test::numbered("#def,m", 0, 2048, "\n#enddef")).status, 0);
 }
 
 TEST(Capacity, BodyOfExactly16384Bytes) {

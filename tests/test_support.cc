@@ -98,6 +98,12 @@ Result compile(const std::string& config, std::vector<std::string> args) {
   return compile(std::map<std::string, std::string>{{"zel.cfg", config}}, std::move(args));
 }
 
+std::string numbered(const std::string& prefix, int first, int end, const std::string& suffix) {
+  std::string s;
+  for (int i = first; i < end; ++i) s += prefix + std::to_string(i) + suffix + "\n";
+  return s;
+}
+
 namespace {
 std::string convert(const std::string& in, const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);

@@ -59,6 +59,10 @@ struct CleanCompile {
 };
 std::vector<CleanCompile>& clean_compiles();
 
+// Lines prefix + i + suffix for i from `first` up to `end`, one per line:
+// numbered(">m", 0, 3) is ">m0\n>m1\n>m2\n".
+std::string numbered(const std::string& prefix, int first, int end, const std::string& suffix = "");
+
 // Console bytes (Shift_JIS) as UTF-8, for readable expectations.
 std::string utf8(const std::string& sjis);
 // UTF-8 text as Shift_JIS bytes.

@@ -26,9 +26,7 @@ TEST(Labels, MacroLabelsTakeSlotsInOrderAndStartTakesSlotZero) {
 
 TEST(Labels, Diagnostics) {
   std::string name20(20, 'n'), name21(21, 'n');
-  std::string menus, launches;
-  for (int i = 0; i < 20; ++i) menus += ">m" + std::to_string(i) + "\n";
-  for (int i = 0; i < 5; ++i) launches += ">l" + std::to_string(i) + "\n";
+  const std::string menus = test::numbered(">m", 0, 20), launches = test::numbered(">l", 0, 5);
   const struct {
     std::string config;
     V diagnostics;

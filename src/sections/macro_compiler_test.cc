@@ -71,8 +71,7 @@ TEST(MacroCompiler, LabelLinesAndTheStreamSize) {
 }
 
 TEST(MacroCompiler, ReferenceGrowsWhenRewritten) {
-  std::string labels;
-  for (int i = 1; i < 300; ++i) labels += ">l" + std::to_string(i) + "\n";
+  const std::string labels = test::numbered(">l", 1, 300);
   test::Result r = compile("*MACRO\n" + labels + ">a\njump,a\n");
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.block(Block::macro_code).substr(300), std::string("\x18" "300\x00\x00", 6));

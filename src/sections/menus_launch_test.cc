@@ -61,15 +61,13 @@ TEST(Menus, Capacities) {
             V{"zel.cfg:19:26"});
 
   // A header beyond the registry stores nothing for itself and its items.
-  std::string menus;
-  for (int i = 0; i < 20; ++i) menus += ">m" + std::to_string(i) + "\n";
+  const std::string menus = test::numbered(">m", 0, 20);
   test::Result over = compile("*MENU\n" + menus + ">x=1,2,3,t\n-item\n");
   EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:21:15", "zel.cfg:22:15", "zel.cfg:22:17"}));
 }
 
 TEST(Launch, WorkedExample) {
-  std::string labels;
-  for (int i = 1; i < 5; ++i) labels += ">l" + std::to_string(i) + "\n";
+  const std::string labels = test::numbered(">l", 1, 5);
   test::Result r = compile("*MACRO\n" + labels + ">viewer\n*EXECNAME\n>text\n-*.TXT=>viewer\n-*.DOC=EDIT\n"
                            ">arc\n-*.LZH=>viewer\n");
   ASSERT_EQ(r.status, 0) << r.output;
@@ -111,8 +109,7 @@ TEST(Launch, Capacities) {
             V{"zel.cfg:18:28"});
 
   // A group beyond the registry stores nothing for its entries.
-  std::string groups;
-  for (int i = 0; i < 5; ++i) groups += ">g" + std::to_string(i) + "\n";
+  const std::string groups = test::numbered(">g", 0, 5);
   test::Result over = compile("*EXECNAME\n" + groups + ">x\n-p=c\n");
   EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:6:16", "zel.cfg:7:16", "zel.cfg:7:18"}));
 }
