@@ -11,7 +11,12 @@ namespace zel {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string s(1, '"');
+  s.append(text);
+  s += '"';
+  return s;
+}
 
 }  // namespace
 
