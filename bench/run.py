@@ -29,12 +29,13 @@ def build():
 
 
 def wall(cmd, cwd, runs):
+    """The median and the fastest of `runs` runs, in seconds."""
     times = []
     for _ in range(runs):
         start = time.perf_counter()
         subprocess.run(cmd, cwd=cwd, stdout=DEVNULL, stderr=DEVNULL)
         times.append(time.perf_counter() - start)
-    return statistics.median(times)
+    return statistics.median(times), min(times)
 
 
 def instructions(cmd, cwd):
@@ -56,9 +57,9 @@ def peak_rss_kb(cmd, cwd):
 def measure(name, cmd, cwd, files, runs):
     cat = ["cat"] + files
     row = {"name": name}
-    row["time"] = wall(cmd, cwd, runs)
-    row["cat_time"] = wall(cat, cwd, runs)
-    row["true_time"] = wall(["true"], cwd, runs)
+    row["time"], row["best"] = wall(cmd, cwd, runs)
+    row["cat_time"], row["cat_best"] = wall(cat, cwd, runs)
+    row["true_time"], row["true_best"] = wall(["true"], cwd, runs)
     row["instr"] = instructions(cmd, cwd)
     row["cat_instr"] = instructions(cat, cwd)
     row["true_instr"] = instructions(["true"], cwd)
@@ -99,14 +100,17 @@ def main():
         rows.append(measure("(b) %d MB" % mb, [ZELCUST, name, "zel.com"], dense_dir, [name],
                             max(5, runs // mb)))
 
-    print("%-18s %9s %9s %9s %9s %9s %9s %8s %8s %8s" %
+    print("Wall times are medians of %d runs, with the fastest run in brackets; instructions" % runs)
+    print("are counted by callgrind; peak resident memory by /usr/bin/time -v.")
+    print("%-18s %9s %16s %14s %14s %8s %8s %7s %7s %7s" %
           ("case", "bytes", "wall ms", "cat ms", "true ms", "instr", "cat", "rss kB",
            "cat kB", "true kB"))
     for r in rows:
-        print("%-18s %9d %9.2f %9.2f %9.2f %9s %9s %8s %8s %8s" %
-              (r["name"], r["bytes"], r["time"] * 1e3, r["cat_time"] * 1e3,
-               r["true_time"] * 1e3, fmt_instr(r["instr"]), fmt_instr(r["cat_instr"]),
-               r["rss"], r["cat_rss"], r["true_rss"]))
+        print("%-18s %9d %7.2f (%6.2f) %6.2f (%5.2f) %6.2f (%5.2f) %8s %8s %7s %7s %7s" %
+              (r["name"], r["bytes"], r["time"] * 1e3, r["best"] * 1e3, r["cat_time"] * 1e3,
+               r["cat_best"] * 1e3, r["true_time"] * 1e3, r["true_best"] * 1e3,
+               fmt_instr(r["instr"]), fmt_instr(r["cat_instr"]), r["rss"], r["cat_rss"],
+               r["true_rss"]))
 
     print()
     ok = True
@@ -122,6 +126,7 @@ def main():
     b8 = rows[4]
     mbps = b8["bytes"] / (1 << 20) / b8["time"]
     target("(b) MB of configuration per second, 8 MB", mbps, ">= 100", mbps >= 100)
+    print("%-62s %8.2f" % ("    the same for the fastest run", b8["bytes"] / (1 << 20) / b8["best"]))
     per_mb = [(r["time"] - r["true_time"]) / (r["bytes"] / (1 << 20)) for r in rows[1:]]
     spread = max(per_mb) / min(per_mb)
     target("(b) largest / smallest time per MB, 1 to 8 MB (net of 'true')", spread, "<= 1.2",

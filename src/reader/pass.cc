@@ -40,6 +40,12 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   TextFile file(std::move(bytes));
 
   while (source_.next_statement(file, line_)) {
+    // Where no handler wants the statement, only a header or a directive
+    // matters; cleaning removes bytes but adds none, so a statement without
+    // '*' and '#' can be neither.
+    if ((section == kNoSection || sink_.ignores(pass, section)) && position_of(line_, '*') == line_.size() &&
+        position_of(line_, '#') == line_.size())
+      continue;
     const int16_t line = diag_.line;
     // #string reads its argument from the raw statement; a statement without
     // a '#' cannot be one.

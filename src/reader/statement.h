@@ -22,6 +22,9 @@ class StatementSink {
  public:
   virtual ~StatementSink() = default;
   virtual void handle(PassNo pass, int section, const Statement& statement) = 0;
+  // True when the handler of the section does nothing in the pass: the pass
+  // then needs only the section headers and directives of that section.
+  virtual bool ignores(PassNo, int) const { return false; }
 };
 
 }  // namespace zel

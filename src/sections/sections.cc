@@ -30,6 +30,10 @@ constexpr std::array<Handler, kSectionCount> kPass2Handlers = {
 
 }  // namespace
 
+bool Sections::ignores(PassNo pass, int section) const {
+  return pass == PassNo::one && kPass1Handlers[section] == does_nothing;
+}
+
 void Sections::handle(PassNo pass, int section, const Statement& statement) {
   const auto& handlers = pass == PassNo::one ? kPass1Handlers : kPass2Handlers;
   handlers[section](*this, statement);

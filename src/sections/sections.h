@@ -29,6 +29,7 @@ class Sections : public StatementSink {
   Sections(Tables& tables, Diagnostics& diag) : tables(tables), diag(diag) {}
 
   void handle(PassNo pass, int section, const Statement& statement) override;
+  bool ignores(PassNo pass, int section) const override;
 
   Tables& tables;
   Diagnostics& diag;

@@ -11,8 +11,10 @@ namespace {
 
 template <size_t N>
 int find_item(const std::array<Item, N>& items, std::string_view name) {
+  // Names are short: compare the first byte before the rest.
+  if (name.empty()) return -1;
   for (size_t i = 0; i < N; ++i)
-    if (items[i].name == name) return static_cast<int>(i);
+    if (items[i].name[0] == name[0] && items[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
