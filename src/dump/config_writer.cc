@@ -11,6 +11,7 @@
 #include "reader/lexical.h"
 #include "sections/decimal.h"
 #include "sections/macro_compiler.h"
+#include "sections/sections.h"
 
 namespace zel {
 
@@ -307,8 +308,22 @@ void Writer::macros() {
     if (!argument.empty()) s += "," + encoded(argument, "macro_code");
     lines.push_back(s);
   }
-  for (uint32_t position = trailing; !labels_at.empty(); ++position)
+  // Beyond the stream the records follow each other; a gap is a start label
+  // defined again, and only so many labels exist.
+  for (auto it = labels_at.begin(); it != labels_at.end() && it->first < trailing;) {
+    problems_.push_back("macro_entry_offsets: label " + std::to_string(it->second.front()) +
+                        " does not follow a label record");
+    it = labels_at.erase(it);
+  }
+  for (uint32_t position = trailing; !labels_at.empty(); ++position) {
+    if (labels_at.begin()->first - position > kMacroLabelSlots) {
+      problems_.push_back("macro_entry_offsets: label " + std::to_string(labels_at.begin()->second.front()) +
+                          " lies beyond every record");
+      labels_at.erase(labels_at.begin());
+      continue;
+    }
     if (!place_labels(position)) lines.push_back(">start");
+  }
   for (const auto& [label, slots] : slots_of)
     problems_.push_back("key_bindings: label " + std::to_string(label) + " is bound to keys but has no record");
   for (const std::string& s : lines) line(s);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "dump/config_writer.h"
@@ -92,6 +94,31 @@ TEST(Zeldump, RefusesDamagedFiles) {
   }
   std::string error;
   EXPECT_TRUE(decode_image(good, error)) << error;
+}
+
+TEST(Zeldump, SaysWhatNoConfigurationCanProduce) {
+  test::Result r = test::compile("*MACRO\n>a\nbeep\n>b\n");
+  ASSERT_EQ(r.status, 0);
+  const uint32_t entries = block_offset(Block::macro_entry_offsets, *ImageView(r.image).sizes());
+  const struct {
+    int label;
+    uint16_t offset;
+    const char* problem;
+  } cases[] = {
+      {5, 60000, "macro_entry_offsets: label 5 lies beyond every record"},
+      {1, 2, "macro_entry_offsets: label 1 does not follow a label record"},
+  };
+  for (const auto& c : cases) {
+    std::string file = r.image;
+    file[entries + 2 * c.label] = static_cast<char>(c.offset & 0xFF);
+    file[entries + 2 * c.label + 1] = static_cast<char>(c.offset >> 8);
+    std::string error;
+    auto image = decode_image(file, error);
+    ASSERT_TRUE(image) << error;
+    RecoveredConfig recovered = recover_config(*image, file);
+    EXPECT_NE(std::find(recovered.problems.begin(), recovered.problems.end(), c.problem), recovered.problems.end())
+        << c.problem;
+  }
 }
 
 TEST(Zeldump, ListsTheImage) {
