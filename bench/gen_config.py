@@ -34,7 +34,7 @@ def text(n, seed):
 
 
 def key_spec(key, modifier):
-    """The spec that binds a key with a help text: ':' has to be quoted, and
+    """The key spec that binds a key with a help text: ':' has to be quoted, and
     ']' can only close its own spec."""
     name = KEY_NAMES[key]
     prefix = ["", "\\", "^", "@"][modifier]

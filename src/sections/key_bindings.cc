@@ -27,7 +27,7 @@ void bind_keys(Sections& s, std::string_view value, uint16_t label_index) {
       else if (list[p] == '@') modifier = 3;
       if (modifier) ++p;
     }
-    // The opening character is not examined; the spec closes at the first
+    // The opening character is not examined; the key spec closes at the first
     // ']' or ')' from it on.
     size_t close = list.find_first_of("])", p);
     if (close == std::string_view::npos) return;
