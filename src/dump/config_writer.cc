@@ -286,12 +286,7 @@ void Writer::macros() {
     std::string argument = r.argument;
     const Reference kind = reference_of(r.code);
     if (kind != Reference::none) {
-      size_t start = argument.size();
-      while (start > 0) {
-        unsigned char c = static_cast<unsigned char>(argument[start - 1]);
-        if (c <= 0x20 || (kind == Reference::macro_last_field && c == ',')) break;
-        --start;
-      }
+      const size_t start = reference_start(argument, kind);
       std::string digits = argument.substr(start);
       if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ::isdigit)) {
         problems_.push_back("macro_code: a reference at offset " + std::to_string(r.offset) +

@@ -19,16 +19,9 @@ int command_code(std::string_view name) {
 }
 
 // Replaces the label reference at the end of `argument` by the label's
-// index in decimal. The reference is the longest tail without a control
-// byte or blank (and, for a last-field reference, without a ','); bytes from
-// 0x80 up belong to it, as the registries keep such names whole.
+// index in decimal.
 void rewrite_reference(Sections& s, Reference kind, std::string& argument) {
-  size_t start = argument.size();
-  while (start > 0) {
-    unsigned char c = static_cast<unsigned char>(argument[start - 1]);
-    if (c <= 0x20 || (kind == Reference::macro_last_field && c == ',')) break;
-    --start;
-  }
+  const size_t start = reference_start(argument, kind);
   std::string_view name = std::string_view(argument).substr(start);
   uint16_t index = 0;
   switch (kind) {
@@ -82,6 +75,16 @@ void compile_command_line(Sections& s, const Statement& st) {
 }
 
 }  // namespace
+
+size_t reference_start(std::string_view argument, Reference kind) {
+  size_t start = argument.size();
+  while (start > 0) {
+    unsigned char c = static_cast<unsigned char>(argument[start - 1]);
+    if (c <= 0x20 || (kind == Reference::macro_last_field && c == ',')) break;
+    --start;
+  }
+  return start;
+}
 
 void compile_macro_statement(Sections& s, const Statement& st) {
   if (st.key[0] == '>')

@@ -40,6 +40,12 @@ constexpr Reference reference_of(int code) {
   }
 }
 
+// Where the label reference at the end of a command's argument begins: the
+// longest tail without a control byte or blank (and, for a last-field
+// reference, without a ','). Bytes from 0x80 up belong to it, as the
+// registries keep such names whole.
+size_t reference_start(std::string_view argument, Reference kind);
+
 void compile_macro_statement(Sections& s, const Statement& st);
 
 }  // namespace zel
