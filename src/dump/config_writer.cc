@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "driver/compiler.h"
+#include "driver/stop.h"
 #include "image/items.h"
 #include "image/keys.h"
 #include "reader/lexical.h"
@@ -395,7 +396,8 @@ RecoveredConfig recover_config(const DecodedImage& image, std::string_view file)
   Compiler compiler(console, files);
   try {
     compiler.run_two_passes("zel.cfg");
-  } catch (...) {
+  } catch (const Stop&) {
+    // Its diagnostic is in the console; the error flag is set.
   }
   if (compiler.diag.error_flag()) {
     result.problems.push_back("the configuration does not compile cleanly");
