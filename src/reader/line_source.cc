@@ -6,18 +6,33 @@
 
 namespace zel {
 
-bool LineSource::next_statement(TextFile& file, std::string& line) {
+namespace {
+
+// A line that can hold neither a section header nor a directive, and whose
+// substitution has no effect besides the cut at ';'.
+bool passes_over(std::string_view line) {
+  static constexpr ByteSet kStops("*#'");
+  return next_of(line, 0, kStops) == line.size();
+}
+
+}  // namespace
+
+bool LineSource::next_statement(TextFile& file, std::string& line, bool headers_and_directives_only) {
   if (!pending_.empty()) {
     // The remainder was substituted with the rest of its line.
     line.swap(pending_);
     pending_.clear();
-  } else {
+    split_statement(line, pending_);
+    return true;
+  }
+  for (;;) {
     if (replay_.active) {
       const MacroBody& body = macros_.body(replay_.index);
       if (replay_.next < body.lines.size()) {
         const BodyLine& b = body.lines[replay_.next++];
         line = b.text;
         diag_.line = b.line;
+        if (headers_and_directives_only && passes_over(line)) continue;
         strings_.substitute(line, scratch_, diag_);
         split_statement(line, pending_);
         return true;
@@ -29,10 +44,11 @@ bool LineSource::next_statement(TextFile& file, std::string& line) {
     if (!file.read_physical_line(line)) return false;
     diag_.line = static_cast<int16_t>(diag_.line + 1);
     if (is_macro_call(line)) start_replay(line);
+    if (headers_and_directives_only && passes_over(line)) continue;
     strings_.substitute(line, scratch_, diag_);
+    split_statement(line, pending_);
+    return true;
   }
-  split_statement(line, pending_);
-  return true;
 }
 
 void LineSource::start_replay(std::string& line) {

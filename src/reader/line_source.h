@@ -20,8 +20,11 @@ class LineSource {
       : diag_(diag), macros_(macros), strings_(strings) {}
 
   // Delivers the next statement into `line`; false at the end of the file.
-  // Keeps the current source name and line number up to date.
-  bool next_statement(TextFile& file, std::string& line);
+  // Keeps the current source name and line number up to date. With
+  // `headers_and_directives_only` it passes over lines that can hold neither
+  // (no '*', '#' or string reference): where no handler wants a statement,
+  // they would do nothing.
+  bool next_statement(TextFile& file, std::string& line, bool headers_and_directives_only = false);
 
   // The next line for a directive that reads lines by itself (the #if and
   // #else skips): the next body line while a replay runs (false when the body

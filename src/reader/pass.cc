@@ -39,13 +39,13 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   }
   TextFile file(std::move(bytes));
 
-  while (source_.next_statement(file, line_)) {
+  auto unwanted = [&] { return section == kNoSection || sink_.ignores(pass, section); };
+  while (source_.next_statement(file, line_, unwanted())) {
     // Where no handler wants the statement, only a header or a directive
     // matters; cleaning removes bytes but adds none, so a statement without
     // '*' and '#' can be neither.
-    if ((section == kNoSection || sink_.ignores(pass, section)) && position_of(line_, '*') == line_.size() &&
-        position_of(line_, '#') == line_.size())
-      continue;
+    static constexpr ByteSet kHeaderOrDirective("*#");
+    if (unwanted() && next_of(line_, 0, kHeaderOrDirective) == line_.size()) continue;
     const int16_t line = diag_.line;
     // #string reads its argument from the raw statement; a statement without
     // a '#' cannot be one.
