@@ -46,6 +46,9 @@ bool LineSource::next_statement(TextFile& file, std::string& line, bool headers_
     if (is_macro_call(line)) start_replay(line);
     if (headers_and_directives_only && passes_over(line)) continue;
     strings_.substitute(line, scratch_, diag_);
+    // The values may have brought in a '*' or '#'; if not, none of the
+    // line's statements is wanted.
+    if (headers_and_directives_only && passes_over(line)) continue;
     split_statement(line, pending_);
     return true;
   }
