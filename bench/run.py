@@ -88,6 +88,11 @@ def main():
     for mb in (1, 2, 4, 8):
         sh(sys.executable, gen, "dense", os.path.join(dense_dir, "dense%d.cfg" % mb), str(mb))
 
+    # zelcust's own fixed cost: an empty configuration.
+    with open(os.path.join(dense_dir, "empty.cfg"), "w") as f:
+        f.write("")
+    empty_time, _ = wall([ZELCUST, "empty.cfg", "zel.com"], dense_dir, runs)
+
     rows = []
     files = sorted(f for f in os.listdir(largest) if f.endswith(".cfg"))
     check = subprocess.run([ZELCUST, "zel.cfg", "zel.com"], cwd=largest, capture_output=True)
@@ -127,10 +132,13 @@ def main():
     mbps = b8["bytes"] / (1 << 20) / b8["time"]
     target("(b) MB of configuration per second, 8 MB", mbps, ">= 100", mbps >= 100)
     print("%-62s %8.2f" % ("    the same for the fastest run", b8["bytes"] / (1 << 20) / b8["best"]))
-    per_mb = [(r["time"] - r["true_time"]) / (r["bytes"] / (1 << 20)) for r in rows[1:]]
+    per_mb = [(r["time"] - empty_time) / (r["bytes"] / (1 << 20)) for r in rows[1:]]
     spread = max(per_mb) / min(per_mb)
-    target("(b) largest / smallest time per MB, 1 to 8 MB (net of 'true')", spread, "<= 1.2",
+    print("%-62s %8.2f" % ("zelcust on an empty configuration, ms", empty_time * 1e3))
+    target("(b) largest / smallest time per MB, 1 to 8 MB (net of the empty run)", spread, "<= 1.2",
            spread <= 1.2)
+    raw = [r["time"] / (r["bytes"] / (1 << 20)) for r in rows[1:]]
+    print("%-62s %8.2f" % ("    the same without subtracting anything", max(raw) / min(raw)))
     if all(r["instr"] for r in rows[1:]):
         instr_per_mb = [r["instr"] / (r["bytes"] / (1 << 20)) for r in rows[1:]]
         print("%-62s %8.2f" % ("(b) largest / smallest instructions per MB, 1 to 8 MB",
