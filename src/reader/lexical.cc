@@ -24,6 +24,7 @@ namespace {
 constexpr ByteSet kSplitStops("\"\\:;");
 constexpr ByteSet kCleanStopsOutside(" \t\";\\");
 constexpr ByteSet kCleanStopsInside("\"\\");
+constexpr ByteSet kBackslash("\\");
 
 }  // namespace
 
@@ -59,7 +60,7 @@ void clean_statement(std::string& text) {
   // a double-byte character; it is asked of the text as it was, kept aside
   // only when the text holds a backslash at all.
   std::string original;
-  if (position_of(text, '\\') < text.size()) original = text;
+  if (next_of(text, 0, kBackslash) < text.size()) original = text;
   size_t walk = 0;  // a character boundary at or before every position asked
   auto is_second_byte = [&](size_t pos) {
     for (;;) {

@@ -59,7 +59,11 @@ inline size_t next_of(std::string_view text, size_t i, const ByteSet& set) {
     return mask ? i + static_cast<size_t>(__builtin_ctz(mask)) : n;
   }
 #endif
-  while (i < n && !set(text[i])) ++i;
+  if (set.count == 1) {
+    while (i < n && text[i] != set.list[0]) ++i;
+  } else {
+    while (i < n && !set(text[i])) ++i;
+  }
   return i;
 }
 
@@ -72,29 +76,6 @@ inline bool is_macro_call(std::string_view text) {
   for (char c : text)
     if (c != ' ' && c != '\t') return c == '%';
   return false;
-}
-
-// The position of the first `c` in `text`, or the end: find() for the short
-// texts of the reader, without a call.
-inline size_t position_of(std::string_view text, char c) {
-  const size_t n = text.size();
-  size_t i = 0;
-#if defined(__SSE2__)
-  if (n >= 16) {
-    const __m128i wanted = _mm_set1_epi8(c);
-    auto hits = [&](size_t at) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
-    };
-    for (; i + 16 <= n; i += 16)
-      if (unsigned mask = hits(i)) return i + static_cast<size_t>(__builtin_ctz(mask));
-    if (i == n) return n;
-    unsigned mask = hits(n - 16) >> (i - (n - 16));
-    return mask ? i + static_cast<size_t>(__builtin_ctz(mask)) : n;
-  }
-#endif
-  while (i < n && text[i] != c) ++i;
-  return i;
 }
 
 // Cuts `line` at its first ':' outside double quotes and moves the text behind

@@ -44,16 +44,16 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
     // Where no handler wants the statement, only a header or a directive
     // matters; cleaning removes bytes but adds none, so a statement without
     // '*' and '#' can be neither.
-    static constexpr ByteSet kHeaderOrDirective("*#");
+    static constexpr ByteSet kHeaderOrDirective("*#"), kDirective("#"), kEquals("=");
     if (unwanted() && next_of(line_, 0, kHeaderOrDirective) == line_.size()) continue;
     const int16_t line = diag_.line;
     // #string reads its argument from the raw statement; a statement without
     // a '#' cannot be one.
-    if (pass == PassNo::one && position_of(line_, '#') < line_.size()) raw_ = line_;
+    if (pass == PassNo::one && next_of(line_, 0, kDirective) < line_.size()) raw_ = line_;
     clean_statement(line_);
     Statement s;
     std::string_view text = line_;
-    size_t eq = position_of(text, '=');
+    size_t eq = next_of(text, 0, kEquals);
     s.key = text.substr(0, eq);
     if (eq < text.size()) s.value = text.substr(eq + 1);
     s.copy = text;
