@@ -92,8 +92,7 @@ void Writer::settings() {
 // The comment file name field keeps the bytes of earlier, longer names
 // behind its terminator: write the names from the longest to the last.
 void Writer::comment_file() {
-  std::array<uint8_t, kCommentFileBytes> start{};
-  std::copy(kDefaultCommentFile.begin(), kDefaultCommentFile.end(), start.begin());
+  constexpr auto start = default_comment_file_name();
   const auto& field = t_.comment_file_name;
   const uint16_t value = t_.other_values[kCmtfileItem];
   if (field == start && value == 0) return;

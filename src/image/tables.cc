@@ -7,7 +7,6 @@ namespace zel {
 Tables::Tables() {
   for (size_t i = 0; i < kColorItems.size(); ++i) color_values[i] = kColorItems[i].default_value;
   for (size_t i = 0; i < kOtherItems.size(); ++i) other_values[i] = kOtherItems[i].default_value;
-  std::copy(kDefaultCommentFile.begin(), kDefaultCommentFile.end(), comment_file_name.begin());
 }
 
 bool append_text(std::span<uint8_t> block, uint16_t& size, std::string_view text,

@@ -29,6 +29,13 @@ inline constexpr int kTreedirEntries = 27;
 inline constexpr int kTreedirTextCapacity = 32000;
 inline constexpr int kHelpTextCapacity = 10240;
 
+// The comment file name field as a program starts: "dirq.dat" and zeros.
+constexpr std::array<uint8_t, kCommentFileBytes> default_comment_file_name() {
+  std::array<uint8_t, kCommentFileBytes> field{};
+  for (size_t i = 0; i < kDefaultCommentFile.size(); ++i) field[i] = static_cast<uint8_t>(kDefaultCommentFile[i]);
+  return field;
+}
+
 struct Tables {
   Tables();
 
@@ -51,7 +58,7 @@ struct Tables {
   std::array<uint16_t, kMenus * kMenuItems> menu_item_offsets{};
   std::array<uint16_t, kMenus> menu_title_offsets{};
   std::array<std::array<uint16_t, kMenus>, 3> menu_numbers{};
-  std::array<uint8_t, kCommentFileBytes> comment_file_name{};
+  std::array<uint8_t, kCommentFileBytes> comment_file_name = default_comment_file_name();
   uint16_t treedir_text_size = 1;
   std::array<uint16_t, kTreedirEntries> treedir_offsets{};
   std::array<uint8_t, kTreedirTextCapacity> treedir_text{};
