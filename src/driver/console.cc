@@ -64,8 +64,12 @@ void Utf8Console::finish() {
 }
 
 StandardOutput::StandardOutput() : stream_(stdout) {
-  std::setlocale(LC_CTYPE, "");
-  if (console_wants_utf8(std::getenv("ZELCUST_CHARSET"), isatty(STDOUT_FILENO), nl_langinfo(CODESET)))
+  // The locale only matters for a terminal; loading it would double the
+  // time of a short run.
+  const bool terminal = isatty(STDOUT_FILENO);
+  if (terminal) std::setlocale(LC_CTYPE, "");
+  if (console_wants_utf8(std::getenv("ZELCUST_CHARSET"), terminal,
+                         terminal ? nl_langinfo(CODESET) : nullptr))
     utf8_ = std::make_unique<Utf8Console>(stream_);
 }
 
