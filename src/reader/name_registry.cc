@@ -4,46 +4,95 @@
 
 namespace zel {
 
+NameRegistry::NameRegistry(int capacity) : capacity_(capacity) {
+  // Twice the slots, rounded up to a power of two: a full registry of
+  // distinct names leaves the table half empty.
+  size_t size = 16;
+  while (size < 2 * static_cast<size_t>(std::max(capacity, 1))) size *= 2;
+  table_.assign(size, 0);
+}
+
+uint32_t NameRegistry::hash_of(std::string_view name) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+int NameRegistry::entry_of(std::string_view name) const {
+  const uint32_t h = hash_of(name);
+  const size_t mask = table_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    const int e = table_[i] - 1;
+    if (e < 0) return -1;
+    const Entry& entry = entries_[static_cast<size_t>(e)];
+    if (entry.hash == h && text_of(entry) == name) return e;
+  }
+}
+
+int NameRegistry::entry_for(std::string_view name) {
+  if (int e = entry_of(name); e >= 0) return e;
+  if (2 * (entries_.size() + 1) > table_.size()) grow_table();
+  const uint32_t h = hash_of(name);
+  const int e = static_cast<int>(entries_.size());
+  entries_.push_back({static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(name.size()), h,
+                      -1, 0});
+  text_.append(name);
+  const size_t mask = table_.size() - 1;
+  size_t i = h & mask;
+  while (table_[i] != 0) i = (i + 1) & mask;
+  table_[i] = e + 1;
+  return e;
+}
+
+void NameRegistry::grow_table() {
+  table_.assign(table_.size() * 2, 0);
+  const size_t mask = table_.size() - 1;
+  for (size_t e = 0; e < entries_.size(); ++e) {
+    size_t i = entries_[e].hash & mask;
+    while (table_[i] != 0) i = (i + 1) & mask;
+    table_[i] = static_cast<int>(e) + 1;
+  }
+}
+
 int NameRegistry::find(std::string_view name) const {
-  auto it = index_.find(name);
-  return it == index_.end() ? -1 : it->second.first;
+  const int e = entry_of(name);
+  return e < 0 ? -1 : entries_[static_cast<size_t>(e)].first;
 }
 
 int NameRegistry::occurrences(std::string_view name) const {
-  auto it = index_.find(name);
-  return it == index_.end() ? 0 : it->second.count;
+  const int e = entry_of(name);
+  return e < 0 ? 0 : entries_[static_cast<size_t>(e)].count;
 }
 
 int NameRegistry::add(std::string_view name) {
-  int slot = count();
-  names_.emplace_back(name);
-  auto [it, inserted] = index_.try_emplace(std::string(name), Use{slot, 0});
-  ++it->second.count;
+  const int slot = count();
+  const int e = entry_for(name);
+  slots_.push_back(e);
+  Entry& entry = entries_[static_cast<size_t>(e)];
+  if (entry.count++ == 0) entry.first = slot;
   return slot;
 }
 
-void NameRegistry::forget(int slot) {
-  auto it = index_.find(names_[slot]);
-  if (--it->second.count == 0) {
-    index_.erase(it);
-  } else if (it->second.first == slot) {
+void NameRegistry::set(int slot, std::string_view name) {
+  const int old = slots_[static_cast<size_t>(slot)];
+  Entry& was = entries_[static_cast<size_t>(old)];
+  if (text_of(was) == name) return;
+  if (--was.count == 0) {
+    was.first = -1;
+  } else if (was.first == slot) {
+    // The next slot holding the old name becomes its first.
     const int n = count();
     for (int s = slot + 1; s < n; ++s) {
-      if (names_[s] == names_[slot]) {
-        it->second.first = s;
+      if (slots_[static_cast<size_t>(s)] == old) {
+        was.first = s;
         break;
       }
     }
   }
-}
-
-void NameRegistry::set(int slot, std::string_view name) {
-  if (names_[slot] == name) return;
-  forget(slot);
-  names_[slot] = name;
-  auto [it, inserted] = index_.try_emplace(std::string(name), Use{slot, 0});
-  ++it->second.count;
-  it->second.first = std::min(it->second.first, slot);
+  const int e = entry_for(name);  // may move the entries: `was` is not used again
+  slots_[static_cast<size_t>(slot)] = e;
+  Entry& now = entries_[static_cast<size_t>(e)];
+  now.first = now.count++ == 0 ? slot : std::min(now.first, slot);
 }
 
 }  // namespace zel

@@ -3,9 +3,9 @@
 // a lookup of a name longer than kNameLimit bytes is the caller's error 19.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zel {
@@ -14,12 +14,12 @@ inline constexpr size_t kNameLimit = 20;
 
 class NameRegistry {
  public:
-  explicit NameRegistry(int capacity) : capacity_(capacity) {}
+  explicit NameRegistry(int capacity);
 
   int capacity() const { return capacity_; }
-  int count() const { return static_cast<int>(names_.size()); }
+  int count() const { return static_cast<int>(slots_.size()); }
   bool full() const { return count() >= capacity_; }
-  const std::string& name(int slot) const { return names_[slot]; }
+  std::string_view name(int slot) const { return text_of(entries_[slots_[slot]]); }
 
   // The first slot holding `name`, or -1.
   int find(std::string_view name) const;
@@ -31,19 +31,27 @@ class NameRegistry {
   void set(int slot, std::string_view name);
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  // One distinct name and the slots that hold it. An entry whose name no
+  // slot holds any more stays, with count 0, for the name's return.
+  struct Entry {
+    uint32_t start, size;  // the name in text_
+    uint32_t hash;
+    int first;  // the lowest slot holding the name
+    int count;  // how many slots hold it
   };
-  struct Use {
-    int first;
-    int count;
-  };
-  void forget(int slot);
+  static uint32_t hash_of(std::string_view name);
+  std::string_view text_of(const Entry& e) const { return {text_.data() + e.start, e.size}; }
+  // The entry of `name`, or -1.
+  int entry_of(std::string_view name) const;
+  // The entry of `name`, made when there is none.
+  int entry_for(std::string_view name);
+  void grow_table();
 
   int capacity_;
-  std::vector<std::string> names_;
-  std::unordered_map<std::string, Use, Hash, std::equal_to<>> index_;
+  std::string text_;            // every distinct name, one behind the other
+  std::vector<Entry> entries_;  // in the order the names first came
+  std::vector<int> slots_;      // each slot's entry
+  std::vector<int> table_;      // open addressing by hash: entry + 1, or 0
 };
 
 }  // namespace zel

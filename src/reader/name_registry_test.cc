@@ -1,0 +1,65 @@
+#include "reader/name_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zel {
+namespace {
+
+// The registry against the plain reading of its rules: slots in a vector,
+// searched from the first. Random adds and renames over a few names, some
+// of them equal but for a byte, some longer than any limit.
+TEST(NameRegistry, AgreesWithALinearSearch) {
+  const std::vector<std::string> names = {"start", "0", "a", "A", "ab", "ba", "",
+                                          std::string(40, 'x'), std::string(40, 'x') + "y",
+                                          "\x83\x5c", "l1", "l10", "l100"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    NameRegistry registry(64);
+    std::vector<std::string> model;
+    for (int step = 0; step < 400; ++step) {
+      const std::string& name = names[random() % names.size()];
+      if (!model.empty() && random() % 3 == 0) {
+        const int slot = static_cast<int>(random() % model.size());
+        registry.set(slot, name);
+        model[static_cast<size_t>(slot)] = name;
+      } else if (!registry.full()) {
+        ASSERT_EQ(registry.add(name), static_cast<int>(model.size()));
+        model.push_back(name);
+      }
+      for (const std::string& probe : names) {
+        int first = -1, count = 0;
+        for (size_t s = 0; s < model.size(); ++s) {
+          if (model[s] != probe) continue;
+          if (first < 0) first = static_cast<int>(s);
+          ++count;
+        }
+        ASSERT_EQ(registry.find(probe), first) << "round " << round << " step " << step;
+        ASSERT_EQ(registry.occurrences(probe), count) << "round " << round << " step " << step;
+      }
+      for (size_t s = 0; s < model.size(); ++s)
+        ASSERT_EQ(registry.name(static_cast<int>(s)), model[s]);
+    }
+  }
+}
+
+// More distinct names than slots pass through one slot: the index keeps
+// growing, and finds each name only while a slot holds it.
+TEST(NameRegistry, RenamingOneSlotThroughManyNames) {
+  NameRegistry registry(2);
+  registry.add("keep");
+  registry.add("n0");
+  for (int i = 1; i < 1000; ++i) {
+    registry.set(1, "n" + std::to_string(i));
+    ASSERT_EQ(registry.find("n" + std::to_string(i)), 1);
+    ASSERT_EQ(registry.find("n" + std::to_string(i - 1)), -1);
+  }
+  EXPECT_EQ(registry.find("keep"), 0);
+  EXPECT_EQ(registry.count(), 2);
+}
+
+}  // namespace
+}  // namespace zel
