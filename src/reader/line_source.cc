@@ -28,9 +28,9 @@ bool LineSource::next_statement(TextFile& file, std::string& line, bool headers_
   for (;;) {
     if (replay_.active) {
       const MacroBody& body = macros_.body(replay_.index);
-      if (replay_.next < body.lines.size()) {
-        const BodyLine& b = body.lines[replay_.next++];
-        line = b.text;
+      if (replay_.next < body.count) {
+        const BodyLine& b = macros_.line(body, replay_.next++);
+        line = macros_.text(b);
         diag_.line = b.line;
         if (headers_and_directives_only && passes_over(line)) continue;
         strings_.substitute(line, scratch_, diag_);
@@ -63,24 +63,25 @@ void LineSource::start_replay(std::string& line) {
   replay_.saved_name = diag_.source_name;
   replay_.saved_line = diag_.line;
   diag_.source_name = body.source_name;
-  if (body.lines.empty()) {
+  if (body.count == 0) {
     // A body with no line replays as nothing.
     replay_.next = 0;
     diag_.line = 0;
     line.clear();
     return;
   }
-  diag_.line = body.lines[0].line;
-  line = body.lines[0].text;
+  const BodyLine& first = macros_.line(body, 0);
+  diag_.line = first.line;
+  line = macros_.text(first);
   replay_.next = 1;
 }
 
 bool LineSource::read_directive_line(TextFile& file, std::string& line, int16_t& line_no) {
   if (replay_.active) {
     const MacroBody& body = macros_.body(replay_.index);
-    if (replay_.next >= body.lines.size()) return false;
-    const BodyLine& b = body.lines[replay_.next++];
-    line = b.text;
+    if (replay_.next >= body.count) return false;
+    const BodyLine& b = macros_.line(body, replay_.next++);
+    line = macros_.text(b);
     line_no = b.line;
     return true;
   }

@@ -14,10 +14,9 @@ bool is_end_line(std::string_view line) {
 }
 
 int16_t MacroRegistry::skip_body(TextFile& file, int16_t line) {
-  std::string text;
-  while (file.read_physical_line(text)) {
+  while (file.read_physical_line(scratch_)) {
     ++line;
-    if (is_end_line(text)) break;
+    if (is_end_line(scratch_)) break;
   }
   return line;
 }
@@ -32,9 +31,10 @@ int16_t MacroRegistry::define(TextFile& file, std::string_view name, int16_t lin
   names_.add(name);
   MacroBody& body = bodies_.emplace_back();
   body.source_name = diag.source_name;
+  body.first = static_cast<uint32_t>(lines_.size());
   size_t bytes = body.source_name.size() + 1 + 4;
   bool too_long = false;
-  std::string text;
+  std::string& text = scratch_;
   while (file.read_physical_line(text)) {
     ++line;
     if (is_end_line(text)) break;
@@ -46,7 +46,9 @@ int16_t MacroRegistry::define(TextFile& file, std::string_view name, int16_t lin
       continue;
     }
     bytes += entry;
-    body.lines.push_back({line, text});
+    lines_.push_back({line, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(text.size())});
+    text_ += text;
+    ++body.count;
   }
   return line;
 }

@@ -14,13 +14,13 @@
 namespace zel {
 
 struct BodyLine {
-  int16_t line;      // the physical line's number in the defining file
-  std::string text;  // the line exactly as read, never empty
+  int16_t line;          // the physical line's number in the defining file
+  uint32_t start, size;  // the line exactly as read, never empty, in the registry's text
 };
 
 struct MacroBody {
   std::string source_name;  // the file the definition is written in
-  std::vector<BodyLine> lines;
+  uint32_t first = 0, count = 0;  // its lines in the registry's list
 };
 
 class MacroRegistry {
@@ -39,18 +39,25 @@ class MacroRegistry {
   int16_t define(TextFile& file, std::string_view name, int16_t line, Diagnostics& diag);
 
   // Pass 2's #def: steps over the body as define() reads it.
-  static int16_t skip_body(TextFile& file, int16_t line);
+  int16_t skip_body(TextFile& file, int16_t line);
 
   // The index of the first definition of `name`. When there is none, reports
   // error 21 and stops the run with status 1.
   int find(std::string_view name, Diagnostics& diag) const;
 
-  const MacroBody& body(int index) const { return bodies_[index]; }
+  const MacroBody& body(int index) const { return bodies_[static_cast<size_t>(index)]; }
+  // Line `n` of a body, n < body.count.
+  const BodyLine& line(const MacroBody& body, size_t n) const { return lines_[body.first + n]; }
+  std::string_view text(const BodyLine& line) const { return {text_.data() + line.start, line.size}; }
   int count() const { return names_.count(); }
 
  private:
   NameRegistry names_;
   std::vector<MacroBody> bodies_;
+  // Every body's lines, one body behind the other, and their texts.
+  std::vector<BodyLine> lines_;
+  std::string text_;
+  std::string scratch_;  // the line being read
 };
 
 // The line that ends a body: from its first '#' on, exactly "#enddef".

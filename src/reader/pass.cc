@@ -119,11 +119,11 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
       }
       if (!argument) {
         diag_.report(10);
-        diag_.line = MacroRegistry::skip_body(file, line);
+        diag_.line = macros_.skip_body(file, line);
       } else if (pass == PassNo::one) {
         diag_.line = macros_.define(file, *argument, line, diag_);
       } else {
-        diag_.line = MacroRegistry::skip_body(file, line);
+        diag_.line = macros_.skip_body(file, line);
       }
       return;
     }
