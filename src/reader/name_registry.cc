@@ -10,6 +10,8 @@ NameRegistry::NameRegistry(int capacity) : capacity_(capacity) {
   size_t size = 16;
   while (size < 2 * static_cast<size_t>(std::max(capacity, 1))) size *= 2;
   table_.assign(size, 0);
+  slots_.reserve(static_cast<size_t>(std::max(capacity, 0)));
+  entries_.reserve(static_cast<size_t>(std::max(capacity, 0)));
 }
 
 uint32_t NameRegistry::hash_of(std::string_view name) {
