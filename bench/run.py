@@ -28,14 +28,24 @@ def build():
     sh("cmake", "--build", BUILD, "--target", "zelcust", stdout=DEVNULL)
 
 
-def wall(cmd, cwd, runs):
-    """The median and the fastest of `runs` runs, in seconds."""
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(cmd, cwd=cwd, stdout=DEVNULL, stderr=DEVNULL)
-        times.append(time.perf_counter() - start)
-    return statistics.median(times), min(times)
+def run_once(cmd, cwd):
+    start = time.perf_counter()
+    subprocess.run(cmd, cwd=cwd, stdout=DEVNULL, stderr=DEVNULL)
+    return time.perf_counter() - start
+
+
+def walls(commands, rounds):
+    """The median and the fastest wall time, in seconds, of each of
+    `commands` (name -> (cmd, cwd)). The runs are interleaved, one of each
+    command per round, so that a burst of load on a shared machine slows
+    every command alike instead of one case."""
+    times = {name: [] for name in commands}
+    for name, (cmd, cwd) in commands.items():
+        run_once(cmd, cwd)  # warms the page cache
+    for _ in range(rounds):
+        for name, (cmd, cwd) in commands.items():
+            times[name].append(run_once(cmd, cwd))
+    return {name: (statistics.median(t), min(t)) for name, t in times.items()}
 
 
 def instructions(cmd, cwd):
@@ -54,12 +64,9 @@ def peak_rss_kb(cmd, cwd):
     return int(m.group(1)) if m else None
 
 
-def measure(name, cmd, cwd, files, runs):
+def measure(name, cmd, cwd, files):
     cat = ["cat"] + files
-    row = {"name": name}
-    row["time"], row["best"] = wall(cmd, cwd, runs)
-    row["cat_time"], row["cat_best"] = wall(cat, cwd, runs)
-    row["true_time"], row["true_best"] = wall(["true"], cwd, runs)
+    row = {"name": name, "cmd": cmd, "cat": cat, "cwd": cwd}
     row["instr"] = instructions(cmd, cwd)
     row["cat_instr"] = instructions(cat, cwd)
     row["true_instr"] = instructions(["true"], cwd)
@@ -70,12 +77,27 @@ def measure(name, cmd, cwd, files, runs):
     return row
 
 
+def time_rows(rows, empty, rounds):
+    """Fills in the wall times of every row and returns zelcust's time on
+    the empty configuration, all from the same interleaved rounds."""
+    commands = {"empty": empty, "true": (["true"], rows[0]["cwd"])}
+    for i, r in enumerate(rows):
+        commands[i] = (r["cmd"], r["cwd"])
+        commands[("cat", i)] = (r["cat"], r["cwd"])
+    t = walls(commands, rounds)
+    for i, r in enumerate(rows):
+        r["time"], r["best"] = t[i]
+        r["cat_time"], r["cat_best"] = t[("cat", i)]
+        r["true_time"], r["true_best"] = t["true"]
+    return t["empty"][0]
+
+
 def fmt_instr(n):
     return "-" if n is None else "%.1fM" % (n / 1e6)
 
 
 def main():
-    runs = int(os.environ.get("BENCH_RUNS", "21"))
+    runs = int(os.environ.get("BENCH_RUNS", "31"))
     build()
     shutil.rmtree(CASES, ignore_errors=True)
     largest = os.path.join(CASES, "largest")
@@ -91,7 +113,6 @@ def main():
     # zelcust's own fixed cost: an empty configuration.
     with open(os.path.join(dense_dir, "empty.cfg"), "w") as f:
         f.write("")
-    empty_time, _ = wall([ZELCUST, "empty.cfg", "zel.com"], dense_dir, runs)
 
     rows = []
     files = sorted(f for f in os.listdir(largest) if f.endswith(".cfg"))
@@ -99,14 +120,14 @@ def main():
     if check.returncode != 0:
         sys.exit("the largest configuration does not compile cleanly:\n" +
                  check.stdout.decode("cp932", "replace")[:2000])
-    rows.append(measure("(a) largest legal", [ZELCUST, "zel.cfg", "zel.com"], largest, files, runs))
+    rows.append(measure("(a) largest legal", [ZELCUST, "zel.cfg", "zel.com"], largest, files))
     for mb in (1, 2, 4, 8):
         name = "dense%d.cfg" % mb
-        rows.append(measure("(b) %d MB" % mb, [ZELCUST, name, "zel.com"], dense_dir, [name],
-                            max(5, runs // mb)))
+        rows.append(measure("(b) %d MB" % mb, [ZELCUST, name, "zel.com"], dense_dir, [name]))
+    empty_time = time_rows(rows, ([ZELCUST, "empty.cfg", "zel.com"], dense_dir), runs)
 
-    print("Wall times are medians of %d runs, with the fastest run in brackets; instructions" % runs)
-    print("are counted by callgrind; peak resident memory by /usr/bin/time -v.")
+    print("Wall times are medians of %d interleaved runs, with the fastest run in brackets;" % runs)
+    print("instructions are counted by callgrind; peak resident memory by /usr/bin/time -v.")
     print("%-18s %9s %16s %14s %14s %8s %8s %7s %7s %7s" %
           ("case", "bytes", "wall ms", "cat ms", "true ms", "instr", "cat", "rss kB",
            "cat kB", "true kB"))
