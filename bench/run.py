@@ -149,6 +149,10 @@ def main():
     a = rows[0]
     target("(a) wall time / cat wall time", a["time"] / a["cat_time"], "<= 1.5",
            a["time"] <= 1.5 * a["cat_time"])
+    # What no configuration can go below: starting, writing, syncing and
+    # renaming the image.
+    print("%-62s %8.2f" % ("    zelcust on an empty configuration / the same cat",
+                           empty_time / a["cat_time"]))
     b8 = rows[4]
     mbps = b8["bytes"] / (1 << 20) / b8["time"]
     target("(b) MB of configuration per second, 8 MB", mbps, ">= 100", mbps >= 100)
