@@ -48,7 +48,7 @@ class MacroRegistry {
   const MacroBody& body(int index) const { return bodies_[static_cast<size_t>(index)]; }
   // Line `n` of a body, n < body.count.
   const BodyLine& line(const MacroBody& body, size_t n) const { return lines_[body.first + n]; }
-  std::string_view text(const BodyLine& line) const { return {text_.data() + line.start, line.size}; }
+  std::string_view text(const BodyLine& l) const { return {text_.data() + l.start, l.size}; }
   int count() const { return names_.count(); }
 
  private:
