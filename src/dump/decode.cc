@@ -9,16 +9,14 @@ namespace {
 
 std::string block_name(Block b) { return std::string(spec(b).name); }
 
-// Copies a block's bytes from the image into the table behind `data`.
-void load(const BlockData& target, std::string_view bytes) {
+// Copies a block's bytes from the image into its table.
+void load(const MutableBlockData& target, std::string_view bytes) {
   if (!target.words.empty()) {
-    auto* words = const_cast<uint16_t*>(target.words.data());
     for (size_t i = 0; i < target.words.size() && 2 * i + 1 < bytes.size(); ++i)
-      words[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                       static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+      target.words[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                              static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
   } else {
-    auto* out = const_cast<uint8_t*>(target.bytes.data());
-    std::memcpy(out, bytes.data(), std::min(bytes.size(), target.bytes.size()));
+    std::memcpy(target.bytes.data(), bytes.data(), std::min(bytes.size(), target.bytes.size()));
   }
 }
 

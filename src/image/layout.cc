@@ -1,13 +1,22 @@
 #include "image/layout.h"
 
 #include <string>
+#include <type_traits>
 
 namespace zel {
 
-BlockData block_data(const Tables& t, Block b) {
-  auto words = [](const auto& a) { return BlockData{{}, std::span<const uint16_t>(a)}; };
-  auto word = [](const uint16_t& w) { return BlockData{{}, std::span<const uint16_t>(&w, 1)}; };
-  auto bytes = [](const auto& a) { return BlockData{std::span<const uint8_t>(a), {}}; };
+namespace {
+
+// The one list of which table holds which block, for const and mutable
+// tables alike.
+template <typename T>
+auto block_data_of(T& t, Block b) {
+  using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
+  using Word = std::conditional_t<std::is_const_v<T>, const uint16_t, uint16_t>;
+  using Data = BasicBlockData<Byte, Word>;
+  auto words = [](auto& a) { return Data{{}, std::span<Word>(a)}; };
+  auto word = [](Word& w) { return Data{{}, std::span<Word>(&w, 1)}; };
+  auto bytes = [](auto& a) { return Data{std::span<Byte>(a), {}}; };
   switch (b) {
     case Block::macro_code_size: return word(t.macro_code_size);
     case Block::launch_text_size: return word(t.launch_text_size);
@@ -37,8 +46,14 @@ BlockData block_data(const Tables& t, Block b) {
     case Block::help_offsets: return words(t.help_offsets);
     case Block::help_text: return bytes(t.help_text);
   }
-  return {};
+  return Data{};
 }
+
+}  // namespace
+
+BlockData block_data(const Tables& t, Block b) { return block_data_of(t, b); }
+
+MutableBlockData block_data(Tables& t, Block b) { return block_data_of(t, b); }
 
 TextSizes text_sizes(const Tables& t) {
   return {t.macro_code_size, t.launch_text_size, t.menu_text_size, t.treedir_text_size,

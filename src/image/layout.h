@@ -154,12 +154,17 @@ static_assert(block_offset(Block::help_offsets) == 14081);
 static_assert(block_offset(Block::help_text) == 14945);
 static_assert(image_file_size({0, 0, 1, 1, 1}) == 14948);
 
-// The contents of a block in the working tables: bytes, or words.
-struct BlockData {
-  std::span<const uint8_t> bytes;
-  std::span<const uint16_t> words;
+// The contents of a block in the working tables: bytes, or words; to read,
+// or (from tables that are not const) to fill.
+template <typename Byte, typename Word>
+struct BasicBlockData {
+  std::span<Byte> bytes;
+  std::span<Word> words;
 };
+using BlockData = BasicBlockData<const uint8_t, const uint16_t>;
+using MutableBlockData = BasicBlockData<uint8_t, uint16_t>;
 BlockData block_data(const Tables& t, Block b);
+MutableBlockData block_data(Tables& t, Block b);
 
 // The text sizes the tables hold now.
 TextSizes text_sizes(const Tables& t);
