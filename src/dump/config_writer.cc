@@ -39,6 +39,19 @@ bool encode_text(std::string_view text, std::string& out) {
 
 namespace {
 
+// A label or group index as the compiler writes it: decimal digits of a
+// value up to 65535. None for anything else, which only a damaged image holds.
+std::optional<uint16_t> written_index(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+    if (value > 0xFFFF) return std::nullopt;
+  }
+  return static_cast<uint16_t>(value);
+}
+
 class Writer {
  public:
   explicit Writer(const DecodedImage& image)
@@ -156,8 +169,9 @@ void Writer::menus() {
 void Writer::launch() {
   int referenced = -1;  // the highest group an extexec names
   for (const MacroRecord& r : image_.records)
-    if (r.code == 11 && !r.argument.empty() && std::all_of(r.argument.begin(), r.argument.end(), ::isdigit))
-      referenced = std::max(referenced, std::min(std::stoi(r.argument), kLaunchGroups - 1));
+    if (r.code == 11)
+      if (std::optional<uint16_t> g = written_index(r.argument))
+        referenced = std::max(referenced, std::min<int>(*g, kLaunchGroups - 1));
   if (t_.launch_text_size == 0 && referenced < 0) return;
   line("*EXECNAME");
   int group = -1, count = 0;
@@ -187,9 +201,8 @@ void Writer::launch() {
       const char* p = reinterpret_cast<const char*>(t_.launch_patterns.data()) + entry * kPatternBytes;
       std::string pattern(p, strnlen(p, kPatternBytes));
       if (!command.empty() && command[0] == '>') {
-        std::string digits = command.substr(1);
-        if (!digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit))
-          command = ">" + macro_label(static_cast<uint16_t>(std::stoi(digits)));
+        if (std::optional<uint16_t> index = written_index(std::string_view(command).substr(1)))
+          command = ">" + macro_label(*index);
         else
           problems_.push_back("launch_text: a macro command '>' without a label index");
       }
@@ -287,12 +300,12 @@ void Writer::macros() {
     const Reference kind = reference_of(r.code);
     if (kind != Reference::none) {
       const size_t start = reference_start(argument, kind);
-      std::string digits = argument.substr(start);
-      if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ::isdigit)) {
+      const std::optional<uint16_t> written = written_index(std::string_view(argument).substr(start));
+      if (!written) {
         problems_.push_back("macro_code: a reference at offset " + std::to_string(r.offset) +
                             " is no label index");
       } else {
-        const uint16_t index = static_cast<uint16_t>(std::stoi(digits));
+        const uint16_t index = *written;
         std::string name = kind == Reference::macro_last_field ? macro_label(index)
                            : kind == Reference::menu_whole     ? "M" + std::to_string(index)
                                                                : "G" + std::to_string(index);

@@ -5,6 +5,7 @@
 #include "dump/config_writer.h"
 #include "dump/decode.h"
 #include "dump/listing.h"
+#include "sections/macro_compiler.h"
 #include "test_support.h"
 
 namespace zel {
@@ -118,6 +119,33 @@ TEST(Zeldump, SaysWhatNoConfigurationCanProduce) {
     RecoveredConfig recovered = recover_config(*image, file);
     EXPECT_NE(std::find(recovered.problems.begin(), recovered.problems.end(), c.problem), recovered.problems.end())
         << c.problem;
+  }
+}
+
+// Digits no compiler writes (too many for a label index) are a problem of
+// the image, reported like any other, not a stop.
+TEST(Zeldump, OversizedIndicesAreProblems) {
+  test::Result r = test::compile("*MACRO\n>a\njump,a\nextexec,g\n*EXECNAME\n>g\n-*.x=>a\n");
+  ASSERT_EQ(r.status, 0);
+  const std::string huge = "99999999999";
+  for (int which = 0; which < 3; ++which) {
+    SCOPED_TRACE(which);
+    std::string error;
+    auto image = decode_image(r.image, error);
+    ASSERT_TRUE(image) << error;
+    for (MacroRecord& record : image->records) {
+      if (which == 0 && kMacroCommands[record.code] == "jump") record.argument = huge;
+      if (which == 1 && kMacroCommands[record.code] == "extexec") record.argument = huge;
+    }
+    if (which == 2) {
+      Tables& t = *image->tables;
+      const std::string command = ">" + huge;
+      std::copy(command.begin(), command.end() + 1, t.launch_text.begin());
+      t.launch_text_size = static_cast<uint16_t>(command.size() + 1);
+    }
+    RecoveredConfig recovered;
+    ASSERT_NO_THROW(recovered = recover_config(*image, r.image));
+    EXPECT_FALSE(recovered.problems.empty());
   }
 }
 
