@@ -1,7 +1,6 @@
 #include "dump/config_writer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <optional>
 
@@ -198,8 +197,7 @@ void Writer::launch() {
       if (e != count) problems_.push_back("launch_command_offsets: entry " + std::to_string(e) + " of group " +
                                           std::to_string(g) + " out of order");
       ++count;
-      const char* p = reinterpret_cast<const char*>(t_.launch_patterns.data()) + entry * kPatternBytes;
-      std::string pattern(p, strnlen(p, kPatternBytes));
+      const std::string pattern(field_at(t_.launch_patterns, static_cast<size_t>(entry), kPatternBytes));
       if (!command.empty() && command[0] == '>') {
         if (std::optional<uint16_t> index = written_index(std::string_view(command).substr(1)))
           command = ">" + macro_label(*index);
@@ -342,9 +340,8 @@ void Writer::captions() {
   for (int bank = 0; bank < kCaptionSlots / kCaptionsPerBank; ++bank) {
     std::string list;
     for (int i = 0; i < kCaptionsPerBank; ++i) {
-      const char* c = reinterpret_cast<const char*>(t_.funckey_labels.data()) +
-                      (bank * kCaptionsPerBank + i) * kCaptionBytes;
-      std::string_view caption(c, strnlen(c, kCaptionBytes));
+      const std::string_view caption =
+          field_at(t_.funckey_labels, static_cast<size_t>(bank * kCaptionsPerBank + i), kCaptionBytes);
       if (caption.find(',') != std::string_view::npos) problems_.push_back("funckey_labels: a caption holds ','");
       if (i) list += ",";
       list += caption;

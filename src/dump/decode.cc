@@ -33,6 +33,11 @@ std::string_view text_at(std::span<const uint8_t> block, uint16_t size, uint16_t
   return std::string_view(start, strnlen(start, size - offset));
 }
 
+std::string_view field_at(std::span<const uint8_t> block, size_t index, size_t width) {
+  const char* start = reinterpret_cast<const char*>(block.data()) + index * width;
+  return std::string_view(start, strnlen(start, width));
+}
+
 std::unique_ptr<DecodedImage> decode_image(std::string_view file, std::string& error) {
   if (file.size() < kHeadSize ||
       file.substr(kVersionMarkOffset, kVersionMark.size()) != kVersionMark) {

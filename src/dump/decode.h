@@ -36,4 +36,8 @@ std::unique_ptr<DecodedImage> decode_image(std::string_view file, std::string& e
 // The zero-terminated text at `offset` of a text block of `size` bytes.
 std::string_view text_at(std::span<const uint8_t> block, uint16_t size, uint16_t offset);
 
+// Field `index` of a block of zero-padded fields of `width` bytes, up to its
+// first zero.
+std::string_view field_at(std::span<const uint8_t> block, size_t index, size_t width);
+
 }  // namespace zel

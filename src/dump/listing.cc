@@ -1,6 +1,5 @@
 #include "dump/listing.h"
 
-#include <cstring>
 #include <string>
 
 #include "image/items.h"
@@ -38,8 +37,7 @@ void print_listing(const DecodedImage& image, Console& out) {
   };
   items("[ *COLOR ]", kColorItems, t.color_values);
   items("[ *OTHER ]", kOtherItems, t.other_values);
-  const char* name = reinterpret_cast<const char*>(t.comment_file_name.data());
-  line("  comment file name " + quoted(std::string_view(name, strnlen(name, kCommentFileBytes))));
+  line("  comment file name " + quoted(field_at(t.comment_file_name, 0, kCommentFileBytes)));
 
   line("[ key bindings ]");
   for (int modifier = 0; modifier < kModifierCount; ++modifier) {
@@ -79,8 +77,7 @@ void print_listing(const DecodedImage& image, Console& out) {
   for (int g = 0; g < kLaunchGroups; ++g) {
     for (int e = 0; e < kLaunchEntries; ++e) {
       const int entry = g * kLaunchEntries + e;
-      const char* pattern = reinterpret_cast<const char*>(t.launch_patterns.data()) + entry * kPatternBytes;
-      std::string_view p(pattern, strnlen(pattern, kPatternBytes));
+      const std::string_view p = field_at(t.launch_patterns, static_cast<size_t>(entry), kPatternBytes);
       if (p.empty() && t.launch_command_offsets[entry] == 0) continue;
       line("  group " + std::to_string(g) + " entry " + std::to_string(e) + ": " + quoted(p) + " = " +
            quoted(text_at(t.launch_text, t.launch_text_size, t.launch_command_offsets[entry])));
@@ -103,8 +100,7 @@ void print_listing(const DecodedImage& image, Console& out) {
 
   line("[ *FUNCKEY ]");
   for (int s = 0; s < kCaptionSlots; ++s) {
-    const char* caption = reinterpret_cast<const char*>(t.funckey_labels.data()) + s * kCaptionBytes;
-    std::string_view c(caption, strnlen(caption, kCaptionBytes));
+    const std::string_view c = field_at(t.funckey_labels, static_cast<size_t>(s), kCaptionBytes);
     if (!c.empty())
       line("  bank " + std::to_string(s / kCaptionsPerBank) + " slot " +
            std::to_string(s % kCaptionsPerBank) + ": " + quoted(c));
