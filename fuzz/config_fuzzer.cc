@@ -53,13 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string target = target_dir() + "/zel.com";
   write_standin(target);
-  zel::StringConsole out;
+  zel::StringConsole out, err;
   NoSyncIo io;
-  zel::Platform platform{out, files, io};
+  // Files that include each other fan out until the pass has read this much.
+  zel::Platform platform{out, files, io, err, 64 * 1024};
   int status = zel::run({"-k", "zel.cfg", target}, platform);
   // Every end of a run is one of the fixed statuses.
   switch (status) {
-    case 0: case 1: case 2: case 4: case 6: case -1: case -2:
+    case 0: case 1: case 2: case 3: case 4: case 6: case -1: case -2:
       break;
     default:
       std::abort();

@@ -17,21 +17,8 @@ using test::read_file;
 using test::TempDir;
 using test::write_file;
 
-struct BinaryRun {
-  int status;
-  std::string output;
-};
-
-BinaryRun run_binary(const TempDir& dir, const std::string& args, const char* binary = ZELCUST_BINARY) {
-  std::string command = "cd '" + dir.path() + "' && '" + std::string(binary) + "' " + args + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using test::BinaryRun;
+using test::run_binary;
 
 TEST(EndToEnd, StatusesAsTheSystemSeesThem) {
   TempDir dir;

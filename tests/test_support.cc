@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,7 +86,8 @@ Result compile(const std::map<std::string, std::string>& files, std::vector<std:
   args.push_back(target);
   StringConsole out;
   FileIo io;
-  Platform platform{out, memory, io};
+  StringConsole err;
+  Platform platform{out, memory, io, err};
   Result r;
   r.status = run(args, platform);
   r.output = out.text();
@@ -96,6 +98,27 @@ Result compile(const std::map<std::string, std::string>& files, std::vector<std:
 
 Result compile(const std::string& config, std::vector<std::string> args) {
   return compile(std::map<std::string, std::string>{{"zel.cfg", config}}, std::move(args));
+}
+
+BinaryRun run_shell(const TempDir& dir, const std::string& command) {
+  char errors[] = "/tmp/zelcust-stderr-XXXXXX";
+  int fd = mkstemp(errors);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  close(fd);
+  const std::string line = "cd '" + dir.path() + "' && { " + command + "; } 2>" + errors;
+  FILE* p = popen(line.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  BinaryRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, read_file(errors)};
+  unlink(errors);
+  return r;
+}
+
+BinaryRun run_binary(const TempDir& dir, const std::string& args, const char* binary) {
+  return run_shell(dir, "'" + std::string(binary) + "' " + args);
 }
 
 std::string numbered(const std::string& prefix, int first, int end, const std::string& suffix) {
@@ -164,14 +187,14 @@ std::vector<std::string> Recording::of_pass(int pass) const {
   return out;
 }
 
-Recording record(const std::map<std::string, std::string>& files) {
+Recording record(const std::map<std::string, std::string>& files, uint64_t read_budget) {
   Recording r;
   MemoryFiles memory;
   for (const auto& [name, contents] : files) memory.add(name, contents);
   StringConsole out;
   Diagnostics diag(out);
   RecordingSink sink(r, diag);
-  Reader reader(diag, memory, sink);
+  Reader reader(diag, memory, sink, read_budget);
   try {
     reader.section = 0;
     reader.run_pass(PassNo::one, "zel.cfg");

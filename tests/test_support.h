@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/layout.h"
+#include "reader/pass.h"
 
 namespace zel::test {
 
@@ -63,6 +64,18 @@ std::vector<CleanCompile>& clean_compiles();
 // numbered(">m", 0, 3) is ">m0\n>m1\n>m2\n".
 std::string numbered(const std::string& prefix, int first, int end, const std::string& suffix = "");
 
+// A run of a program of this project as the system sees it.
+struct BinaryRun {
+  int status;          // the shell's: 128 + the signal for a run killed by one
+  std::string output;  // standard output
+  std::string errors;  // standard error
+};
+// Runs `binary` with the shell words `args` in `dir`; `args` may end with
+// redirections.
+BinaryRun run_binary(const TempDir& dir, const std::string& args, const char* binary = ZELCUST_BINARY);
+// Runs a shell command line in `dir`.
+BinaryRun run_shell(const TempDir& dir, const std::string& command);
+
 // Console bytes (Shift_JIS) as UTF-8, for readable expectations.
 std::string utf8(const std::string& sjis);
 // UTF-8 text as Shift_JIS bytes.
@@ -84,7 +97,7 @@ struct Recording {
   // The statements of one pass only, without the pass number.
   std::vector<std::string> of_pass(int pass) const;
 };
-Recording record(const std::map<std::string, std::string>& files);
+Recording record(const std::map<std::string, std::string>& files, uint64_t read_budget = kReadBudget);
 Recording record(const std::string& config);
 
 }  // namespace zel::test

@@ -15,8 +15,8 @@ namespace zel {
 
 class Compiler {
  public:
-  Compiler(Console& out, FileOpener& files)
-      : diag(out), sections(tables, diag), reader(diag, files, sections) {}
+  Compiler(Console& out, FileOpener& files, uint64_t read_budget = kReadBudget)
+      : diag(out), sections(tables, diag), reader(diag, files, sections, read_budget) {}
 
   // Pass 1 and pass 2 over the configuration file. A fatal fault throws Stop.
   void run_two_passes(const std::string& input);

@@ -12,7 +12,13 @@
 namespace zel {
 
 void StreamConsole::write(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stream_);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size() && error_ == 0)
+    error_ = errno ? errno : EIO;
+}
+
+int StreamConsole::flush() {
+  if (std::fflush(stream_) != 0 && error_ == 0) error_ = errno ? errno : EIO;
+  return error_;
 }
 
 namespace {
@@ -75,7 +81,7 @@ StandardOutput::StandardOutput() : stream_(stdout) {
 
 StandardOutput::~StandardOutput() {
   utf8_.reset();  // shows a lead byte still waiting
-  std::fflush(stdout);
+  stream_.flush();
 }
 
 bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_codeset) {

@@ -14,6 +14,9 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void write(std::string_view bytes) = 0;
+  // Sends what is buffered on; 0, or the errno of the first write that
+  // failed since the console was made.
+  virtual int flush() { return 0; }
 };
 
 // Collects the output in memory (tests, fuzzing).
@@ -32,9 +35,11 @@ class StreamConsole : public Console {
  public:
   explicit StreamConsole(std::FILE* stream) : stream_(stream) {}
   void write(std::string_view bytes) override;
+  int flush() override;
 
  private:
   std::FILE* stream_;
+  int error_ = 0;
 };
 
 // Converts the Shift_JIS bytes to UTF-8 (code page 932, so 0x5C stays a
@@ -48,6 +53,7 @@ class Utf8Console : public Console {
   Utf8Console(const Utf8Console&) = delete;
   Utf8Console& operator=(const Utf8Console&) = delete;
   void write(std::string_view bytes) override;
+  int flush() override { return next_.flush(); }
   // Shows a lead byte still waiting as U+FFFD.
   void finish();
 
@@ -64,9 +70,12 @@ class StandardOutput {
   StandardOutput();
   ~StandardOutput();
   Console& console() { return utf8_ ? static_cast<Console&>(*utf8_) : stream_; }
+  // Standard error: unbuffered bytes as they are.
+  Console& errors() { return errors_; }
 
  private:
   StreamConsole stream_;
+  StreamConsole errors_{stderr};
   std::unique_ptr<Utf8Console> utf8_;
 };
 

@@ -1,18 +1,81 @@
 // zelcust: compiles a ZEL configuration into ZEL's program file.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "driver/messages.h"
 #include "driver/run.h"
 
+namespace {
+
+// The temporary file that a signal must not leave behind. This is the
+// program's one mutable global: a signal handler can reach nothing else. It
+// is written only with the signals blocked (FileIo::track_temp), so the
+// handler never sees it half-written.
+struct TempSlot {
+  volatile sig_atomic_t set;
+  int dir;
+  char name[64];
+};
+TempSlot temp_slot;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void on_ending_signal(int sig) {
+  if (temp_slot.set) ::unlinkat(temp_slot.dir, temp_slot.name, 0);
+  // Ends the process by the same signal, so that the caller sees it.
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+class SignalSafeIo : public zel::FileIo {
+ public:
+  void track_temp(int dir, const char* name) override {
+    temp_slot.set = 0;
+    if (!name || std::strlen(name) >= sizeof temp_slot.name) return;
+    temp_slot.dir = dir;
+    std::strcpy(temp_slot.name, name);
+    temp_slot.set = 1;
+  }
+};
+
+void install_signal_handlers() {
+  for (int sig : kEndingSignals) {
+    struct sigaction old;
+    // A signal the caller ignores (nohup) stays ignored.
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(sig, &action, nullptr);
+  }
+  // A closed standard output is a write error to report, not a death.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  install_signal_handlers();
   int status;
-  {
+  try {
+    std::vector<std::string> args(argv + 1, argv + argc);
     zel::StandardOutput out;
     zel::DiskFiles files;
-    zel::FileIo io;
-    zel::Platform platform{out.console(), files, io};
+    SignalSafeIo io;
+    zel::Platform platform{out.console(), files, io, out.errors()};
     status = zel::run(args, platform);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the run could start, or while it ended.
+    const std::string_view text = zel::sjis(zel::Text::kNoMemory);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputs("\n", stdout);
+    status = zel::kStatusNoMemory;
   }
   return status & 0xFF;
 }

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -7,29 +8,77 @@
 #include "driver/compiler.h"
 #include "driver/messages.h"
 #include "driver/stop.h"
+#include "image/key_list.h"
 #include "image/writer.h"
 
 namespace zel {
 
-int run(const std::vector<std::string>& args, Platform& platform) {
-  Console& out = platform.out;
-  out.write(sjis(Text::kTitle));
+namespace {
+
+// Pieces of a line for standard error, written one by one: nothing here
+// allocates, so it also works when memory has run out.
+void explain(Console& err, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view p : pieces) err.write(p);
+  err.write("\n");
+}
+
+void print_no_memory(Console& out) {
   try {
-    // The tables are taken before the command line is read.
-    auto compiler = std::make_unique<Compiler>(out, platform.files);
-    RunSettings settings = read_command_line(args, out);
-    compiler->run_two_passes(settings.input);
-    if (compiler->diag.error_flag()) return kStatusDiagnostics;
-    write_custom_image(settings.target, settings.key_list, compiler->tables, out, platform.io);
-    out.write(format(sjis(Text::kSuccess), {settings.target}));
-    return kStatusWritten;
-  } catch (const Stop& stop) {
-    return stop.status;
-  } catch (const std::bad_alloc&) {
     out.write(sjis(Text::kNoMemory));
     out.write("\n");
+  } catch (const std::bad_alloc&) {
+    // Nothing more can be shown; the status says it.
+  }
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, Platform& platform) {
+  Console& out = platform.out;
+  Console& err = platform.err;
+  std::unique_ptr<Compiler> compiler;
+  RunSettings settings;
+  try {
+    out.write(sjis(Text::kTitle));
+    // The tables are taken before the command line is read.
+    compiler = std::make_unique<Compiler>(out, platform.files, platform.read_budget);
+    settings = read_command_line(args, out);
+    compiler->run_two_passes(settings.input);
+    if (compiler->diag.error_flag()) return kStatusDiagnostics;
+    // Everything printed so far must have reached standard output before the
+    // target changes: a run whose output is lost writes nothing.
+    auto may_commit = [&] {
+      const int error = out.flush();
+      if (error != 0)
+        explain(err, {"zelcust: standard output: ", std::strerror(error), "; ", settings.target,
+                      " is unchanged"});
+      return error == 0;
+    };
+    const nlink_t links = write_custom_image(settings.target, compiler->tables, out, platform.io, may_commit);
+    if (links > 1)
+      explain(err, {"zelcust: warning: ", settings.target, " has ", std::to_string(links),
+                    " names: only this one leads to the new image, the others keep the old file"});
+  } catch (const Stop& stop) {
+    if (!stop.reason.empty()) explain(err, {"zelcust: ", stop.reason});
+    return stop.status;
+  } catch (const std::bad_alloc&) {
+    print_no_memory(out);
     return kStatusNoMemory;
   }
+  // The image is in place; nothing below can undo that, so a failure here
+  // has a status of its own.
+  int error = 0;
+  try {
+    if (settings.key_list) print_key_list(compiler->tables, out);
+    out.write(format(sjis(Text::kSuccess), {settings.target}));
+    error = out.flush();
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
+  }
+  if (error == 0) return kStatusWritten;
+  explain(err, {"zelcust: standard output: ", std::strerror(error), "; the image was written to ",
+                settings.target});
+  return kStatusOutputFailed;
 }
 
 }  // namespace zel

@@ -6,6 +6,7 @@
 
 #include "driver/console.h"
 #include "image/target_file.h"
+#include "reader/pass.h"
 #include "reader/text_file.h"
 
 namespace zel {
@@ -14,11 +15,17 @@ struct Platform {
   Console& out;
   FileOpener& files;
   FileIo& io;
+  Console& err;  // standard error: reasons from the system, warnings
+  // The bytes one pass may read before #include stops opening files.
+  uint64_t read_budget = kReadBudget;
 };
 
 inline constexpr int kStatusWritten = 0;
 inline constexpr int kStatusDiagnostics = 1;
 inline constexpr int kStatusNoMemory = 2;
+// The image was written, but what follows it on standard output (the key
+// list, the closing line) could not be.
+inline constexpr int kStatusOutputFailed = 3;
 
 // Runs the program with its arguments (the program name not among them) and
 // returns its exit status: 0 when the image was written, 1 when diagnostics

@@ -1,62 +1,64 @@
 #include "image/target_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
 
 namespace zel {
 
 ssize_t FileIo::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 
-int FileIo::make_temp(std::string& path_template) { return ::mkstemp(path_template.data()); }
+int FileIo::create_temp(int dir, const char* name) {
+  return ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
 
 int FileIo::sync(int fd) { return ::fsync(fd); }
 
 namespace {
 
-class Fd {
+// Holds off the signals that end a run from the terminal or the system while
+// the temporary file comes into being, is renamed or is removed, so that a
+// handler always finds its name up to date.
+class SignalsBlocked {
  public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
+  SignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    sigprocmask(SIG_BLOCK, &set, &old_);
   }
-  int get() const { return fd_; }
-  // Closes and reports whether the close succeeded.
-  bool close() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
 
  private:
-  int fd_;
+  sigset_t old_;
 };
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
 
 bool write_all(FileIo& io, int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = io.write(fd, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
     if (n <= 0) return false;
     data.remove_prefix(static_cast<size_t>(n));
   }
   return true;
-}
-
-// The file the target name stands for: a symbolic link is followed, so that
-// the file it points to is replaced and the link stays.
-std::string resolved_path(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char buf[PATH_MAX];
-    if (::realpath(path.c_str(), buf)) return buf;
-  }
-  return path;
 }
 
 std::string directory_of(const std::string& path) {
@@ -66,66 +68,189 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-TargetStatus rewrite_in_place(const std::string& path, std::string_view contents,
-                              const std::function<void()>& before_commit, FileIo& io) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_TRUNC));
-  if (fd.get() < 0) return TargetStatus::cannot_write;
-  if (!write_all(io, fd.get(), contents) || io.sync(fd.get()) != 0)
-    return TargetStatus::cannot_write;
-  before_commit();
-  return fd.close() ? TargetStatus::ok : TargetStatus::cannot_write;
+// The target of a symbolic link, however long.
+bool read_link(const std::string& path, std::string& target) {
+  std::vector<char> buf(256);
+  for (;;) {
+    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) < buf.size()) {
+      target.assign(buf.data(), static_cast<size_t>(n));
+      return true;
+    }
+    buf.resize(buf.size() * 2);
+  }
 }
+
+// Follows symbolic links from `path` to the name of the file they lead to,
+// so that this file is replaced and the links stay. Fails (errno set) where
+// a link cannot be read or followed, rather than take the link for the file.
+bool resolve(std::string& path, struct stat& st) {
+  constexpr int kMaxLinks = 40;  // as the system's own path lookup
+  for (int links = 0;; ++links) {
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) return true;
+    if (links == kMaxLinks) {
+      errno = ELOOP;
+      return false;
+    }
+    std::string target;
+    if (!read_link(path, target)) return false;
+    path = target.starts_with('/') ? target : directory_of(path) + "/" + target;
+  }
+}
+
+// A name for the temporary file, ".zelcust-" and six random characters.
+void temp_name(char (&name)[16]) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    // Without random bytes the time and process number still differ between
+    // runs; a clash only means another try.
+    uint64_t seed = static_cast<uint64_t>(::getpid()) * 1000003u ^ static_cast<uint64_t>(::time(nullptr));
+    for (unsigned char& r : random) r = static_cast<unsigned char>(seed >>= 5);
+  }
+  std::memcpy(name, ".zelcust-", 9);
+  for (int i = 0; i < 6; ++i) name[9 + i] = kChars[random[i] % (sizeof kChars - 1)];
+  name[15] = '\0';
+}
+
+// The names of a file's extended attributes.
+std::vector<std::string> xattr_names(int fd) {
+  std::vector<std::string> names;
+  ssize_t size = ::flistxattr(fd, nullptr, 0);
+  if (size <= 0) return names;
+  std::vector<char> list(static_cast<size_t>(size));
+  size = ::flistxattr(fd, list.data(), list.size());
+  for (ssize_t i = 0; i < size;) {
+    names.emplace_back(list.data() + i);
+    i += static_cast<ssize_t>(names.back().size()) + 1;
+  }
+  return names;
+}
+
+// Gives `to` exactly the extended attributes of `from` (ACLs among them)
+// that the caller may set; those it may not are left as they are.
+void copy_xattrs(int from, int to) {
+  const std::vector<std::string> wanted = xattr_names(from);
+  for (const std::string& name : xattr_names(to))
+    if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) ::fremovexattr(to, name.c_str());
+  std::vector<char> value;
+  for (const std::string& name : wanted) {
+    ssize_t size = ::fgetxattr(from, name.c_str(), nullptr, 0);
+    if (size < 0) continue;
+    value.resize(static_cast<size_t>(size));
+    size = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+    if (size >= 0) ::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0);
+  }
+}
+
+TargetResult failure(TargetStatus status, int error = errno) { return {status, error}; }
 
 }  // namespace
 
-TargetStatus read_target_head(const std::string& path, std::array<uint8_t, kHeadSize>& head) {
-  Fd fd(::open(path.c_str(), O_RDONLY));
-  if (fd.get() < 0) return TargetStatus::cannot_open;
+TargetFile::~TargetFile() {
+  if (temp_[0] != '\0' && io_) remove_temp(*io_);
+  close_fd(fd_);
+  close_fd(dir_);
+}
+
+TargetResult TargetFile::open(const std::string& path) {
+  std::string file = path;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return TargetStatus::cannot_open;
+  if (!resolve(file, st)) return failure(TargetStatus::cannot_open);
+  // A FIFO or a device is never opened: opening one may block or act.
+  if (!S_ISREG(st.st_mode)) return failure(TargetStatus::not_regular, 0);
+  const size_t slash = file.rfind('/');
+  base_ = slash == std::string::npos ? file : file.substr(slash + 1);
+  dir_ = ::open(directory_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_ < 0) return failure(TargetStatus::cannot_open);
+  fd_ = ::openat(dir_, base_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return failure(TargetStatus::cannot_open);
+  if (::fstat(fd_, &st_) != 0) return failure(TargetStatus::cannot_open);
+  if (!S_ISREG(st_.st_mode)) return failure(TargetStatus::not_regular, 0);
+
   size_t got = 0;
-  while (got < head.size()) {
-    ssize_t n = ::read(fd.get(), head.data() + got, head.size() - got);
+  while (got < head_.size()) {
+    ssize_t n = ::pread(fd_, head_.data() + got, head_.size() - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return TargetStatus::cannot_open;
+    if (n < 0) return failure(TargetStatus::cannot_open);
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  if (got < head.size()) return TargetStatus::wrong_version;
-  std::string_view mark(reinterpret_cast<const char*>(head.data()) + kVersionMarkOffset,
+  if (got < head_.size()) return failure(TargetStatus::wrong_version, 0);
+  std::string_view mark(reinterpret_cast<const char*>(head_.data()) + kVersionMarkOffset,
                         kVersionMark.size());
-  if (mark != kVersionMark) return TargetStatus::wrong_version;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return TargetStatus::cannot_open;
-  Fd writable(::open(path.c_str(), O_WRONLY));
-  if (writable.get() < 0) return TargetStatus::cannot_open;
-  return TargetStatus::ok;
+  if (mark != kVersionMark) return failure(TargetStatus::wrong_version, 0);
+  if ((st_.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return failure(TargetStatus::cannot_open, EACCES);
+  int writable = ::openat(dir_, base_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (writable < 0) return failure(TargetStatus::cannot_open);
+  ::close(writable);
+  return {};
 }
 
-TargetStatus replace_target(const std::string& path, std::string_view contents,
-                            const std::function<void()>& before_commit, FileIo& io) {
-  const std::string target = resolved_path(path);
-  struct stat st;
-  if (::stat(target.c_str(), &st) != 0) return TargetStatus::cannot_write;
+void TargetFile::remove_temp(FileIo& io) {
+  SignalsBlocked blocked;
+  ::unlinkat(dir_, temp_, 0);
+  temp_[0] = '\0';
+  io.track_temp(dir_, nullptr);
+}
 
-  std::string temp = directory_of(target) + "/.zelcust-XXXXXX";
-  Fd fd(io.make_temp(temp));
-  if (fd.get() < 0) return rewrite_in_place(target, contents, before_commit, io);
+TargetResult TargetFile::replace(std::string_view contents, const std::function<bool()>& may_commit,
+                                 FileIo& io) {
+  io_ = &io;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    SignalsBlocked blocked;
+    char name[16];
+    temp_name(name);
+    fd = io.create_temp(dir_, name);
+    if (fd >= 0) {
+      std::memcpy(temp_, name, sizeof name);
+      io.track_temp(dir_, temp_);
+    } else if (errno != EEXIST || attempt == 100) {
+      return failure(TargetStatus::no_temp_file);
+    }
+  }
 
-  bool ok = ::fchmod(fd.get(), st.st_mode & 07777) == 0;
-  if (ok && ::fchown(fd.get(), st.st_uid, st.st_gid) != 0) {
-    // Keeping the owner needs privileges; the file keeps the caller's then.
+  auto fail = [&](TargetStatus status, int error) {
+    if (fd >= 0) ::close(fd);
+    remove_temp(io);
+    return TargetResult{status, error};
+  };
+  if (!write_all(io, fd, contents)) return fail(TargetStatus::cannot_write, errno);
+  // The owner first: a change of owner clears the setuid and setgid bits and
+  // file capabilities, which the attributes and the mode then bring back.
+  // Keeping the owner needs privileges; the file keeps the caller's then.
+  const bool owner_kept = ::fchown(fd, st_.st_uid, st_.st_gid) == 0;
+  const bool group_kept = owner_kept || ::fchown(fd, static_cast<uid_t>(-1), st_.st_gid) == 0;
+  static_cast<void>(group_kept);
+  copy_xattrs(fd_, fd);
+  // The mode last: it sets the group bits, which with an ACL are its mask.
+  if (::fchmod(fd, st_.st_mode & 07777) != 0) return fail(TargetStatus::cannot_write, errno);
+  if (io.sync(fd) != 0) return fail(TargetStatus::cannot_write, errno);
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail(TargetStatus::cannot_write, errno);
+  if (!may_commit()) return fail(TargetStatus::aborted, 0);
+
+  struct stat now;
+  if (::fstatat(dir_, base_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+    return fail(TargetStatus::changed, errno);
+  if (now.st_dev != st_.st_dev || now.st_ino != st_.st_ino) return fail(TargetStatus::changed, 0);
+  {
+    SignalsBlocked blocked;
+    if (::renameat(dir_, temp_, dir_, base_.c_str()) != 0) {
+      const int error = errno;
+      return fail(TargetStatus::cannot_write, error);
+    }
+    temp_[0] = '\0';
+    io.track_temp(dir_, nullptr);
   }
-  ok = ok && write_all(io, fd.get(), contents) && io.sync(fd.get()) == 0;
-  ok = fd.close() && ok;
-  if (ok) {
-    before_commit();
-    ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return TargetStatus::cannot_write;
-  }
-  return TargetStatus::ok;
+  // The new name survives a crash only once the directory is on the disk
+  // too. The image is in place by now whatever this returns.
+  io.sync(dir_);
+  return {};
 }
 
 }  // namespace zel

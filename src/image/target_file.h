@@ -1,8 +1,9 @@
 // The target file: the check of its head and its replacement by new contents.
 // A replacement either puts the complete new file in place or leaves the old
-// one as it was.
+// one as it was; the target is never rewritten in place.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
@@ -16,33 +17,78 @@
 namespace zel {
 
 // The system calls through which the new contents are written; tests replace
-// them to make a write fail half-way or a temporary file impossible.
+// them to make a write fail half-way, a temporary file impossible, or the
+// target change under the run.
 class FileIo {
  public:
   virtual ~FileIo() = default;
   virtual ssize_t write(int fd, const void* data, size_t size);
-  // Creates a unique file from the template (its last six characters are
-  // XXXXXX) and returns its descriptor, or -1.
-  virtual int make_temp(std::string& path_template);
-  // Puts the written bytes on the disk before the rename makes them the
-  // target.
+  // Creates the file `name` in the directory `dir`, exclusively, and returns
+  // its descriptor, or -1 with errno set.
+  virtual int create_temp(int dir, const char* name);
+  // Puts the written bytes (or a directory's entries) on the disk.
   virtual int sync(int fd);
+  // Told the temporary file while it exists (`name` null once it is gone),
+  // always with SIGINT, SIGTERM and SIGHUP blocked, so that a handler of
+  // those signals may remove it.
+  virtual void track_temp(int /*dir*/, const char* /*name*/) {}
 };
 
-enum class TargetStatus { ok, cannot_open, wrong_version, cannot_write };
+enum class TargetStatus {
+  ok,
+  cannot_open,     // missing, unreadable, read-only, a link that cannot be followed
+  not_regular,     // a directory, a FIFO, a device
+  wrong_version,   // shorter than the head, or no version mark
+  no_temp_file,    // no temporary file can be made beside it
+  cannot_write,    // a write, the sync, the close or the rename failed
+  changed,         // the name leads to another file than the one checked
+  aborted,         // the caller's last check before the rename said no
+};
 
-// Reads the preserved head and checks the version mark and that the target
-// may be written. A file shorter than the head counts as a wrong version; a
-// file marked read-only (no write permission bit, whoever runs the program)
-// counts as one that cannot be opened.
-TargetStatus read_target_head(const std::string& path, std::array<uint8_t, kHeadSize>& head);
+struct TargetResult {
+  TargetStatus status = TargetStatus::ok;
+  int error = 0;  // the system's errno, where there is one
+};
 
-// Writes `contents` to a temporary file beside the target (beside the file a
-// symbolic link points to) with the target's permission bits, runs
-// `before_commit`, and renames it over the target. Where no temporary file
-// can be made there, rewrites the target in place. Every write, the flush and
-// the close are checked; on failure the temporary file is removed.
-TargetStatus replace_target(const std::string& path, std::string_view contents,
-                            const std::function<void()>& before_commit, FileIo& io);
+// One target file, resolved and opened once: symbolic links are followed to
+// the file they name, which is checked, and later replaced, through the same
+// directory and the same descriptor.
+class TargetFile {
+ public:
+  TargetFile() = default;
+  ~TargetFile();
+  TargetFile(const TargetFile&) = delete;
+  TargetFile& operator=(const TargetFile&) = delete;
+
+  // Opens the target, refuses anything but a regular file without blocking,
+  // reads the preserved head and checks the version mark and that the file
+  // may be written. A file shorter than the head counts as a wrong version; a
+  // file marked read-only (no write permission bit, whoever runs the
+  // program) counts as one that cannot be opened.
+  TargetResult open(const std::string& path);
+
+  const std::array<uint8_t, kHeadSize>& head() const { return head_; }
+  // The number of names the file has; only the one named is replaced.
+  nlink_t links() const { return st_.st_nlink; }
+
+  // Writes `contents` to a new temporary file beside the target with the
+  // target's owner, group, mode bits and extended attributes, syncs it, asks
+  // `may_commit`, checks that the name still leads to the opened file, renames
+  // the new file over it and syncs the directory. Every call is checked; on
+  // any failure the temporary file is removed and the target is unchanged.
+  TargetResult replace(std::string_view contents, const std::function<bool()>& may_commit,
+                       FileIo& io);
+
+ private:
+  void remove_temp(FileIo& io);
+
+  int dir_ = -1;
+  int fd_ = -1;
+  std::string base_;  // the target's name in dir_
+  struct stat st_ {};
+  std::array<uint8_t, kHeadSize> head_{};
+  char temp_[16] = {};    // the temporary file's name in dir_ while it exists
+  FileIo* io_ = nullptr;  // the calls that made it
+};
 
 }  // namespace zel

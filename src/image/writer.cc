@@ -1,36 +1,53 @@
 #include "image/writer.h"
 
+#include <cstring>
+
 #include "driver/messages.h"
 #include "driver/stop.h"
-#include "image/key_list.h"
 #include "image/layout.h"
 
 namespace zel {
 
 namespace {
+
 constexpr int kWriterStop = -2;
+
+[[noreturn]] void stop(Console& out, Text text, const std::string& target, const TargetResult& r,
+                       std::string_view reason = {}) {
+  out.write(format(sjis(text), {target}));
+  if (reason.empty() && r.error != 0) reason = std::strerror(r.error);
+  throw Stop(kWriterStop, reason.empty() ? std::string() : target + ": " + std::string(reason));
 }
 
-void write_custom_image(const std::string& target, bool key_list, const Tables& tables,
-                        Console& out, FileIo& io) {
-  std::array<uint8_t, kHeadSize> head{};
-  switch (read_target_head(target, head)) {
+}  // namespace
+
+nlink_t write_custom_image(const std::string& target, const Tables& tables, Console& out,
+                           FileIo& io, const std::function<bool()>& may_commit) {
+  TargetFile file;
+  TargetResult r = file.open(target);
+  switch (r.status) {
     case TargetStatus::ok:
       break;
     case TargetStatus::wrong_version:
-      out.write(sjis(Text::kWrongVersion));
-      throw Stop{kWriterStop};
+      stop(out, Text::kWrongVersion, target, r);
+    case TargetStatus::not_regular:
+      stop(out, Text::kTargetCannotOpen, target, r, "not a regular file");
     default:
-      out.write(format(sjis(Text::kTargetCannotOpen), {target}));
-      throw Stop{kWriterStop};
+      stop(out, Text::kTargetCannotOpen, target, r);
   }
-  const std::string contents = serialize_image(head, tables);
-  auto list = [&] {
-    if (key_list) print_key_list(tables, out);
-  };
-  if (replace_target(target, contents, list, io) != TargetStatus::ok) {
-    out.write(format(sjis(Text::kTargetCannotWrite), {target}));
-    throw Stop{kWriterStop};
+  const std::string contents = serialize_image(file.head(), tables);
+  r = file.replace(contents, may_commit, io);
+  switch (r.status) {
+    case TargetStatus::ok:
+      return file.links();
+    case TargetStatus::no_temp_file:
+      stop(out, Text::kTempCannotCreate, target, r);
+    case TargetStatus::changed:
+      stop(out, Text::kTargetChanged, target, r, "the name no longer leads to the file that was checked");
+    case TargetStatus::aborted:
+      throw Stop(kWriterStop);  // the caller has said why
+    default:
+      stop(out, Text::kTargetCannotWrite, target, r);
   }
 }
 

@@ -1,11 +1,19 @@
 #include "image/writer.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -41,15 +49,18 @@ class FailingIo : public FileIo {
 struct Outcome {
   int status = 0;
   std::string output;
+  std::string reason;  // the stop's reason from the system
+  nlink_t links = 0;
 };
 
 Outcome write_image(const std::string& target, FileIo& io, const Tables& tables = Tables()) {
   StringConsole out;
   Outcome o;
   try {
-    write_custom_image(target, false, tables, out, io);
+    o.links = write_custom_image(target, tables, out, io, [] { return true; });
   } catch (const Stop& stop) {
     o.status = stop.status;
+    o.reason = stop.reason;
   }
   o.output = out.text();
   return o;
@@ -175,45 +186,268 @@ TEST(Writer, FailedWriteLeavesTheTargetAsItWas) {
   }
 }
 
-// No temporary file can be made beside the target (a directory the user may
-// not write, say): the target is rewritten in place, every write checked.
-class NoTempIo : public FailingIo {
+// No temporary file can be made beside the target: the run fails and says
+// why, and the target is never rewritten in place.
+class NoTempIo : public FileIo {
  public:
-  using FailingIo::FailingIo;
-  int make_temp(std::string&) override {
-    errno = EACCES;
+  explicit NoTempIo(int error) : error_(error) {}
+  int create_temp(int, const char*) override {
+    errno = error_;
     return -1;
   }
+
+ private:
+  int error_;
 };
 
-TEST(Writer, WithoutRoomForATemporaryFileTheTargetIsRewrittenInPlace) {
-  TempDir dir;
-  std::string target = dir.file("zel.com");
-  write_file(target, test::standin_head() + std::string(20000, 'o'));
-  NoTempIo io(SIZE_MAX);
-  Outcome o = write_image(target, io);
-  EXPECT_EQ(o.status, 0) << o.output;
-  EXPECT_EQ(read_file(target).size(), 14948u);
-
-  write_file(target, test::standin_head());
-  NoTempIo failing(1000);
-  Outcome f = write_image(target, failing);
-  EXPECT_EQ(f.status, -2);
-  EXPECT_EQ(f.output, format(sjis(Text::kTargetCannotWrite), {target}));
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});
+TEST(Writer, WithoutATemporaryFileTheTargetStaysAsItWas) {
+  for (int error : {EMFILE, ENFILE, ENOSPC, EACCES, EROFS, EDQUOT}) {
+    SCOPED_TRACE(std::strerror(error));
+    TempDir dir;
+    std::string target = dir.file("zel.com");
+    std::string old = test::standin_head() + std::string(20000, 'o');
+    write_file(target, old);
+    NoTempIo io(error);
+    Outcome o = write_image(target, io);
+    EXPECT_EQ(o.status, -2);
+    EXPECT_EQ(o.output, format(sjis(Text::kTempCannotCreate), {target}));
+    EXPECT_EQ(o.reason, target + ": " + std::strerror(error));
+    EXPECT_EQ(read_file(target), old);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});
+  }
 }
 
-TEST(Writer, ReadOnlyDirectoryIsRewrittenInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
+// Puts another file under the target's name once the new image is on the
+// disk, as someone who may write the directory could.
+class SwappingIo : public FileIo {
+ public:
+  explicit SwappingIo(std::function<void()> swap) : swap_(std::move(swap)) {}
+  int sync(int fd) override {
+    if (swap_) std::exchange(swap_, nullptr)();
+    return FileIo::sync(fd);
+  }
+
+ private:
+  std::function<void()> swap_;
+};
+
+TEST(Writer, ATargetSwappedDuringTheRunIsNotReplaced) {
+  const std::string other = test::standin_head() + "other";
+  const std::string victim = "victim's bytes";
+  for (bool as_link : {false, true}) {
+    SCOPED_TRACE(as_link ? "a link to another file" : "another file");
+    TempDir dir;
+    std::string target = dir.file("zel.com");
+    write_file(target, test::standin_head());
+    write_file(dir.file("victim"), victim);
+    write_file(dir.file("other"), other);
+    SwappingIo io([&] {
+      if (as_link) {
+        std::filesystem::remove(target);
+        std::filesystem::create_symlink(dir.file("victim"), target);
+      } else {
+        std::filesystem::rename(dir.file("other"), target);
+      }
+    });
+    Outcome o = write_image(target, io);
+    EXPECT_EQ(o.status, -2);
+    EXPECT_EQ(o.output, format(sjis(Text::kTargetChanged), {target}));
+    EXPECT_EQ(read_file(dir.file("victim")), victim);
+    EXPECT_EQ(read_file(target), as_link ? victim : other);
+    EXPECT_EQ(std::filesystem::is_symlink(target), as_link);
+    std::vector<std::string> left = entries(dir.path());
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](auto& n) { return n.starts_with(".zelcust"); }), 0);
+  }
+}
+
+TEST(Writer, OnlyRegularFilesAreOpened) {
+  TempDir dir;
+  std::string fifo = dir.file("zel.com");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // Opening the FIFO for reading would wait for a writer for ever.
+  for (const std::string& target : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(target);
+    Outcome o = write_image(target);
+    EXPECT_EQ(o.status, -2);
+    EXPECT_EQ(o.output, cannot_open(target));
+    EXPECT_EQ(o.reason, target + ": not a regular file");
+  }
+}
+
+TEST(Writer, ALinkThatCannotBeFollowedIsNeverReplaced) {
+  // The link leads to a file whose full path is longer than PATH_MAX: the
+  // system opens it, but its path cannot be written down whole.
+  TempDir dir;
+  const std::string top = dir.file(std::string(100, 'L'));
+  std::filesystem::create_directory(top);
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  std::string relative;
+  const std::string part(255, 'd');
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_EQ(::mkdirat(fd, part.c_str(), 0755), 0);
+    int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+    relative += part + "/";
+  }
+  const std::string name(150, 'z');
+  int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT, 0644);
+  const std::string head = test::standin_head();
+  ASSERT_EQ(::write(file, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+  ::close(file);
+  relative += name;
+  std::string link = top + "/zel.com";
+  ASSERT_EQ(::symlink(relative.c_str(), link.c_str()), 0);
+  ASSERT_GT(top.size() + 1 + relative.size(), size_t{PATH_MAX});
+  char resolved[PATH_MAX];
+  EXPECT_EQ(::realpath(link.c_str(), resolved), nullptr);
+
+  Outcome o = write_image(link);
+  EXPECT_EQ(o.status, -2);
+  EXPECT_EQ(o.output, cannot_open(link));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  char bytes[kHeadSize + 1];
+  int again = ::openat(fd, name.c_str(), O_RDONLY);
+  EXPECT_EQ(::read(again, bytes, sizeof bytes), static_cast<ssize_t>(kHeadSize));
+  EXPECT_EQ(std::string(bytes, kHeadSize), head);
+  ::close(again);
+  ::close(fd);
+}
+
+TEST(Writer, ChainsOfRelativeLinksLeadToTheFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("a/b"));
+  write_file(dir.file("a/b/zel.com"), test::standin_head());
+  std::filesystem::create_symlink("b/zel.com", dir.file("a/one"));
+  std::filesystem::create_symlink("a/one", dir.file("two"));
+  Outcome o = write_image(dir.file("two"));
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(read_file(dir.file("a/b/zel.com")).size(), 14948u);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("two")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("a/one")));
+}
+
+TEST(Writer, OwnerGroupAndSpecialModeBitsAreKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
   TempDir dir;
   std::string target = dir.file("zel.com");
-  write_file(target, test::standin_head() + "old");
-  ::chmod(dir.path().c_str(), 0555);
+  write_file(target, test::standin_head());
+  ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  for (mode_t mode : {06755, 02750, 01644}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    Outcome o = write_image(target);
+    EXPECT_EQ(o.status, 0) << o.output;
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+}
+
+std::string xattr_of(const std::string& path, const char* name) {
+  char value[512];
+  ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
+}
+
+// An access ACL in the system's stored form: version 2, then (tag, perm, id)
+// entries in tag order.
+std::string acl(std::initializer_list<std::array<uint32_t, 3>> entries) {
+  std::string value;
+  auto put = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) value += static_cast<char>(v >> (8 * i));
+  };
+  put(2, 4);
+  for (const auto& [tag, perm, id] : entries) {
+    put(tag, 2);
+    put(perm, 2);
+    put(id, 4);
+  }
+  return value;
+}
+
+TEST(Writer, ExtendedAttributesAndAclsAreKept) {
+  TempDir dir;
+  std::string target = dir.file("zel.com");
+  write_file(target, test::standin_head());
+  const std::string user_value = "kept";
+  if (::setxattr(target.c_str(), "user.zelcust", user_value.data(), user_value.size(), 0) != 0)
+    GTEST_SKIP() << "no extended attributes here: " << std::strerror(errno);
+  // user 65534 may write, the owning group may only read; the mask (rw)
+  // shows in the mode's group bits.
+  constexpr uint32_t kNoId = UINT32_MAX;
+  const std::string access = acl({{0x01, 6, kNoId}, {0x02, 6, 65534}, {0x04, 4, kNoId},
+                                  {0x10, 6, kNoId}, {0x20, 0, kNoId}});
+  if (::setxattr(target.c_str(), "system.posix_acl_access", access.data(), access.size(), 0) != 0)
+    GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+  struct stat before;
+  ASSERT_EQ(::stat(target.c_str(), &before), 0);
+  ASSERT_EQ(before.st_mode & 0777, 0660u);
+
   Outcome o = write_image(target);
-  ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(o.status, 0) << o.output;
   EXPECT_EQ(read_file(target).size(), 14948u);
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});
+  EXPECT_EQ(xattr_of(target, "user.zelcust"), user_value);
+  EXPECT_EQ(xattr_of(target, "system.posix_acl_access"), access);
+  struct stat after;
+  ASSERT_EQ(::stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+}
+
+TEST(Writer, TellsHowManyNamesTheReplacedFileHad) {
+  TempDir dir;
+  std::string target = dir.file("zel.com");
+  std::string old = test::standin_head() + "old";
+  write_file(target, old);
+  ASSERT_EQ(::link(target.c_str(), dir.file("second").c_str()), 0);
+  Outcome o = write_image(target);
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(o.links, 2u);
+  EXPECT_EQ(read_file(target).size(), 14948u);
+  EXPECT_EQ(read_file(dir.file("second")), old);  // kept: only the name given is replaced
+  EXPECT_EQ(write_image(target).links, 1u);
+}
+
+TEST(Writer, TheTemporaryFileIsKnownExactlyWhileItExists) {
+  // What a signal handler sees: the name of a file that exists, with the
+  // signals blocked while it changes.
+  struct TrackingIo : FileIo {
+    std::vector<std::string> seen;
+    void track_temp(int d, const char* name) override {
+      sigset_t blocked;
+      sigprocmask(SIG_BLOCK, nullptr, &blocked);
+      EXPECT_TRUE(sigismember(&blocked, SIGINT) && sigismember(&blocked, SIGTERM) &&
+                  sigismember(&blocked, SIGHUP));
+      struct stat st;
+      if (name) {
+        EXPECT_EQ(::fstatat(d, name, &st, 0), 0) << name;
+      }
+      seen.push_back(name ? name : "");
+    }
+  };
+  for (size_t budget : {size_t{100}, SIZE_MAX}) {
+    TempDir dir;
+    std::string target = dir.file("zel.com");
+    write_file(target, test::standin_head());
+    struct Failing : TrackingIo {
+      size_t budget;
+      ssize_t write(int fd, const void* data, size_t size) override {
+        if (size > budget) {
+          errno = ENOSPC;
+          return -1;
+        }
+        return ::write(fd, data, size);
+      }
+    } failing;
+    failing.budget = budget;
+    Outcome o = write_image(target, failing);
+    EXPECT_EQ(o.status, budget == SIZE_MAX ? 0 : -2);
+    ASSERT_EQ(failing.seen.size(), 2u);
+    EXPECT_TRUE(failing.seen[0].starts_with(".zelcust-"));
+    EXPECT_EQ(failing.seen[1], "");
+  }
 }
 
 }  // namespace

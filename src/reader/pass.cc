@@ -1,5 +1,8 @@
 #include "reader/pass.h"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include "driver/messages.h"
@@ -22,7 +25,7 @@ int find_ignoring_case(const std::array<std::string_view, N>& names, std::string
 }  // namespace
 
 void Reader::run_pass(PassNo pass, const std::string& file_name) {
-  files_read_ = 0;
+  bytes_read_ = 0;
   run_file(pass, file_name, 1);
 }
 
@@ -30,14 +33,15 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   std::string saved_name = std::exchange(diag_.source_name, name);
   const int16_t saved_line = std::exchange(diag_.line, int16_t{0});
 
-  ++files_read_;
-  std::unique_ptr<ByteSource> bytes = files_.open(name);
+  int error = 0;
+  std::unique_ptr<ByteSource> bytes = files_.open(name, error);
   if (!bytes) {
+    if (error == ENOMEM) throw std::bad_alloc();
     Text message = pass == PassNo::one ? Text::kFileNotFound : Text::kConfigCannotOpen;
     diag_.console().write(format(sjis(message), {name}));
-    throw Stop{kFileNotFoundStop};
+    throw Stop{kFileNotFoundStop, name + ": " + std::strerror(error)};
   }
-  TextFile file(std::move(bytes));
+  TextFile file(std::move(bytes), bytes_read_);
 
   auto unwanted = [&] { return section == kNoSection || sink_.ignores(pass, section); };
   while (source_.next_statement(file, line_, unwanted())) {
@@ -64,6 +68,15 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
       directive(pass, file, s.copy, line, depth);
     else if (section != kNoSection)
       sink_.handle(pass, section, s);
+  }
+  if (const int read_error = file.error()) {
+    // What was read of the file is not the file: the run stops.
+    if (read_error == ENOMEM) throw std::bad_alloc();
+    const bool too_large = read_error == EFBIG;
+    diag_.console().write(format(sjis(too_large ? Text::kFileTooLarge : Text::kFileCannotRead), {name}));
+    throw Stop{kFileNotFoundStop,
+               name + ": " + (too_large ? "more than 256 MiB from a file that is not a regular one"
+                                        : std::strerror(read_error))};
   }
 
   diag_.source_name = std::move(saved_name);
@@ -100,7 +113,7 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
         diag_.report(33);
         return;
       }
-      if (files_read_ >= kIncludeBudget) {
+      if (bytes_read_ >= read_budget_) {
         diag_.report(39);
         return;
       }

@@ -27,10 +27,11 @@ inline constexpr std::array<std::string_view, 6> kDirectiveNames = {
 // Files open at once, the configuration file included; a deeper #include
 // reports error 33.
 inline constexpr int kIncludeDepth = 16;
-// Files one pass may read in all, the configuration file included; more
-// report error 39. Without it, files that include each other several times
-// would be read a number of times exponential in the depth.
-inline constexpr int kIncludeBudget = 256;
+// Bytes one pass may read before an #include reports error 39 instead of
+// opening its file. Files that include each other several times would
+// otherwise be read a number of times exponential in the depth; no real
+// configuration comes near it (the largest legal one is 171 KB).
+inline constexpr uint64_t kReadBudget = uint64_t{256} << 20;
 
 // No valid section: set by a header that names none; its statements reach no
 // handler.
@@ -38,11 +39,13 @@ inline constexpr int kNoSection = -1;
 
 class Reader {
  public:
-  Reader(Diagnostics& diag, FileOpener& files, StatementSink& sink)
-      : diag_(diag), files_(files), sink_(sink), source_(diag, macros_, strings_) {}
+  Reader(Diagnostics& diag, FileOpener& files, StatementSink& sink, uint64_t read_budget = kReadBudget)
+      : diag_(diag), files_(files), sink_(sink), source_(diag, macros_, strings_),
+        read_budget_(read_budget) {}
 
-  // Runs one pass over the named file. A file that cannot be opened prints
-  // the pass's message and stops the run with status 4.
+  // Runs one pass over the named file. A file that cannot be opened or read
+  // prints the pass's message and stops the run with status 4; no memory
+  // for it throws std::bad_alloc.
   void run_pass(PassNo pass, const std::string& file_name);
 
   // The current section index; the driver sets it to 0 before each pass.
@@ -66,7 +69,8 @@ class Reader {
   std::string line_;
   std::string raw_;  // the raw statement copy (pass 1)
   std::string skip_line_;
-  int files_read_ = 0;  // in this pass
+  const uint64_t read_budget_;
+  uint64_t bytes_read_ = 0;  // in this pass
 };
 
 }  // namespace zel

@@ -94,13 +94,35 @@ TEST(Pass, IncludesNestSixteenDeep) {
 
 TEST(Pass, FilesThatIncludeEachOtherManyTimesAreCut) {
   // Each level reads the next four times: 4^15 files without a bound.
-  Recording r = record("#include,zel.cfg\n#include,zel.cfg\n#include,zel.cfg\n#include,zel.cfg\n");
+  const std::string config = "#include,zel.cfg\n#include,zel.cfg\n#include,zel.cfg\n#include,zel.cfg\n";
+  constexpr uint64_t kBudget = 16384;
+  Recording r = record({{"zel.cfg", config}}, kBudget);
   V d = r.diagnostics();
   ASSERT_FALSE(d.empty());
   auto budget = [](const std::string& x) { return x.ends_with(":39"); };
   EXPECT_NE(std::find_if(d.begin(), d.end(), budget), d.end());
-  // At most four include lines in each of the 1024 files each pass reads.
-  EXPECT_LE(d.size(), 2u * 4 * kIncludeBudget);
+  // Files are opened only while the pass has read less than the budget, and
+  // each of them has four include lines.
+  EXPECT_LE(d.size(), 2u * 4 * (kBudget / config.size() + kIncludeDepth));
+}
+
+TEST(Pass, ManyIncludesOfSmallFilesAreNoFault) {
+  // 300 includes of one file, and 16 x 16 includes three levels deep.
+  std::string many, top, middle, leaf = "*COLOR\nframe=1\n";
+  for (int i = 0; i < 300; ++i) many += "#include,leaf.cfg\n";
+  for (int i = 0; i < 16; ++i) {
+    top += "#include,middle.cfg\n";
+    middle += "#include,leaf.cfg\n";
+  }
+  for (const auto& files : {std::map<std::string, std::string>{{"zel.cfg", many}, {"leaf.cfg", leaf}},
+                            std::map<std::string, std::string>{{"zel.cfg", "#include,top.cfg\n"},
+                                                               {"top.cfg", top},
+                                                               {"middle.cfg", middle},
+                                                               {"leaf.cfg", leaf}}}) {
+    Recording r = record(files);
+    EXPECT_TRUE(r.diagnostics().empty()) << testing::PrintToString(r.diagnostics());
+    EXPECT_EQ(r.status, 0);
+  }
 }
 
 TEST(Pass, IfComparesItsTwoTexts) {

@@ -1,33 +1,64 @@
 #include "reader/text_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "reader/lexical.h"
-
-#include <cstring>
 
 namespace zel {
 
 namespace {
 
-class StdioSource : public ByteSource {
+class FdSource : public ByteSource {
  public:
-  explicit StdioSource(std::FILE* f) : f_(f) {}
-  ~StdioSource() override { std::fclose(f_); }
-  size_t read(char* data, size_t size) override { return std::fread(data, 1, size, f_); }
+  // Reads `fd` from its start when `positioned`, else from where it stands.
+  FdSource(int fd, bool owned, bool positioned) : fd_(fd), owned_(owned), positioned_(positioned) {}
+  ~FdSource() override {
+    if (owned_) ::close(fd_);
+  }
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+  ssize_t read(char* data, size_t size) override {
+    for (;;) {
+      ssize_t n = positioned_ ? ::pread(fd_, data, size, offset_) : ::read(fd_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) offset_ += n;
+      return n;
+    }
+  }
 
  private:
-  std::FILE* f_;
+  int fd_;
+  bool owned_, positioned_;
+  off_t offset_ = 0;
+};
+
+// A file whose reading already failed: every read fails with that reason.
+class FailedSource : public ByteSource {
+ public:
+  explicit FailedSource(int error) : error_(error) {}
+  ssize_t read(char*, size_t) override {
+    errno = error_;
+    return -1;
+  }
+
+ private:
+  int error_;
 };
 
 class StringSource : public ByteSource {
  public:
   explicit StringSource(const std::string& s) : s_(s) {}
-  size_t read(char* data, size_t size) override {
+  ssize_t read(char* data, size_t size) override {
     size_t n = std::min(size, s_.size() - pos_);
     std::memcpy(data, s_.data() + pos_, n);
     pos_ += n;
-    return n;
+    return static_cast<ssize_t>(n);
   }
 
  private:
@@ -35,32 +66,111 @@ class StringSource : public ByteSource {
   size_t pos_ = 0;
 };
 
-}  // namespace
-
-std::unique_ptr<ByteSource> DiskFiles::open(const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return nullptr;
-  struct stat st;
-  if (::fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    return nullptr;
-  }
-  return std::make_unique<StdioSource>(f);
+// An unlinked file for the bytes of a pipe or device, in TMPDIR or /tmp.
+int make_spool_file() {
+  const char* dir = std::getenv("TMPDIR");
+  if (!dir || !*dir) dir = "/tmp";
+  int fd = ::open(dir, O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+  if (fd >= 0 || errno == ENOMEM) return fd;
+  // Without O_TMPFILE: a named file, unlinked at once.
+  std::string name = std::string(dir) + "/.zelcust-spool-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
 }
 
-std::unique_ptr<ByteSource> MemoryFiles::open(const std::string& name) {
+bool write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+DiskFiles::~DiskFiles() {
+  for (const Spool& s : spools_)
+    if (s.fd >= 0) ::close(s.fd);
+}
+
+const DiskFiles::Spool& DiskFiles::spool(int fd, dev_t dev, ino_t ino) {
+  Spool s{dev, ino, make_spool_file(), 0};
+  if (s.fd < 0) s.error = errno;
+  std::vector<char> buf(65536);
+  uint64_t total = 0;
+  while (s.fd >= 0) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    int failure = 0;
+    if (n < 0)
+      failure = errno;
+    else if (total + static_cast<uint64_t>(n) > spool_limit_)
+      failure = EFBIG;
+    else if (!write_all(s.fd, buf.data(), static_cast<size_t>(n)))
+      failure = errno;
+    if (failure != 0) {
+      s.error = failure;
+      ::close(s.fd);
+      s.fd = -1;
+      break;
+    }
+    total += static_cast<uint64_t>(n);
+  }
+  spools_.push_back(s);
+  return spools_.back();
+}
+
+std::unique_ptr<ByteSource> DiskFiles::open(const std::string& name, int& error) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // Read once already: its kept bytes, without opening it again.
+    for (const Spool& s : spools_)
+      if (s.dev == st.st_dev && s.ino == st.st_ino) {
+        if (s.fd < 0) return std::make_unique<FailedSource>(s.error);
+        return std::make_unique<FdSource>(s.fd, false, true);
+      }
+  }
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return nullptr;
+  }
+  if (S_ISREG(st.st_mode)) return std::make_unique<FdSource>(fd, true, false);
+  const Spool& s = spool(fd, st.st_dev, st.st_ino);
+  ::close(fd);
+  if (s.fd < 0) return std::make_unique<FailedSource>(s.error);
+  return std::make_unique<FdSource>(s.fd, false, true);
+}
+
+std::unique_ptr<ByteSource> MemoryFiles::open(const std::string& name, int& error) {
   auto it = files_.find(name);
-  if (it == files_.end()) return nullptr;
+  if (it == files_.end()) {
+    error = ENOENT;
+    return nullptr;
+  }
   return std::make_unique<StringSource>(it->second);
 }
 
 bool TextFile::refill() {
   while (!ended_) {
-    size_t n = source_->read(buffer_, sizeof buffer_);
-    if (n == 0) {
+    ssize_t got = source_->read(buffer_, sizeof buffer_);
+    if (got <= 0) {
+      if (got < 0) error_ = errno ? errno : EIO;
       ended_ = true;
       break;
     }
+    size_t n = static_cast<size_t>(got);
+    bytes_read_ += n;
     // Text mode: Ctrl-Z is the end of the file, and carriage returns vanish.
     if (const void* z = std::memchr(buffer_, '\x1a', n)) {
       n = static_cast<size_t>(static_cast<const char*>(z) - buffer_);

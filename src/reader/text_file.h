@@ -3,10 +3,15 @@
 // carriage return is dropped and the first Ctrl-Z ends the file.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zel {
 
@@ -14,29 +19,55 @@ namespace zel {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // Reads up to `size` bytes; 0 at the end of the file.
-  virtual size_t read(char* data, size_t size) = 0;
+  // Reads up to `size` bytes; 0 at the end of the file, -1 with errno set
+  // when the file cannot be read.
+  virtual ssize_t read(char* data, size_t size) = 0;
 };
 
 class FileOpener {
  public:
   virtual ~FileOpener() = default;
-  // The file's bytes, or null when it cannot be opened.
-  virtual std::unique_ptr<ByteSource> open(const std::string& name) = 0;
+  // The file's bytes, or null with `error` set to the system's reason when
+  // it cannot be opened (ENOMEM: no memory for it).
+  virtual std::unique_ptr<ByteSource> open(const std::string& name, int& error) = 0;
 };
 
+// The most a file that is not a regular one (a pipe, a FIFO, a device) may
+// hold; it is read once and kept for the next pass.
+inline constexpr uint64_t kSpoolLimit = uint64_t{256} << 20;
+
 // Opens files on disk, by the name as written, relative to the working
-// directory. A directory cannot be opened.
+// directory. A directory cannot be opened. A file that is not a regular one
+// can be read only once: its bytes go to an unlinked temporary file at the
+// first open (memory stays flat whatever its size), and every later open of
+// it reads them from there. Beyond `spool_limit` bytes its reads fail with
+// EFBIG.
 class DiskFiles : public FileOpener {
  public:
-  std::unique_ptr<ByteSource> open(const std::string& name) override;
+  explicit DiskFiles(uint64_t spool_limit = kSpoolLimit) : spool_limit_(spool_limit) {}
+  ~DiskFiles() override;
+  DiskFiles(const DiskFiles&) = delete;
+  DiskFiles& operator=(const DiskFiles&) = delete;
+  std::unique_ptr<ByteSource> open(const std::string& name, int& error) override;
+
+ private:
+  struct Spool {
+    dev_t dev;
+    ino_t ino;
+    int fd;     // the kept bytes, or -1 when they could not be kept
+    int error;  // then why
+  };
+  const Spool& spool(int fd, dev_t dev, ino_t ino);
+
+  uint64_t spool_limit_;
+  std::vector<Spool> spools_;
 };
 
 // Serves files from memory.
 class MemoryFiles : public FileOpener {
  public:
   void add(const std::string& name, std::string contents) { files_[name] = std::move(contents); }
-  std::unique_ptr<ByteSource> open(const std::string& name) override;
+  std::unique_ptr<ByteSource> open(const std::string& name, int& error) override;
 
  private:
   std::map<std::string, std::string> files_;
@@ -48,7 +79,9 @@ inline constexpr size_t kLineLimit = 256;
 
 class TextFile {
  public:
-  explicit TextFile(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+  // Adds every byte read from `source` to `bytes_read`.
+  TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read)
+      : source_(std::move(source)), bytes_read_(bytes_read) {}
 
   // The next character, or -1 once the end has been reached.
   int get() {
@@ -62,10 +95,16 @@ class TextFile {
   // dropped, so a last line without a line feed is never delivered.
   bool read_physical_line(std::string& line);
 
+  // The errno of a failed read, which ended the file early; 0 when it ended
+  // as files do.
+  int error() const { return error_; }
+
  private:
   bool refill();
 
   std::unique_ptr<ByteSource> source_;
+  uint64_t& bytes_read_;
+  int error_ = 0;
   char buffer_[16384];
   size_t pos_ = 0, end_ = 0;
   bool ended_ = false;
