@@ -1,0 +1,347 @@
+// The program file is never lost: the zelcust binary under real faults (a
+// small file system, a directory it may not write, read errors, pipes and
+// FIFOs, a standard output that fails, signals, memory that runs out), made
+// with strace's fault injection and a preloaded allocator where the machine
+// cannot make them otherwise.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "driver/messages.h"
+#include "driver/run.h"
+#include "image/layout.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::BinaryRun;
+using test::read_file;
+using test::run_binary;
+using test::run_shell;
+using test::TempDir;
+using test::write_file;
+
+const std::string kZelcust = std::string("'") + ZELCUST_BINARY + "'";
+
+bool have(const std::string& tool) { return run_shell(TempDir(), "command -v " + tool).status == 0; }
+
+// The temporary files left in a directory.
+std::vector<std::string> leftovers(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().starts_with(".zelcust")) names.push_back(e.path().filename());
+  return names;
+}
+
+// The bundled example (zel.cfg with keys.cfg) and a fresh stand-in target,
+// in a directory that everyone may read.
+struct Example {
+  TempDir dir;
+  std::string old = test::standin_head() + "old image";
+  Example() {
+    for (const char* name : {"zel.cfg", "keys.cfg"})
+      write_file(dir.file(name), read_file(std::string(ZELCUST_SOURCE_DIR) + "/examples/" + name));
+    write_file(dir.file("zel.com"), old);
+    ::chmod(dir.path().c_str(), 0755);
+  }
+  std::string target() const { return read_file(dir.file("zel.com")); }
+  // What the example compiles into, from a clean run.
+  std::string image() const {
+    TempDir clean;
+    for (const char* name : {"zel.cfg", "keys.cfg"}) write_file(clean.file(name), read_file(dir.file(name)));
+    write_file(clean.file("zel.com"), old);
+    BinaryRun r = run_binary(clean, "zel.cfg zel.com");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    return read_file(clean.file("zel.com"));
+  }
+};
+
+// A tmpfs of its own, mounted for the test's life; `ok` is false where the
+// machine refuses to mount one.
+class SmallFs {
+ public:
+  explicit SmallFs(const std::string& options) {
+    ok = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    if (!ok) why = std::strerror(errno);
+  }
+  ~SmallFs() {
+    if (ok) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  const std::string& path() const { return dir_.path(); }
+  bool ok = false;
+  std::string why;
+
+ private:
+  TempDir dir_;
+};
+
+TEST(ProgramFile, NoTemporaryFileMeansNothingIsWritten) {
+  // A directory the user may not write, a file system without a free inode:
+  // the target is never rewritten in place.
+  Example s;
+  const std::string cannot_create = format(sjis(Text::kTempCannotCreate), {"zel.com"});
+  if (::geteuid() == 0 && have("setpriv")) {
+    ::chmod(s.dir.file("zel.com").c_str(), 0666);
+    BinaryRun r = run_shell(s.dir, "setpriv --reuid=65534 --regid=65534 --clear-groups " + kZelcust +
+                                       " zel.cfg zel.com");
+    EXPECT_EQ(r.status, 254) << r.errors;
+    EXPECT_TRUE(r.output.ends_with(cannot_create)) << test::utf8(r.output);
+    EXPECT_NE(r.errors.find("Permission denied"), std::string::npos) << r.errors;
+    EXPECT_TRUE(s.target() == s.old);
+  } else if (::geteuid() != 0) {
+    ::chmod(s.dir.path().c_str(), 0555);
+    BinaryRun r = run_binary(s.dir, "zel.cfg zel.com");
+    ::chmod(s.dir.path().c_str(), 0755);
+    EXPECT_EQ(r.status, 254) << r.errors;
+    EXPECT_TRUE(s.target() == s.old);
+  }
+
+  SmallFs fs("size=1m,nr_inodes=2");  // the root and the target
+  if (!fs.ok) GTEST_SKIP() << "cannot mount a tmpfs: " << fs.why;
+  write_file(fs.file("zel.com"), s.old);
+  BinaryRun r = run_binary(s.dir, "zel.cfg '" + fs.file("zel.com") + "'");
+  EXPECT_EQ(r.status, 254) << r.errors;
+  EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTempCannotCreate), {fs.file("zel.com")})));
+  EXPECT_NE(r.errors.find(std::strerror(ENOSPC)), std::string::npos) << r.errors;
+  EXPECT_EQ(read_file(fs.file("zel.com")), s.old);
+  EXPECT_TRUE(leftovers(fs.path()).empty());
+}
+
+TEST(ProgramFile, AFullFileSystemKeepsTheOldFile) {
+  Example s;
+  SmallFs fs("size=64k");
+  if (!fs.ok) GTEST_SKIP() << "cannot mount a tmpfs: " << fs.why;
+  write_file(fs.file("zel.com"), s.old);
+  {
+    // Fill what is left.
+    std::ofstream filler(fs.file("filler"), std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  BinaryRun r = run_binary(s.dir, "zel.cfg '" + fs.file("zel.com") + "'");
+  EXPECT_EQ(r.status, 254) << r.errors;
+  EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTargetCannotWrite), {fs.file("zel.com")})));
+  EXPECT_EQ(read_file(fs.file("zel.com")), s.old);
+  EXPECT_TRUE(leftovers(fs.path()).empty());
+}
+
+TEST(ProgramFile, AReadErrorStopsTheRun) {
+  Example s;
+  // Reading /proc/self/mem at its start fails with EIO.
+  BinaryRun mem = run_binary(s.dir, "/proc/self/mem zel.com");
+  EXPECT_EQ(mem.status, 4);
+  EXPECT_TRUE(mem.output.ends_with(format(sjis(Text::kFileCannotRead), {"/proc/self/mem"})))
+      << test::utf8(mem.output);
+  EXPECT_EQ(mem.errors, "zelcust: /proc/self/mem: " + std::string(std::strerror(EIO)) + "\n");
+  EXPECT_TRUE(s.target() == s.old);
+
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  // A failing read of an #include file, part-way through pass 1.
+  BinaryRun inc = run_shell(s.dir, "strace -o /dev/null -P '" + s.dir.file("keys.cfg") + "' -e inject=read:error=EIO " + kZelcust +
+                                       " zel.cfg zel.com");
+  EXPECT_EQ(inc.status, 4) << inc.errors;
+  EXPECT_TRUE(inc.output.ends_with(format(sjis(Text::kFileCannotRead), {"keys.cfg"})))
+      << test::utf8(inc.output);
+  EXPECT_TRUE(s.target() == s.old);
+}
+
+TEST(ProgramFile, AConfigurationFromAPipeOrAFifoIsReadOnce) {
+  Example s;
+  const std::string image = s.image();
+  BinaryRun piped = run_shell(s.dir, "cat zel.cfg | " + kZelcust + " /dev/stdin zel.com");
+  EXPECT_EQ(piped.status, 0) << piped.errors;
+  EXPECT_TRUE(s.target() == image);
+
+  write_file(s.dir.file("zel.com"), s.old);
+  ASSERT_EQ(::mkfifo(s.dir.file("fifo.cfg").c_str(), 0644), 0);
+  BinaryRun fifo = run_shell(s.dir, "cat zel.cfg > fifo.cfg & " + kZelcust + " fifo.cfg zel.com; wait");
+  EXPECT_EQ(fifo.status, 0) << fifo.errors;
+  EXPECT_TRUE(s.target() == image);
+
+  // An #include of the same pipe in both passes reads what was kept.
+  write_file(s.dir.file("zel.com"), s.old);
+  write_file(s.dir.file("top.cfg"), "#include,/dev/stdin\n");
+  BinaryRun included = run_shell(s.dir, "cat zel.cfg | " + kZelcust + " top.cfg zel.com");
+  EXPECT_EQ(included.status, 0) << included.errors;
+  EXPECT_TRUE(s.target() == image);
+}
+
+TEST(ProgramFile, AFileThatIsNotRegularIsKeptUpToABound) {
+  TempDir dir;
+  write_file(dir.file("zel.com"), test::standin_head());
+  StringConsole out, err;
+  DiskFiles files(1 << 16);
+  FileIo io;
+  Platform platform{out, files, io, err};
+  EXPECT_EQ(run({"/dev/zero", dir.file("zel.com")}, platform), 4);
+  EXPECT_TRUE(out.text().ends_with(format(sjis(Text::kFileTooLarge), {"/dev/zero"})));
+  EXPECT_EQ(read_file(dir.file("zel.com")), test::standin_head());
+}
+
+// Runs zelcust with its standard output on a pipe whose reading end is
+// already closed; returns the wait status.
+int run_into_closed_pipe(const Example& s, const char* arg) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  ::close(fds[0]);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDERR_FILENO);
+    if (::chdir(s.dir.path().c_str()) != 0) _exit(126);
+    ::signal(SIGPIPE, SIG_DFL);
+    execl(ZELCUST_BINARY, "zelcust", arg, "zel.cfg", "zel.com", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(ProgramFile, AStandardOutputThatFailsIsAWriteError) {
+  Example s;
+  // Before the rename: nothing is written.
+  int status = run_into_closed_pipe(s, "-k");
+  EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 254) << status;
+  EXPECT_TRUE(s.target() == s.old);
+  EXPECT_TRUE(leftovers(s.dir.path()).empty());
+
+  BinaryRun full = run_binary(s.dir, "-k zel.cfg zel.com > /dev/full");
+  EXPECT_EQ(full.status, 254);
+  EXPECT_EQ(full.errors, "zelcust: standard output: " + std::string(std::strerror(ENOSPC)) +
+                             "; zel.com is unchanged\n");
+  EXPECT_TRUE(s.target() == s.old);
+
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  // After the rename (the first write to standard output goes before it):
+  // the image stays, and the status says the rest was lost.
+  BinaryRun after = run_shell(s.dir, "strace -o /dev/null -P '" + s.dir.file("out.txt") + "' -e inject=write:error=EPIPE:when=2+ " +
+                                         kZelcust + " -k zel.cfg zel.com > out.txt");
+  EXPECT_EQ(after.status, kStatusOutputFailed) << after.errors;
+  EXPECT_EQ(after.errors, "zelcust: standard output: " + std::string(std::strerror(EPIPE)) +
+                              "; the image was written to zel.com\n");
+  EXPECT_TRUE(s.target() == s.image());
+  EXPECT_TRUE(leftovers(s.dir.path()).empty());
+}
+
+TEST(ProgramFile, SignalsRemoveTheTemporaryFile) {
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  Example s;
+  const struct {
+    const char* signal;
+    int number;
+    const char* call;  // the first of these comes while the temporary file exists
+  } cases[] = {{"SIGINT", SIGINT, "fsync"}, {"SIGTERM", SIGTERM, "fsync"}, {"SIGHUP", SIGHUP, "fsync"},
+               {"SIGTERM", SIGTERM, "write"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.signal) + " at " + c.call);
+    // The first write and the first fsync of a run are those of the new image.
+    BinaryRun r = run_shell(s.dir, std::string("strace -o /dev/null -e trace=") + c.call + " -e inject=" +
+                                       c.call + ":signal=" + c.signal + ":when=1 " + kZelcust +
+                                       " zel.cfg zel.com");
+    EXPECT_EQ(r.status, 128 + c.number) << r.errors;
+    EXPECT_TRUE(s.target() == s.old);
+    EXPECT_TRUE(leftovers(s.dir.path()).empty()) << testing::PrintToString(leftovers(s.dir.path()));
+  }
+  // A run whose SIGHUP is ignored (nohup) is not ended by it.
+  BinaryRun ignored = run_shell(s.dir, "trap '' HUP; strace -o /dev/null -e trace=fsync "
+                                       "-e inject=fsync:signal=SIGHUP:when=1 " + kZelcust + " zel.cfg zel.com");
+  EXPECT_EQ(ignored.status, 0) << ignored.errors;
+  EXPECT_TRUE(s.target() == s.image());
+}
+
+TEST(ProgramFile, TheDirectoryIsSyncedAfterTheRename) {
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  Example s;
+  BinaryRun r = run_shell(s.dir, "strace -y -o trace.txt -e trace=rename,renameat,renameat2,fsync " + kZelcust +
+                                     " zel.cfg zel.com");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  std::istringstream trace(read_file(s.dir.file("trace.txt")));
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(trace, line);)
+    if (line.starts_with("rename") || line.starts_with("fsync")) calls.push_back(line);
+  ASSERT_EQ(calls.size(), 3u) << testing::PrintToString(calls);
+  EXPECT_TRUE(calls[0].starts_with("fsync(") && calls[0].find(".zelcust-") != std::string::npos) << calls[0];
+  EXPECT_TRUE(calls[1].starts_with("rename")) << calls[1];
+  EXPECT_TRUE(calls[2].starts_with("fsync(") && calls[2].find("<" + s.dir.path() + ">)") != std::string::npos)
+      << calls[2];
+}
+
+TEST(ProgramFile, OtherNamesOfTheFileAreWarnedOfOnStandardError) {
+  Example s;
+  ASSERT_EQ(::link(s.dir.file("zel.com").c_str(), s.dir.file("other.com").c_str()), 0);
+  BinaryRun linked = run_binary(s.dir, "zel.cfg zel.com");
+  EXPECT_EQ(linked.status, 0);
+  EXPECT_EQ(linked.errors, "zelcust: warning: zel.com has 2 names: only this one leads to the new image, "
+                           "the others keep the old file\n");
+  EXPECT_EQ(read_file(s.dir.file("other.com")), s.old);
+  BinaryRun single = run_binary(s.dir, "zel.cfg zel.com");
+  EXPECT_EQ(single.output, linked.output);  // standard output as ever
+  EXPECT_EQ(single.errors, "");
+}
+
+TEST(ProgramFile, NoMemoryIsReportedOnEveryPath) {
+  Example s;
+  const std::string no_memory = std::string(sjis(Text::kNoMemory)) + "\n";
+  if (have("strace")) {
+    // An open that fails for lack of memory is not a missing file. (strace
+    // matches an open by the name as the program writes it.)
+    BinaryRun r = run_shell(s.dir, "strace -o /dev/null -P zel.cfg -e inject=openat:error=ENOMEM " + kZelcust +
+                                       " zel.cfg zel.com");
+    EXPECT_EQ(r.status, 2) << r.errors;
+    EXPECT_TRUE(r.output.ends_with(no_memory)) << test::utf8(r.output);
+    EXPECT_TRUE(s.target() == s.old);
+  }
+#ifndef FAILING_MALLOC
+  GTEST_SKIP() << "allocations cannot be made to fail in a sanitizer build";
+#else
+  const std::string image = s.image();
+  const std::string preload = std::string("LD_PRELOAD='") + FAILING_MALLOC + "' ";
+  BinaryRun counted = run_shell(s.dir, preload + "ZELCUST_COUNT_ALLOC=count.txt " + kZelcust + " -k zel.cfg zel.com");
+  ASSERT_EQ(counted.status, 0);
+  const int total = std::stoi(read_file(s.dir.file("count.txt")));
+  ::unlink(s.dir.file("count.txt").c_str());
+  ASSERT_GT(total, 10);
+  // Every allocation up to the 400th, then a sample of the rest, each as
+  // the first that fails (and all later ones), or as the only one. The
+  // first of all is the C++ runtime's reserve for exceptions, made before
+  // main: where it fails, no program can throw, so it counts only alone.
+  for (int n = 1; n <= total; n += n < 400 ? 1 : total / 100 + 1) {
+    for (const char* mode : {"", "!"}) {
+      if (n == 1 && *mode == '\0') continue;
+      SCOPED_TRACE(std::to_string(n) + mode);
+      write_file(s.dir.file("zel.com"), s.old);
+      BinaryRun r = run_shell(s.dir, preload + "ZELCUST_FAIL_ALLOC=" + std::to_string(n) + mode + " " + kZelcust +
+                                         " -k zel.cfg zel.com");
+      const std::string now = s.target();
+      ASSERT_TRUE(r.status == 0 || r.status == 2 || r.status == 3) << r.status << " " << r.errors;
+      if (r.status == 2) {
+        EXPECT_TRUE(now == s.old) << now.size();
+        EXPECT_TRUE(r.output.ends_with(no_memory)) << test::utf8(r.output);
+      } else {
+        EXPECT_TRUE(now == image) << now.size();
+      }
+      ASSERT_TRUE(leftovers(s.dir.path()).empty());
+    }
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace zel
