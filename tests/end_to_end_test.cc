@@ -1,9 +1,11 @@
 // The zelcust binary itself: exit statuses as the system sees them, the
 // console bytes, and the target file on disk.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -101,8 +103,52 @@ TEST(EndToEnd, ZeldumpListsRefusesAndRecovers) {
   write_file(dir.file("cut.com"), read_file(dir.file("zel.com")).substr(0, 10000));
   BinaryRun damaged = run_binary(dir, "cut.com", ZELDUMP_BINARY);
   EXPECT_EQ(damaged.status, 1);
-  EXPECT_NE(damaged.output.find("damaged image: macro_entry_offsets"), std::string::npos) << damaged.output;
+  EXPECT_NE(damaged.errors.find("damaged image: macro_entry_offsets"), std::string::npos) << damaged.errors;
   EXPECT_EQ(run_binary(dir, "", ZELDUMP_BINARY).status, 2);
+}
+
+TEST(EndToEnd, ZeldumpReadsABoundedFileAndChecksWhatItLists) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "*MACRO\n>a=[f1]%help\nbeep\n*EXECNAME\n>g\n-*.TXT=>a\n");
+  write_file(dir.file("zel.com"), test::standin_head());
+  ASSERT_EQ(run_binary(dir, "").status, 0);
+  const std::string good = read_file(dir.file("zel.com"));
+  BinaryRun clean = run_binary(dir, "zel.com", ZELDUMP_BINARY);
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.errors, "");
+
+  // Images zelcust cannot have written: listed, with status 3 and the
+  // problems on standard error.
+  std::string bound = good, padded = good;
+  const uint32_t key = block_offset(Block::key_bindings) + 2 * (98 * 4);  // f1
+  bound[key] = 0x01;
+  bound[key + 1] = static_cast<char>(0xFF);  // label 65281
+  padded[block_offset(Block::launch_patterns) + 10] = 'x';  // behind "*.TXT" and its zero
+  write_file(dir.file("bound.com"), bound);
+  write_file(dir.file("padded.com"), padded);
+  for (const auto& [name, problem] : {std::pair<std::string, std::string>{"bound.com", "label 65281"},
+                                      {"padded.com", "launch_patterns"}}) {
+    SCOPED_TRACE(name);
+    BinaryRun listed = run_binary(dir, name, ZELDUMP_BINARY);
+    EXPECT_EQ(listed.status, 3);
+    EXPECT_EQ(listed.output.substr(0, 200), clean.output.substr(0, 200));
+    EXPECT_NE(listed.errors.find(problem), std::string::npos) << listed.errors;
+    EXPECT_EQ(run_binary(dir, "--config " + name + " > /dev/null", ZELDUMP_BINARY).status, 3);
+  }
+
+  // Larger than any image: refused after reading one byte too many.
+  BinaryRun zero = run_binary(dir, "/dev/zero", ZELDUMP_BINARY);
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_NE(zero.errors.find("larger than any program file"), std::string::npos) << zero.errors;
+  {
+    std::ofstream sparse(dir.file("sparse.com"));
+  }
+  ASSERT_EQ(::truncate(dir.file("sparse.com").c_str(), off_t{2} << 30), 0);
+  EXPECT_EQ(run_binary(dir, "sparse.com", ZELDUMP_BINARY).status, 1);
+
+  // A standard output that cannot be written is no success.
+  EXPECT_EQ(run_binary(dir, "zel.com > /dev/full", ZELDUMP_BINARY).status, 1);
+  EXPECT_EQ(run_binary(dir, "--config zel.com > /dev/full", ZELDUMP_BINARY).status, 1);
 }
 
 TEST(EndToEnd, LineNumbersPrintAsSigned16Bit) {

@@ -16,11 +16,27 @@
 namespace zel {
 
 bool encode_text(std::string_view text, std::string& out) {
+  static constexpr std::string_view kNeverHeld{";\0\r\n\x1a", 5};
+  static constexpr std::string_view kNeedQuotes = " \t\"':";
+  if (text.find_first_of(kNeedQuotes) == std::string_view::npos) {
+    // Nothing the reader would change: the text as it is (a backslash
+    // outside quotes is an ordinary byte). Lines stay as short as the ones
+    // the configuration was written with.
+    out.clear();
+    bool ok = true;
+    for (char c : text) {
+      if (kNeverHeld.find(c) != std::string_view::npos)
+        ok = false;
+      else
+        out += c;
+    }
+    return ok;
+  }
   out = "\"";
   bool ok = true;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == ';' || c == '\0' || c == '\r' || c == '\n' || c == '\x1a') {
+    if (kNeverHeld.find(c) != std::string_view::npos) {
       ok = false;
       continue;
     }
@@ -34,6 +50,16 @@ bool encode_text(std::string_view text, std::string& out) {
   }
   out += '"';
   return ok;
+}
+
+std::string made_up_name(int number) {
+  // Letters only: a short name for each, and never "0", which names the
+  // start label.
+  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string name;
+  for (int n = number + 1; n > 0; n = (n - 1) / static_cast<int>(kLetters.size()))
+    name.insert(name.begin(), kLetters[(n - 1) % kLetters.size()]);
+  return name;
 }
 
 namespace {
@@ -62,6 +88,8 @@ class Writer {
   void line(const std::string& s) { text_ += s + "\n"; }
   std::string encoded(std::string_view text, const std::string& what);
   std::string macro_label(uint16_t index) const;
+  static std::string menu_name(int index) { return made_up_name(index); }
+  static std::string group_name(int index) { return made_up_name(index); }
   void settings();
   void comment_file();
   void menus();
@@ -87,7 +115,7 @@ std::string Writer::encoded(std::string_view text, const std::string& what) {
 
 std::string Writer::macro_label(uint16_t index) const {
   if (index == 0) return start_defined_ ? "start" : "";
-  return "L" + std::to_string(index);
+  return made_up_name(index - 1);
 }
 
 void Writer::settings() {
@@ -148,10 +176,12 @@ void Writer::menus() {
         problems_.push_back("menu_title_offsets: menu " + std::to_string(title) +
                             " comes out of the order of definition");
       next_menu = title + 1;
-      std::string value = std::to_string(t_.menu_numbers[0][title]) + "," +
-                          std::to_string(t_.menu_numbers[1][title]) + "," +
-                          std::to_string(t_.menu_numbers[2][title]) + "," + std::string(text);
-      line(">M" + std::to_string(title) + "=" + encoded(value, "menu_text"));
+      // A number 0 is an empty field: the line stays as short as it can.
+      std::string value;
+      for (const auto& numbers : t_.menu_numbers)
+        value += (numbers[title] ? std::to_string(numbers[title]) : std::string()) + ",";
+      value += text;
+      line(">" + menu_name(title) + "=" + encoded(value, "menu_text"));
     } else {
       if (text.find('=') != std::string_view::npos) problems_.push_back("menu_text: an item holds '='");
       line("-" + encoded(text, "menu_text"));
@@ -175,7 +205,7 @@ void Writer::launch() {
   line("*EXECNAME");
   int group = -1, count = 0;
   auto header = [&](int g) {
-    while (group < g) line(">G" + std::to_string(++group));
+    while (group < g) line(">" + group_name(++group));
     count = 0;
   };
   for (uint16_t o = 0; o < t_.launch_text_size;) {
@@ -305,8 +335,8 @@ void Writer::macros() {
       } else {
         const uint16_t index = *written;
         std::string name = kind == Reference::macro_last_field ? macro_label(index)
-                           : kind == Reference::menu_whole     ? "M" + std::to_string(index)
-                                                               : "G" + std::to_string(index);
+                           : kind == Reference::menu_whole     ? menu_name(index)
+                                                               : group_name(index);
         argument.replace(start, std::string::npos, name);
       }
     }

@@ -1,6 +1,7 @@
 // Writes a configuration that zelcust compiles back into a given image.
-// Labels get made-up names (the image holds none): macro labels L1, L2, ...
-// and start, menus M0, M1, ..., launch groups G0, G1, ....
+// Labels get made-up names (the image holds none), as short as can be so
+// that long lines still fit the reader: macro labels start, a, b, ..., z,
+// A, ..., Z, aa, ab, ...; menus and launch groups a, b, ... each.
 #pragma once
 
 #include <string>
@@ -22,9 +23,13 @@ struct RecoveredConfig {
 RecoveredConfig recover_config(const DecodedImage& image, std::string_view file);
 
 // `text` written so that the reader cleans it back to exactly these bytes:
-// in double quotes, with '"', an apostrophe and a backslash that is not the
+// as it is where it holds no blank, tab, '"', apostrophe or ':'; else in
+// double quotes, with '"', an apostrophe and a backslash that is not the
 // second byte of a double-byte character escaped. False for bytes that no
 // statement can hold (';', zero, carriage return, line feed, Ctrl-Z).
 bool encode_text(std::string_view text, std::string& out);
+
+// The made-up label name of a number from 0: a, b, ..., Z, aa, ab, ....
+std::string made_up_name(int number);
 
 }  // namespace zel

@@ -1,8 +1,13 @@
 // zeldump: shows, checks and recovers the custom data image of ZEL's
 // program file.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,13 +15,59 @@
 #include "dump/config_writer.h"
 #include "dump/decode.h"
 #include "dump/listing.h"
+#include "image/layout.h"
+#include "image/tables.h"
 
 namespace {
 
-constexpr const char* kUsage =
+// The statuses, as the man page's table lists them.
+constexpr int kListed = 0;
+constexpr int kRefused = 1;      // cannot be read, not a program file, damaged, too large
+constexpr int kUsage = 2;
+constexpr int kNotAsWritten = 3;  // listed or written, but not what zelcust writes
+
+constexpr const char* kUsageText =
     "Usage: zeldump [--config] FILE\n"
     "  FILE        ZEL's program file with a custom data image\n"
     "  --config    write a configuration that compiles back into the same image\n";
+
+// The longest file an image can make: every text block at its capacity.
+constexpr uint32_t kLargestImage = zel::image_file_size(
+    {zel::kMacroCodeCapacity, zel::kLaunchTextCapacity, zel::kMenuTextCapacity,
+     zel::kTreedirTextCapacity, zel::kHelpTextCapacity});
+
+void complain(const std::string& text) { std::fprintf(stderr, "zeldump: %s\n", text.c_str()); }
+
+// Reads at most kLargestImage + 1 bytes of the file: a longer one is no
+// image, whatever it holds (a device, a huge or sparse file).
+bool read_bounded(const std::string& path, std::string& file) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    complain("cannot open " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  file.resize(kLargestImage + 1);
+  size_t got = 0;
+  while (got < file.size()) {
+    ssize_t n = ::read(fd, file.data() + got, file.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      complain("cannot read " + path + ": " + std::strerror(errno));
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  file.resize(got);
+  if (got > kLargestImage) {
+    complain(path + ": larger than any program file with an image (" + std::to_string(kLargestImage) +
+             " bytes at most)");
+    return false;
+  }
+  return true;
+}
 
 int dump(const std::vector<std::string>& args, zel::Console& out) {
   bool config = false;
@@ -25,46 +76,50 @@ int dump(const std::vector<std::string>& args, zel::Console& out) {
     if (a == "--config")
       config = true;
     else if (a == "-h" || a == "--help" || !path.empty() || (a.starts_with('-') && a.size() > 1)) {
-      out.write(kUsage);
-      return 2;
+      out.write(kUsageText);
+      return kUsage;
     } else
       path = a;
   }
   if (path.empty()) {
-    out.write(kUsage);
-    return 2;
+    out.write(kUsageText);
+    return kUsage;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    out.write("zeldump: cannot open " + path + "\n");
-    return 1;
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string file = bytes.str();
+  std::string file;
+  if (!read_bounded(path, file)) return kRefused;
   std::string error;
   auto image = zel::decode_image(file, error);
   if (!image) {
-    out.write("zeldump: " + path + ": damaged image: " + error + "\n");
-    return 1;
+    complain(path + ": damaged image: " + error);
+    return kRefused;
   }
-  if (!config) {
-    zel::print_listing(*image, out);
-    return 0;
-  }
+  // Both forms check the image the same way: what the recovered
+  // configuration compiles into must be the image itself.
   zel::RecoveredConfig recovered = zel::recover_config(*image, file);
-  out.write(recovered.text);
-  for (const std::string& p : recovered.problems) std::fprintf(stderr, "zeldump: %s\n", p.c_str());
-  return recovered.problems.empty() ? 0 : 3;
+  if (config)
+    out.write(recovered.text);
+  else
+    zel::print_listing(*image, out);
+  for (const std::string& p : recovered.problems) complain(p);
+  return recovered.problems.empty() ? kListed : kNotAsWritten;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output is a write error to report, not a death.
+  ::signal(SIGPIPE, SIG_IGN);
   int status;
-  {
+  try {
     zel::StandardOutput out;
     status = dump(std::vector<std::string>(argv + 1, argv + argc), out.console());
+    if (const int error = out.console().flush()) {
+      complain(std::string("standard output: ") + std::strerror(error));
+      status = kRefused;
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("zeldump: not enough memory\n", stderr);
+    status = kRefused;
   }
   return status;
 }

@@ -39,9 +39,12 @@ TEST(Zeldump, EncodesTextsThatCleanBackToThemselves) {
   std::string out;
   EXPECT_TRUE(encode_text("a b\"c'd\\e:", out));
   EXPECT_EQ(out, "\"a b\\\"c\\'d\\\\e:\"");
-  EXPECT_TRUE(encode_text("\x83\x5c", out));  // a second byte stays as it is
-  EXPECT_EQ(out, "\"\x83\x5c\"");
+  EXPECT_TRUE(encode_text("\x83\x5c:", out));  // a second byte stays as it is
+  EXPECT_EQ(out, "\"\x83\x5c:\"");
+  EXPECT_TRUE(encode_text("C\\DOS,x=y%\x83\x5c", out));  // nothing the reader changes: as it is
+  EXPECT_EQ(out, "C\\DOS,x=y%\x83\x5c");
   EXPECT_FALSE(encode_text("a;b", out));
+  EXPECT_FALSE(encode_text("ab;", out));
 }
 
 TEST(Zeldump, RecoversTheLayersOfTheCommentFileName) {
@@ -52,7 +55,7 @@ TEST(Zeldump, RecoversTheLayersOfTheCommentFileName) {
   ASSERT_TRUE(image) << error;
   RecoveredConfig recovered = recover_config(*image, r.image);
   EXPECT_TRUE(recovered.problems.empty());
-  EXPECT_NE(recovered.text.find("cmtfile=\"12\""), std::string::npos);
+  EXPECT_NE(recovered.text.find("cmtfile=12\n"), std::string::npos);
 }
 
 TEST(Zeldump, RefusesDamagedFiles) {
@@ -146,6 +149,37 @@ TEST(Zeldump, OversizedIndicesAreProblems) {
     RecoveredConfig recovered;
     ASSERT_NO_THROW(recovered = recover_config(*image, r.image));
     EXPECT_FALSE(recovered.problems.empty());
+  }
+}
+
+TEST(Zeldump, MadeUpNamesAreShort) {
+  const std::pair<int, const char*> cases[] = {{0, "a"}, {25, "z"}, {26, "A"}, {51, "Z"}, {52, "aa"},
+                                               {53, "ab"}, {103, "aZ"}, {104, "ba"}, {1022, "sI"}};
+  for (const auto& [number, name] : cases) EXPECT_EQ(made_up_name(number), name) << number;
+}
+
+// Lines that the reader only just keeps (256 characters) come back no
+// longer than they were.
+TEST(Zeldump, LongLinesStillFitTheReader) {
+  const std::string config = "*MENU\n>m=,,,"
+      + std::string(248, 'T') + "\n-" + std::string(255, 'I') + "\n>n=1,2,3," + std::string(247, 't') +
+      "\n*EXECNAME\n>g\n-*.TXT=" + std::string(249, 'C') + "\n-*.DOC=>a\n"
+      "*MACRO\n>a=[f1]%" + std::string(248, 'H') + "\nexec," + std::string(251, 'E') + "\nmenu,n\n"
+      "extexec,g\n>b=[f2]%\"" + std::string(243, 'h') + " x\"\n";
+  for (size_t start = 0, end; start < config.size(); start = end + 1) {
+    end = config.find('\n', start);
+    ASSERT_LE(end - start, kLineLimit);
+  }
+  test::Result r = test::compile(config);
+  ASSERT_EQ(r.status, 0) << test::utf8(r.output);
+  std::string error;
+  auto image = decode_image(r.image, error);
+  ASSERT_TRUE(image) << error;
+  RecoveredConfig recovered = recover_config(*image, r.image);
+  EXPECT_TRUE(recovered.problems.empty()) << testing::PrintToString(recovered.problems);
+  for (size_t start = 0, end; start < recovered.text.size(); start = end + 1) {
+    end = recovered.text.find('\n', start);
+    EXPECT_LE(end - start, kLineLimit) << recovered.text.substr(start, 40);
   }
 }
 
