@@ -33,6 +33,9 @@ using test::TempDir;
 using test::write_file;
 
 const std::string kZelcust = std::string("'") + ZELCUST_BINARY + "'";
+// strace, with what a sanitizer build needs under it: LeakSanitizer cannot
+// work under ptrace.
+const std::string kStrace = "ASAN_OPTIONS=detect_leaks=0 strace";
 
 bool have(const std::string& tool) { return run_shell(TempDir(), "command -v " + tool).status == 0; }
 
@@ -150,7 +153,7 @@ TEST(ProgramFile, AReadErrorStopsTheRun) {
 
   if (!have("strace")) GTEST_SKIP() << "strace is not installed";
   // A failing read of an #include file, part-way through pass 1.
-  BinaryRun inc = run_shell(s.dir, "strace -o /dev/null -P '" + s.dir.file("keys.cfg") + "' -e inject=read:error=EIO " + kZelcust +
+  BinaryRun inc = run_shell(s.dir, kStrace + " -o /dev/null -P '" + s.dir.file("keys.cfg") + "' -e inject=read:error=EIO " + kZelcust +
                                        " zel.cfg zel.com");
   EXPECT_EQ(inc.status, 4) << inc.errors;
   EXPECT_TRUE(inc.output.ends_with(format(sjis(Text::kFileCannotRead), {"keys.cfg"})))
@@ -231,7 +234,7 @@ TEST(ProgramFile, AStandardOutputThatFailsIsAWriteError) {
   if (!have("strace")) GTEST_SKIP() << "strace is not installed";
   // After the rename (the first write to standard output goes before it):
   // the image stays, and the status says the rest was lost.
-  BinaryRun after = run_shell(s.dir, "strace -o /dev/null -P '" + s.dir.file("out.txt") + "' -e inject=write:error=EPIPE:when=2+ " +
+  BinaryRun after = run_shell(s.dir, kStrace + " -o /dev/null -P '" + s.dir.file("out.txt") + "' -e inject=write:error=EPIPE:when=2+ " +
                                          kZelcust + " -k zel.cfg zel.com > out.txt");
   EXPECT_EQ(after.status, kStatusOutputFailed) << after.errors;
   EXPECT_EQ(after.errors, "zelcust: standard output: " + std::string(std::strerror(EPIPE)) +
@@ -252,7 +255,7 @@ TEST(ProgramFile, SignalsRemoveTheTemporaryFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.signal) + " at " + c.call);
     // The first write and the first fsync of a run are those of the new image.
-    BinaryRun r = run_shell(s.dir, std::string("strace -o /dev/null -e trace=") + c.call + " -e inject=" +
+    BinaryRun r = run_shell(s.dir, std::string(kStrace + " -o /dev/null -e trace=") + c.call + " -e inject=" +
                                        c.call + ":signal=" + c.signal + ":when=1 " + kZelcust +
                                        " zel.cfg zel.com");
     EXPECT_EQ(r.status, 128 + c.number) << r.errors;
@@ -260,7 +263,7 @@ TEST(ProgramFile, SignalsRemoveTheTemporaryFile) {
     EXPECT_TRUE(leftovers(s.dir.path()).empty()) << testing::PrintToString(leftovers(s.dir.path()));
   }
   // A run whose SIGHUP is ignored (nohup) is not ended by it.
-  BinaryRun ignored = run_shell(s.dir, "trap '' HUP; strace -o /dev/null -e trace=fsync "
+  BinaryRun ignored = run_shell(s.dir, "trap '' HUP; " + kStrace + " -o /dev/null -e trace=fsync "
                                        "-e inject=fsync:signal=SIGHUP:when=1 " + kZelcust + " zel.cfg zel.com");
   EXPECT_EQ(ignored.status, 0) << ignored.errors;
   EXPECT_TRUE(s.target() == s.image());
@@ -269,7 +272,7 @@ TEST(ProgramFile, SignalsRemoveTheTemporaryFile) {
 TEST(ProgramFile, TheDirectoryIsSyncedAfterTheRename) {
   if (!have("strace")) GTEST_SKIP() << "strace is not installed";
   Example s;
-  BinaryRun r = run_shell(s.dir, "strace -y -o trace.txt -e trace=rename,renameat,renameat2,fsync " + kZelcust +
+  BinaryRun r = run_shell(s.dir, kStrace + " -y -o trace.txt -e trace=rename,renameat,renameat2,fsync " + kZelcust +
                                      " zel.cfg zel.com");
   ASSERT_EQ(r.status, 0) << r.errors;
   std::istringstream trace(read_file(s.dir.file("trace.txt")));
@@ -302,7 +305,7 @@ TEST(ProgramFile, NoMemoryIsReportedOnEveryPath) {
   if (have("strace")) {
     // An open that fails for lack of memory is not a missing file. (strace
     // matches an open by the name as the program writes it.)
-    BinaryRun r = run_shell(s.dir, "strace -o /dev/null -P zel.cfg -e inject=openat:error=ENOMEM " + kZelcust +
+    BinaryRun r = run_shell(s.dir, kStrace + " -o /dev/null -P zel.cfg -e inject=openat:error=ENOMEM " + kZelcust +
                                        " zel.cfg zel.com");
     EXPECT_EQ(r.status, 2) << r.errors;
     EXPECT_TRUE(r.output.ends_with(no_memory)) << test::utf8(r.output);
