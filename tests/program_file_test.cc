@@ -337,6 +337,7 @@ TEST(ProgramFile, NoMemoryIsReportedOnEveryPath) {
       if (r.status == 2) {
         EXPECT_TRUE(now == s.old) << now.size();
         EXPECT_TRUE(r.output.ends_with(no_memory)) << test::utf8(r.output);
+        EXPECT_TRUE(r.output.starts_with(sjis(Text::kTitle))) << test::utf8(r.output);
       } else {
         EXPECT_TRUE(now == image) << now.size();
       }

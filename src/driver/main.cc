@@ -63,17 +63,22 @@ void install_signal_handlers() {
 int main(int argc, char** argv) {
   install_signal_handlers();
   int status;
+  bool started = false;
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
     zel::StandardOutput out;
     zel::DiskFiles files;
     SignalSafeIo io;
     zel::Platform platform{out.console(), files, io, out.errors()};
+    started = true;
     status = zel::run(args, platform);
   } catch (const std::bad_alloc&) {
-    // Memory ran out before the run could start, or while it ended.
-    const std::string_view text = zel::sjis(zel::Text::kNoMemory);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    // Memory ran out before the run could start (the run itself catches
+    // its own): the title it would have printed first, then the stop.
+    for (zel::Text text : {zel::Text::kTitle, zel::Text::kNoMemory}) {
+      if (started && text == zel::Text::kTitle) continue;
+      std::fwrite(zel::sjis(text).data(), 1, zel::sjis(text).size(), stdout);
+    }
     std::fputs("\n", stdout);
     status = zel::kStatusNoMemory;
   }
