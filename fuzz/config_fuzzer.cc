@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/console.h"
+#include "base/console.h"
 #include "driver/run.h"
 #include "image/layout.h"
 #include "reader/text_file.h"

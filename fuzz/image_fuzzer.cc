@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/console.h"
+#include "base/console.h"
 #include "dump/config_writer.h"
-#include "dump/decode.h"
+#include "image/decode.h"
 #include "dump/listing.h"
 #include "image/layout.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "test_support.h"
 
 namespace zel {

@@ -17,7 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
 #include "driver/run.h"
 #include "image/layout.h"
 #include "test_support.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "driver/run.h"
 
 namespace zel::test {
@@ -146,8 +146,8 @@ std::string sjis_of(const std::string& utf8) { return convert(utf8, "CP932", "UT
 
 }  // namespace zel::test
 
-#include "driver/diagnostics.h"
-#include "driver/stop.h"
+#include "base/diagnostics.h"
+#include "base/exit_status.h"
 #include "reader/pass.h"
 
 namespace zel::test {

@@ -1,7 +1,8 @@
 #include "driver/command_line.h"
 
-#include "driver/messages.h"
-#include "driver/stop.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "base/exit_status.h"
 
 namespace zel {
 

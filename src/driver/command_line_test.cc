@@ -1,9 +1,10 @@
+#include "base/format.h"
 #include "driver/command_line.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/messages.h"
-#include "driver/stop.h"
+#include "base/messages.h"
+#include "base/exit_status.h"
 
 namespace zel {
 namespace {

@@ -4,12 +4,13 @@
 #include <memory>
 #include <new>
 
+#include "base/format.h"
 #include "driver/command_line.h"
-#include "driver/compiler.h"
-#include "driver/messages.h"
-#include "driver/stop.h"
-#include "image/key_list.h"
-#include "image/writer.h"
+#include "compile/compiler.h"
+#include "base/messages.h"
+#include "base/exit_status.h"
+#include "driver/key_list.h"
+#include "driver/writer.h"
 
 namespace zel {
 

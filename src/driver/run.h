@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "base/console.h"
 #include "image/target_file.h"
 #include "reader/pass.h"
 #include "reader/text_file.h"

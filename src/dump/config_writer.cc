@@ -4,14 +4,13 @@
 #include <map>
 #include <optional>
 
-#include "driver/compiler.h"
-#include "driver/stop.h"
+#include "compile/compiler.h"
+#include "base/exit_status.h"
 #include "image/items.h"
 #include "image/keys.h"
-#include "reader/lexical.h"
-#include "sections/decimal.h"
-#include "sections/macro_compiler.h"
-#include "sections/sections.h"
+#include "base/sjis.h"
+#include "base/decimal.h"
+#include "image/macro_commands.h"
 
 namespace zel {
 

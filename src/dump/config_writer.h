@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dump/decode.h"
+#include "image/decode.h"
 
 namespace zel {
 

@@ -4,7 +4,7 @@
 
 #include "image/items.h"
 #include "image/keys.h"
-#include "sections/macro_compiler.h"
+#include "image/macro_commands.h"
 
 namespace zel {
 

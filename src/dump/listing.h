@@ -1,8 +1,8 @@
 // The readable listing of a decoded image, block by block.
 #pragma once
 
-#include "driver/console.h"
-#include "dump/decode.h"
+#include "base/console.h"
+#include "image/decode.h"
 
 namespace zel {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "base/console.h"
 #include "dump/config_writer.h"
-#include "dump/decode.h"
+#include "image/decode.h"
 #include "dump/listing.h"
 #include "image/layout.h"
 #include "image/tables.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "dump/config_writer.h"
-#include "dump/decode.h"
+#include "image/decode.h"
 #include "dump/listing.h"
-#include "sections/macro_compiler.h"
+#include "image/macro_commands.h"
 #include "test_support.h"
 
 namespace zel {

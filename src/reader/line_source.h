@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "reader/macros.h"
 #include "reader/string_vars.h"
 #include "reader/text_file.h"

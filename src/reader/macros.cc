@@ -1,6 +1,6 @@
 #include "reader/macros.h"
 
-#include "driver/stop.h"
+#include "base/exit_status.h"
 
 namespace zel {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/diagnostics.h"
-#include "reader/name_registry.h"
+#include "base/diagnostics.h"
+#include "base/name_registry.h"
 #include "reader/text_file.h"
 
 namespace zel {

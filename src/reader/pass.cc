@@ -5,8 +5,9 @@
 #include <new>
 #include <utility>
 
-#include "driver/messages.h"
-#include "driver/stop.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "base/exit_status.h"
 #include "reader/lexical.h"
 
 namespace zel {

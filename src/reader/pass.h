@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "reader/line_source.h"
 #include "reader/macros.h"
 #include "reader/statement.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/diagnostics.h"
-#include "reader/name_registry.h"
+#include "base/diagnostics.h"
+#include "base/name_registry.h"
 
 namespace zel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sections/decimal.h"
+#include "base/decimal.h"
 
 namespace zel {
 

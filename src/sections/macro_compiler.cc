@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "image/macro_commands.h"
 #include "sections/key_bindings.h"
 #include "sections/labels.h"
 
@@ -75,16 +76,6 @@ void compile_command_line(Sections& s, const Statement& st) {
 }
 
 }  // namespace
-
-size_t reference_start(std::string_view argument, Reference kind) {
-  size_t start = argument.size();
-  while (start > 0) {
-    unsigned char c = static_cast<unsigned char>(argument[start - 1]);
-    if (c <= 0x20 || (kind == Reference::macro_last_field && c == ',')) break;
-    --start;
-  }
-  return start;
-}
 
 void compile_macro_statement(Sections& s, const Statement& st) {
   if (st.key[0] == '>')

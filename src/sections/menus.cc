@@ -1,6 +1,6 @@
 #include "sections/menus.h"
 
-#include "sections/decimal.h"
+#include "base/decimal.h"
 #include "sections/labels.h"
 
 namespace zel {

@@ -5,14 +5,13 @@
 
 #include <cstdint>
 
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "image/tables.h"
-#include "reader/name_registry.h"
+#include "base/name_registry.h"
 #include "reader/statement.h"
 
 namespace zel {
 
-inline constexpr int kMacroLabelSlots = 2048;
 inline constexpr int kMenuLabelSlots = kMenus;
 inline constexpr int kLaunchLabelSlots = kLaunchGroups;
 

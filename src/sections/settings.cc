@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "image/items.h"
-#include "sections/decimal.h"
+#include "base/decimal.h"
 
 namespace zel {
 

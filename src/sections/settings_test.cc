@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sections/decimal.h"
+#include "base/decimal.h"
 #include "test_support.h"
 
 namespace zel {

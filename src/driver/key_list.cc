@@ -1,8 +1,9 @@
-#include "image/key_list.h"
+#include "driver/key_list.h"
 
 #include <cstring>
 
-#include "driver/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
 
 namespace zel {
 

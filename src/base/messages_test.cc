@@ -1,5 +1,6 @@
-#include "driver/console.h"
-#include "driver/messages.h"
+#include "base/console.h"
+#include "base/format.h"
+#include "base/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 
-#include "driver/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
 
 namespace zel {
 

@@ -1,6 +1,6 @@
-#include "driver/compiler.h"
+#include "compile/compiler.h"
 
-#include "driver/messages.h"
+#include "base/messages.h"
 
 namespace zel {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/console.h"
+#include "base/console.h"
 
 namespace zel {
 

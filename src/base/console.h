@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,25 +82,5 @@ class StandardOutput {
 // ZELCUST_CHARSET (null when unset), "sjis" or "utf-8"; otherwise UTF-8 when
 // standard output is a terminal and the locale's character set is UTF-8.
 bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_codeset);
-
-// One argument of format(): a text, a number (%d) or a character (%c).
-struct FormatArg {
-  FormatArg(std::string_view s) : text(s) {}
-  FormatArg(const std::string& s) : text(s) {}
-  FormatArg(const char* s) : text(s) {}
-  FormatArg(int n) : is_number(true), number(n) {}
-  FormatArg(char c) : is_char(true), ch(c) {}
-
-  std::string_view text;
-  bool is_number = false;
-  int number = 0;
-  bool is_char = false;
-  char ch = 0;
-};
-
-// Fills %s, %d and %c of a format with the arguments in order. '%' never
-// occurs as the second byte of a Shift_JIS character, so the format may hold
-// double-byte text.
-std::string format(std::string_view fmt, std::initializer_list<FormatArg> args);
 
 }  // namespace zel

@@ -1,4 +1,4 @@
-#include "sections/decimal.h"
+#include "base/decimal.h"
 
 namespace zel {
 

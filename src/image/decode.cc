@@ -1,4 +1,4 @@
-#include "dump/decode.h"
+#include "image/decode.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,10 @@
-#include "image/writer.h"
+#include "driver/writer.h"
 
 #include <cstring>
 
-#include "driver/messages.h"
-#include "driver/stop.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "base/exit_status.h"
 #include "image/layout.h"
 
 namespace zel {

@@ -1,4 +1,5 @@
-#include "image/writer.h"
+#include "base/format.h"
+#include "driver/writer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/messages.h"
-#include "driver/stop.h"
+#include "base/messages.h"
+#include "base/exit_status.h"
 #include "test_support.h"
 
 namespace zel {

@@ -1,4 +1,4 @@
-#include "reader/name_registry.h"
+#include "base/name_registry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "driver/console.h"
+#include "base/console.h"
 
 #include <poll.h>
 #include <pty.h>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "test_support.h"
 
 namespace zel {

@@ -1,4 +1,4 @@
-#include "image/key_list.h"
+#include "driver/key_list.h"
 
 #include <sstream>
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "driver/console.h"
+#include "base/console.h"
 #include "image/tables.h"
 #include "image/target_file.h"
 

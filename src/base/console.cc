@@ -1,4 +1,4 @@
-#include "driver/console.h"
+#include "base/console.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -91,33 +91,6 @@ bool console_wants_utf8(const char* charset, bool is_terminal, const char* local
   }
   return is_terminal && locale_codeset &&
          (strcasecmp(locale_codeset, "UTF-8") == 0 || strcasecmp(locale_codeset, "utf8") == 0);
-}
-
-std::string format(std::string_view fmt, std::initializer_list<FormatArg> args) {
-  std::string out;
-  out.reserve(fmt.size() + 32);
-  const FormatArg* arg = args.begin();
-  for (size_t i = 0; i < fmt.size(); ++i) {
-    char c = fmt[i];
-    if (c != '%' || i + 1 == fmt.size()) {
-      out += c;
-      continue;
-    }
-    char conv = fmt[++i];
-    if (conv == '%') {
-      out += '%';
-      continue;
-    }
-    if (arg == args.end()) continue;
-    const FormatArg& a = *arg++;
-    if (a.is_number)
-      out += std::to_string(a.number);
-    else if (a.is_char)
-      out += a.ch;
-    else
-      out.append(a.text);
-  }
-  return out;
 }
 
 }  // namespace zel

@@ -2,7 +2,7 @@
 // text, a mark that it is bound without one, or undefined.
 #pragma once
 
-#include "driver/console.h"
+#include "base/console.h"
 #include "image/tables.h"
 
 namespace zel {

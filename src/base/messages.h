@@ -8,7 +8,7 @@ namespace zel {
 enum class Text {
 #define ZEL_TEXT(name, text) name,
 #define ZEL_ERROR(code, text)
-#include "driver/messages.def"
+#include "base/messages.def"
 #undef ZEL_TEXT
 #undef ZEL_ERROR
 };

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "driver/console.h"
-#include "driver/diagnostics.h"
+#include "base/console.h"
+#include "base/diagnostics.h"
 #include "image/tables.h"
 #include "reader/pass.h"
 #include "reader/text_file.h"
