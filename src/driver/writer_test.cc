@@ -191,14 +191,19 @@ TEST(Writer, FailedWriteLeavesTheTargetAsItWas) {
 // why, and the target is never rewritten in place.
 class NoTempIo : public FileIo {
  public:
-  explicit NoTempIo(int error) : error_(error) {}
-  int create_temp(int, const char*) override {
+  // Fails the first `failures` attempts (all when negative) with `error`.
+  explicit NoTempIo(int error, int failures = -1) : error_(error), failures_(failures) {}
+  int create_temp(int dir, const char* name) override {
+    ++attempts;
+    if (failures_ >= 0 && attempts > failures_) return FileIo::create_temp(dir, name);
     errno = error_;
     return -1;
   }
+  int attempts = 0;
 
  private:
   int error_;
+  int failures_;
 };
 
 TEST(Writer, WithoutATemporaryFileTheTargetStaysAsItWas) {
@@ -215,7 +220,19 @@ TEST(Writer, WithoutATemporaryFileTheTargetStaysAsItWas) {
     EXPECT_EQ(o.reason, target + ": " + std::strerror(error));
     EXPECT_EQ(read_file(target), old);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});
+    EXPECT_EQ(io.attempts, 1);  // only a name taken by another file is worth another try
   }
+}
+
+TEST(Writer, ANameTakenByAnotherFileIsTriedAgain) {
+  TempDir dir;
+  std::string target = dir.file("zel.com");
+  write_file(target, test::standin_head());
+  NoTempIo io(EEXIST, 3);
+  Outcome o = write_image(target, io);
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(io.attempts, 4);
+  EXPECT_EQ(read_file(target).size(), 14948u);
 }
 
 // Puts another file under the target's name once the new image is on the
