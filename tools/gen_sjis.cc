@@ -16,7 +16,7 @@ struct Entry {
 };
 
 #define ZEL_TEXT(name, text) {"ZEL_SJIS_TEXT", #name, text},
-#define ZEL_ERROR(code, text) {"ZEL_SJIS_ERROR", #code, text},
+#define ZEL_ERROR(code, name, text) {"ZEL_SJIS_ERROR", #code ", " #name, text},
 const Entry kEntries[] = {
 #include "messages.def"
 };

@@ -5,7 +5,7 @@
 
 namespace zel {
 
-void Diagnostics::report(int code) {
+void Diagnostics::report(Error code) {
   console_.write(format(sjis(Text::kDiagnostic),
                         {source_name, static_cast<int>(line), error_message(code)}));
   error_flag_ = true;

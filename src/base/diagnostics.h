@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/messages.h"
 
 namespace zel {
 
@@ -13,7 +14,7 @@ class Diagnostics {
   explicit Diagnostics(Console& console) : console_(console) {}
 
   // Prints "Error <source> <line>:<message>" and sets the error flag.
-  void report(int code);
+  void report(Error error);
 
   bool error_flag() const { return error_flag_; }
   Console& console() { return console_; }

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::string_view kTexts[] = {
 #define ZEL_SJIS_TEXT(name, bytes) std::string_view(bytes, sizeof(bytes) - 1),
-#define ZEL_SJIS_ERROR(code, bytes)
+#define ZEL_SJIS_ERROR(code, name, bytes)
 #include "messages_sjis.inc"
 #undef ZEL_SJIS_TEXT
 #undef ZEL_SJIS_ERROR
@@ -20,7 +20,7 @@ struct ErrorEntry {
 
 constexpr ErrorEntry kErrors[] = {
 #define ZEL_SJIS_TEXT(name, bytes)
-#define ZEL_SJIS_ERROR(code, bytes) {code, std::string_view(bytes, sizeof(bytes) - 1)},
+#define ZEL_SJIS_ERROR(code, name, bytes) {code, std::string_view(bytes, sizeof(bytes) - 1)},
 #include "messages_sjis.inc"
 #undef ZEL_SJIS_TEXT
 #undef ZEL_SJIS_ERROR
@@ -38,6 +38,8 @@ static_assert(codes_in_order(), "messages.def lists the error codes in order");
 }  // namespace
 
 std::string_view sjis(Text t) { return kTexts[static_cast<int>(t)]; }
+
+std::string_view error_message(Error error) { return error_message(static_cast<int>(error)); }
 
 std::string_view error_message(int code) {
   if (code < 0 || code >= kErrorCodeCount) return {};

@@ -24,10 +24,10 @@ int16_t MacroRegistry::skip_body(TextFile& file, int16_t line) {
 int16_t MacroRegistry::define(TextFile& file, std::string_view name, int16_t line,
                               Diagnostics& diag) {
   if (names_.full()) {
-    diag.report(34);
+    diag.report(Error::too_many_defs);
     return skip_body(file, line);
   }
-  for (int n = names_.occurrences(name); n > 0; --n) diag.report(20);
+  for (int n = names_.occurrences(name); n > 0; --n) diag.report(Error::duplicate_def);
   names_.add(name);
   MacroBody& body = bodies_.emplace_back();
   body.source_name = diag.source_name;
@@ -41,7 +41,7 @@ int16_t MacroRegistry::define(TextFile& file, std::string_view name, int16_t lin
     if (text.empty() || too_long) continue;
     size_t entry = 2 + text.size() + 1;
     if (bytes + entry > kBodyBytes) {
-      diag.report(35);
+      diag.report(Error::def_body_too_long);
       too_long = true;
       continue;
     }
@@ -54,10 +54,10 @@ int16_t MacroRegistry::define(TextFile& file, std::string_view name, int16_t lin
 }
 
 int MacroRegistry::find(std::string_view name, Diagnostics& diag) const {
-  if (name.size() > kNameLimit) diag.report(19);
+  if (name.size() > kNameLimit) diag.report(Error::name_too_long);
   int index = names_.find(name);
   if (index < 0) {
-    diag.report(21);
+    diag.report(Error::undefined_def);
     throw Stop{kUndefinedMacroStop};
   }
   return index;

@@ -88,7 +88,7 @@ void Reader::section_header(std::string_view key) {
   section = find_ignoring_case(kSectionNames, key);
   if (section < 0) {
     section = kNoSection;
-    diag_.report(4);
+    diag_.report(Error::unknown_section);
   }
 }
 
@@ -101,21 +101,21 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
 
   const int d = find_ignoring_case(kDirectiveNames, word);
   if (d < 0) {
-    diag_.report(10);
+    diag_.report(Error::bad_directive);
     return;
   }
   switch (static_cast<Directive>(d)) {
     case Directive::include: {
       if (!argument) {
-        diag_.report(10);
+        diag_.report(Error::bad_directive);
         return;
       }
       if (depth >= kIncludeDepth) {
-        diag_.report(33);
+        diag_.report(Error::includes_too_deep);
         return;
       }
       if (bytes_read_ >= read_budget_) {
-        diag_.report(39);
+        diag_.report(Error::too_many_includes);
         return;
       }
       // The included file is read whole, also from inside a macro body; the
@@ -128,11 +128,11 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
     case Directive::def: {
       if (source_.replaying()) {
         // A body line cannot start a body of its own.
-        diag_.report(10);
+        diag_.report(Error::bad_directive);
         return;
       }
       if (!argument) {
-        diag_.report(10);
+        diag_.report(Error::bad_directive);
         diag_.line = macros_.skip_body(file, line);
       } else if (pass == PassNo::one) {
         diag_.line = macros_.define(file, *argument, line, diag_);
@@ -145,7 +145,7 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
       if (pass != PassNo::one) return;
       size_t raw_comma = raw_.find(',');
       if (raw_comma == std::string::npos) {
-        diag_.report(10);
+        diag_.report(Error::bad_directive);
         return;
       }
       strings_.define(std::string_view(raw_).substr(raw_comma + 1), diag_);
@@ -153,7 +153,7 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
     }
     case Directive::if_:
       if (!argument) {
-        diag_.report(22);
+        diag_.report(Error::bad_if);
         return;
       }
       diag_.line = skip_false_branch(file, *argument, line);
@@ -170,7 +170,7 @@ int16_t Reader::skip_false_branch(TextFile& file, std::string_view argument, int
   size_t comma = argument.find(',');
   if (comma == std::string_view::npos) {
     // Malformed: the lines behind it are handled as if the texts were equal.
-    diag_.report(22);
+    diag_.report(Error::bad_if);
     return line;
   }
   if (argument.substr(0, comma) == argument.substr(comma + 1)) return line;
@@ -189,7 +189,7 @@ int16_t Reader::skip_lines(TextFile& file, int16_t line, bool after_else) {
       --depth;
     } else if (word == "#else" && depth == 0) {
       if (!after_else) break;
-      diag_.report(23);
+      diag_.report(Error::misplaced_else);
     }
   }
   return line;

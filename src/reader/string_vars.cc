@@ -8,7 +8,7 @@ namespace zel {
 void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
   size_t eq = argument.find('=');
   if (eq == std::string_view::npos) {
-    diag.report(10);
+    diag.report(Error::bad_directive);
     return;
   }
   std::string name(argument.substr(0, eq));
@@ -16,11 +16,11 @@ void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
   remove_blanks_and_quotes(name);
   int slot = names_.find(name);
   if (slot < 0 && names_.full()) {
-    diag.report(36);
+    diag.report(Error::too_many_strings);
     return;
   }
   if (value.size() > kValueLimit) {
-    diag.report(37);
+    diag.report(Error::string_value_too_long);
     return;
   }
   if (slot < 0) {
@@ -31,7 +31,7 @@ void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
 }
 
 const std::string* StringRegistry::find(std::string_view name, Diagnostics& diag) const {
-  if (name.size() > kNameLimit) diag.report(19);
+  if (name.size() > kNameLimit) diag.report(Error::name_too_long);
   int slot = names_.find(name);
   return slot < 0 ? nullptr : &values_[slot];
 }
@@ -68,7 +68,7 @@ void StringRegistry::substitute(std::string& line, std::string& out, Diagnostics
     i = stop;
   }
   if (out.size() > kLineLimit) {
-    diag.report(38);
+    diag.report(Error::substituted_line_too_long);
     out.resize(kLineLimit);
   }
   line.swap(out);

@@ -35,17 +35,17 @@ void bind_keys(Sections& s, std::string_view value, uint16_t label_index) {
 
     int key = find_key(name);
     if (key < 0) {
-      s.diag.report(2);
+      s.diag.report(Error::unknown_key);
     } else {
       int slot = key * kModifierCount + modifier;
-      if (s.tables.key_bindings[slot] != 0) s.diag.report(1);
+      if (s.tables.key_bindings[slot] != 0) s.diag.report(Error::duplicate_key);
       s.tables.key_bindings[slot] = label_index;
       if (help && list[close] == ']') {
         uint16_t offset;
         if (append_text(s.tables.help_text, s.tables.help_text_size, *help, offset))
           s.tables.help_offsets[slot] = offset;
         else
-          s.diag.report(25);
+          s.diag.report(Error::help_text_full);
       }
     }
     p = list.find(',', close + 1);

@@ -8,7 +8,7 @@ namespace {
 // for every slot that already holds it and `capacity` for the definition
 // that takes slot `limit - 1` or would go beyond it.
 void define_label(Diagnostics& diag, NameRegistry& registry, std::string_view name, int limit,
-                  int duplicate, int capacity) {
+                  Error duplicate, Error capacity) {
   for (int n = registry.occurrences(name); n > 0; --n) diag.report(duplicate);
   if (registry.count() >= limit) {
     diag.report(capacity);
@@ -19,8 +19,8 @@ void define_label(Diagnostics& diag, NameRegistry& registry, std::string_view na
 }
 
 uint16_t lookup(Diagnostics& diag, const NameRegistry& registry, std::string_view name,
-                int undefined) {
-  if (name.size() > kNameLimit) diag.report(19);
+                Error undefined) {
+  if (name.size() > kNameLimit) diag.report(Error::name_too_long);
   int slot = registry.find(name);
   if (slot >= 0) return static_cast<uint16_t>(slot);
   diag.report(undefined);
@@ -39,9 +39,9 @@ void define_macro_label(Sections& s, const Statement& st) {
   // Indices from kMacroLabelLimit on would have no entry offset: the label
   // that would take the first of them is refused, so the registry's own
   // last slot is never reached.
-  for (int n = s.labels.macro.occurrences(name); n > 0; --n) s.diag.report(8);
+  for (int n = s.labels.macro.occurrences(name); n > 0; --n) s.diag.report(Error::duplicate_label);
   if (s.labels.macro.count() >= kMacroLabelLimit) {
-    s.diag.report(14);
+    s.diag.report(Error::too_many_labels);
     return;
   }
   s.labels.macro.add(name);
@@ -49,24 +49,26 @@ void define_macro_label(Sections& s, const Statement& st) {
 
 void define_menu_label(Sections& s, const Statement& st) {
   if (st.key[0] != '>') return;
-  define_label(s.diag, s.labels.menu, st.key.substr(1), kMenuLabelSlots, 12, 15);
+  define_label(s.diag, s.labels.menu, st.key.substr(1), kMenuLabelSlots, Error::duplicate_menu_label,
+               Error::too_many_menus);
 }
 
 void define_launch_label(Sections& s, const Statement& st) {
   if (st.key[0] != '>') return;
-  define_label(s.diag, s.labels.launch, st.key.substr(1), kLaunchLabelSlots, 13, 16);
+  define_label(s.diag, s.labels.launch, st.key.substr(1), kLaunchLabelSlots, Error::duplicate_launch_label,
+               Error::too_many_launch_groups);
 }
 
 uint16_t lookup_macro_label(Sections& s, std::string_view name) {
-  return lookup(s.diag, s.labels.macro, name, 11);
+  return lookup(s.diag, s.labels.macro, name, Error::undefined_label);
 }
 
 uint16_t lookup_menu_label(Sections& s, std::string_view name) {
-  return lookup(s.diag, s.labels.menu, name, 17);
+  return lookup(s.diag, s.labels.menu, name, Error::undefined_menu_label);
 }
 
 uint16_t lookup_launch_label(Sections& s, std::string_view name) {
-  return lookup(s.diag, s.labels.launch, name, 18);
+  return lookup(s.diag, s.labels.launch, name, Error::undefined_launch_label);
 }
 
 }  // namespace zel

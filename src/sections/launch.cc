@@ -13,12 +13,12 @@ void compile_entry(Sections& s, const Statement& st) {
   Tables& t = s.tables;
   if (s.launch_group >= kLaunchGroups) return;  // the group's lookup has reported it
   if (s.launch_entries >= kLaunchEntries) {
-    s.diag.report(29);
+    s.diag.report(Error::too_many_launch_entries);
     return;
   }
   std::string_view pattern = st.key.substr(1);
   if (pattern.size() > kPatternBytes) {
-    s.diag.report(30);
+    s.diag.report(Error::pattern_too_long);
     return;
   }
   // A command '>name' names a macro label, stored as '>' and its index.
@@ -32,7 +32,7 @@ void compile_entry(Sections& s, const Statement& st) {
   const int entry = s.launch_group * kLaunchEntries + s.launch_entries;
   uint16_t offset;
   if (!append_text(t.launch_text, t.launch_text_size, command, offset)) {
-    s.diag.report(28);
+    s.diag.report(Error::launch_text_full);
     return;
   }
   auto slot = t.launch_patterns.begin() + entry * kPatternBytes;

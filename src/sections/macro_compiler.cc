@@ -56,13 +56,13 @@ void compile_command_line(Sections& s, const Statement& st) {
 
   int code = command_code(name);
   if (code < 0) {
-    s.diag.report(3);
+    s.diag.report(Error::unknown_command);
   } else {
     Reference kind = reference_of(code);
     if (kind != Reference::none) rewrite_reference(s, kind, argument);
     // The record (code, argument, terminator) and the zero behind it.
     if (s.macro_cursor + argument.size() + 3 > kMacroCodeCapacity) {
-      s.diag.report(24);
+      s.diag.report(Error::macro_code_full);
     } else {
       uint8_t* out = s.tables.macro_code.data() + s.macro_cursor;
       out[0] = static_cast<uint8_t>(code);

@@ -27,7 +27,7 @@ void compile_header(Sections& s, const Statement& st) {
   if (t.menu_current >= kMenus) return;  // the lookup has reported it
   uint16_t offset;
   if (!append_text(t.menu_text, t.menu_text_size, title, offset)) {
-    s.diag.report(26);
+    s.diag.report(Error::menu_text_full);
     return;
   }
   for (int k = 0; k < 3; ++k) t.menu_numbers[k][t.menu_current] = numbers[k];
@@ -38,12 +38,12 @@ void compile_item(Sections& s, const Statement& st) {
   Tables& t = s.tables;
   if (t.menu_current >= kMenus) return;
   if (t.menu_item_count >= kMenuItems) {
-    s.diag.report(27);
+    s.diag.report(Error::too_many_menu_items);
     return;
   }
   uint16_t offset;
   if (!append_text(t.menu_text, t.menu_text_size, st.key.substr(1), offset)) {
-    s.diag.report(26);
+    s.diag.report(Error::menu_text_full);
     return;
   }
   t.menu_item_offsets[t.menu_current * kMenuItems + t.menu_item_count] = offset;
