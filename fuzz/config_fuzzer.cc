@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/console.h"
+#include "base/exit_status.h"
 #include "driver/run.h"
 #include "image/layout.h"
 #include "reader/text_file.h"
@@ -59,12 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zel::Platform platform{out, files, io, err, 64 * 1024};
   int status = zel::run({"-k", "zel.cfg", target}, platform);
   // Every end of a run is one of the fixed statuses.
-  switch (status) {
-    case 0: case 1: case 2: case 3: case 4: case 6: case -1: case -2:
-      break;
-    default:
-      std::abort();
-  }
+  if (!zel::is_exit_status(status)) std::abort();
   if (status == 0) {
     // A written image is whole: its length follows from its size words.
     FILE* f = std::fopen(target.c_str(), "rb");

@@ -237,7 +237,7 @@ TEST(ProgramFile, AStandardOutputThatFailsIsAWriteError) {
   // the image stays, and the status says the rest was lost.
   BinaryRun after = run_shell(s.dir, kStrace + " -o /dev/null -P '" + s.dir.file("out.txt") + "' -e inject=write:error=EPIPE:when=2+ " +
                                          kZelcust + " -k zel.cfg zel.com > out.txt");
-  EXPECT_EQ(after.status, kStatusOutputFailed) << after.errors;
+  EXPECT_EQ(after.status, static_cast<int>(ExitStatus::output_failed)) << after.errors;
   EXPECT_EQ(after.errors, "zelcust: standard output: " + std::string(std::strerror(EPIPE)) +
                               "; the image was written to zel.com\n");
   EXPECT_TRUE(s.target() == s.image());

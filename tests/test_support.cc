@@ -196,13 +196,12 @@ Recording record(const std::map<std::string, std::string>& files, uint64_t read_
   RecordingSink sink(r, diag);
   Reader reader(diag, memory, sink, read_budget);
   try {
-    reader.section = 0;
     reader.run_pass(PassNo::one, "zel.cfg");
-    out.write("[ Path 2 ]\n");
-    reader.section = 0;
+    out.write(sjis(Text::kPath2));
     reader.run_pass(PassNo::two, "zel.cfg");
-  } catch (const Stop& stop) {
-    r.status = stop.status;
+  } catch (const InputStop& stop) {
+    StringConsole err;
+    r.status = static_cast<int>(report_input_stop(stop, out, err));
   }
   r.output = out.text();
   return r;

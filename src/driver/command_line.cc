@@ -9,8 +9,6 @@ namespace zel {
 namespace {
 
 constexpr size_t kMaxArguments = 3;
-constexpr int kTooManyArgumentsStop = -1;
-constexpr int kUsageStop = 6;
 
 void show_usage(Console& out) {
   out.write(sjis(Text::kUsage1));
@@ -35,7 +33,7 @@ RunSettings read_command_line(const std::vector<std::string>& args, Console& out
   if (args.size() > kMaxArguments) {
     out.write(sjis(Text::kShortUsage1));
     out.write(sjis(Text::kShortUsage2));
-    throw Stop{kTooManyArgumentsStop};
+    throw Stop(ExitStatus::too_many_arguments);
   }
   RunSettings settings;
   size_t i = 0;
@@ -53,7 +51,7 @@ RunSettings read_command_line(const std::vector<std::string>& args, Console& out
       out.write("\n");
     }
     show_usage(out);
-    throw Stop{kUsageStop};
+    throw Stop(ExitStatus::usage);
   }
   if (i < args.size()) {
     settings.input = args[i];

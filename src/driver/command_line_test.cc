@@ -56,7 +56,7 @@ TEST(CommandLine, ReadsOptionsAndFileNames) {
     try {
       settings = read_command_line(c.args, out);
     } catch (const Stop& stop) {
-      status = stop.status;
+      status = static_cast<int>(stop.status);
     }
     EXPECT_EQ(status, c.status);
     if (status == 0) {

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
       std::fwrite(zel::sjis(text).data(), 1, zel::sjis(text).size(), stdout);
     }
     std::fputs("\n", stdout);
-    status = zel::kStatusNoMemory;
+    status = static_cast<int>(zel::ExitStatus::no_memory);
   }
   return status & 0xFF;
 }

@@ -34,6 +34,28 @@ void print_no_memory(Console& out) {
 
 }  // namespace
 
+ExitStatus report_input_stop(const InputStop& stop, Console& out, Console& err) {
+  using Kind = InputStop::Kind;
+  switch (stop.kind) {
+    case Kind::undefined_def:
+      return ExitStatus::diagnostics;  // its diagnostic line says it all
+    case Kind::cannot_open:
+      out.write(format(sjis(stop.pass == PassNo::one ? Text::kFileNotFound : Text::kConfigCannotOpen),
+                       {stop.file}));
+      explain(err, {"zelcust: ", stop.file, ": ", std::strerror(stop.error)});
+      break;
+    case Kind::cannot_read:
+      out.write(format(sjis(Text::kFileCannotRead), {stop.file}));
+      explain(err, {"zelcust: ", stop.file, ": ", std::strerror(stop.error)});
+      break;
+    case Kind::too_large:
+      out.write(format(sjis(Text::kFileTooLarge), {stop.file}));
+      explain(err, {"zelcust: ", stop.file, ": more than 256 MiB from a file that is not a regular one"});
+      break;
+  }
+  return ExitStatus::input_failed;
+}
+
 int run(const std::vector<std::string>& args, Platform& platform) {
   Console& out = platform.out;
   Console& err = platform.err;
@@ -44,8 +66,11 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     // The tables are taken before the command line is read.
     compiler = std::make_unique<Compiler>(out, platform.files, platform.read_budget);
     settings = read_command_line(args, out);
-    compiler->run_two_passes(settings.input);
-    if (compiler->diag.error_flag()) return kStatusDiagnostics;
+    out.write(sjis(Text::kPath1));
+    compiler->run_pass(PassNo::one, settings.input);
+    out.write(sjis(Text::kPath2));
+    compiler->run_pass(PassNo::two, settings.input);
+    if (compiler->diag.error_flag()) return static_cast<int>(ExitStatus::diagnostics);
     // Everything printed so far must have reached standard output before the
     // target changes: a run whose output is lost writes nothing.
     auto may_commit = [&] {
@@ -61,10 +86,12 @@ int run(const std::vector<std::string>& args, Platform& platform) {
                     " names: only this one leads to the new image, the others keep the old file"});
   } catch (const Stop& stop) {
     if (!stop.reason.empty()) explain(err, {"zelcust: ", stop.reason});
-    return stop.status;
+    return static_cast<int>(stop.status);
+  } catch (const InputStop& stop) {
+    return static_cast<int>(report_input_stop(stop, out, err));
   } catch (const std::bad_alloc&) {
     print_no_memory(out);
-    return kStatusNoMemory;
+    return static_cast<int>(ExitStatus::no_memory);
   }
   // The image is in place; nothing below can undo that, so a failure here
   // has a status of its own.
@@ -76,10 +103,10 @@ int run(const std::vector<std::string>& args, Platform& platform) {
   } catch (const std::bad_alloc&) {
     error = ENOMEM;
   }
-  if (error == 0) return kStatusWritten;
+  if (error == 0) return static_cast<int>(ExitStatus::written);
   explain(err, {"zelcust: standard output: ", std::strerror(error), "; the image was written to ",
                 settings.target});
-  return kStatusOutputFailed;
+  return static_cast<int>(ExitStatus::output_failed);
 }
 
 }  // namespace zel

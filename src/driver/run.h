@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/exit_status.h"
 #include "image/target_file.h"
+#include "reader/input_stop.h"
 #include "reader/pass.h"
 #include "reader/text_file.h"
 
@@ -20,17 +22,14 @@ struct Platform {
   uint64_t read_budget = kReadBudget;
 };
 
-inline constexpr int kStatusWritten = 0;
-inline constexpr int kStatusDiagnostics = 1;
-inline constexpr int kStatusNoMemory = 2;
-// The image was written, but what follows it on standard output (the key
-// list, the closing line) could not be.
-inline constexpr int kStatusOutputFailed = 3;
-
 // Runs the program with its arguments (the program name not among them) and
 // returns its exit status: 0 when the image was written, 1 when diagnostics
 // kept it from being written, or the status of a fatal stop (negative ones
 // are seen as their low 8 bits).
 int run(const std::vector<std::string>& args, Platform& platform);
+
+// What a fault of the input prints (its text on `out`, the system's reason
+// on `err`), and the exit status it ends the run with.
+ExitStatus report_input_stop(const InputStop& stop, Console& out, Console& err);
 
 }  // namespace zel

@@ -11,7 +11,7 @@ namespace zel {
 
 namespace {
 
-constexpr int kWriterStop = -2;
+constexpr ExitStatus kWriterStop = ExitStatus::target_failed;
 
 [[noreturn]] void stop(Console& out, Text text, const std::string& target, const TargetResult& r,
                        std::string_view reason = {}) {

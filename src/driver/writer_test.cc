@@ -60,7 +60,7 @@ Outcome write_image(const std::string& target, FileIo& io, const Tables& tables 
   try {
     o.links = write_custom_image(target, tables, out, io, [] { return true; });
   } catch (const Stop& stop) {
-    o.status = stop.status;
+    o.status = static_cast<int>(stop.status);
     o.reason = stop.reason;
   }
   o.output = out.text();

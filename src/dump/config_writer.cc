@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "compile/compiler.h"
-#include "base/exit_status.h"
 #include "image/items.h"
 #include "image/keys.h"
 #include "base/sjis.h"
@@ -434,7 +433,7 @@ RecoveredConfig recover_config(const DecodedImage& image, std::string_view file)
   Compiler compiler(console, files);
   try {
     compiler.run_two_passes("zel.cfg");
-  } catch (const Stop&) {
+  } catch (const InputStop&) {
     // Its diagnostic is in the console; the error flag is set.
   }
   if (compiler.diag.error_flag()) {

@@ -1,12 +1,8 @@
 #include "reader/macros.h"
 
-#include "base/exit_status.h"
+#include "reader/input_stop.h"
 
 namespace zel {
-
-namespace {
-constexpr int kUndefinedMacroStop = 1;
-}
 
 bool is_end_line(std::string_view line) {
   size_t hash = line.find('#');
@@ -58,7 +54,7 @@ int MacroRegistry::find(std::string_view name, Diagnostics& diag) const {
   int index = names_.find(name);
   if (index < 0) {
     diag.report(Error::undefined_def);
-    throw Stop{kUndefinedMacroStop};
+    throw InputStop{InputStop::Kind::undefined_def, PassNo::one, std::string(name)};
   }
   return index;
 }

@@ -1,20 +1,15 @@
 #include "reader/pass.h"
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <utility>
 
-#include "base/format.h"
-#include "base/messages.h"
-#include "base/exit_status.h"
+#include "reader/input_stop.h"
 #include "reader/lexical.h"
 
 namespace zel {
 
 namespace {
-
-constexpr int kFileNotFoundStop = 4;
 
 template <size_t N>
 int find_ignoring_case(const std::array<std::string_view, N>& names, std::string_view word) {
@@ -27,6 +22,7 @@ int find_ignoring_case(const std::array<std::string_view, N>& names, std::string
 
 void Reader::run_pass(PassNo pass, const std::string& file_name) {
   bytes_read_ = 0;
+  section_ = 0;  // every pass starts in *COLOR
   run_file(pass, file_name, 1);
 }
 
@@ -38,13 +34,11 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   std::unique_ptr<ByteSource> bytes = files_.open(name, error);
   if (!bytes) {
     if (error == ENOMEM) throw std::bad_alloc();
-    Text message = pass == PassNo::one ? Text::kFileNotFound : Text::kConfigCannotOpen;
-    diag_.console().write(format(sjis(message), {name}));
-    throw Stop{kFileNotFoundStop, name + ": " + std::strerror(error)};
+    throw InputStop{InputStop::Kind::cannot_open, pass, name, error};
   }
   TextFile file(std::move(bytes), bytes_read_);
 
-  auto unwanted = [&] { return section == kNoSection || sink_.ignores(pass, section); };
+  auto unwanted = [&] { return section_ == kNoSection || sink_.ignores(pass, section_); };
   while (source_.next_statement(file, line_, unwanted())) {
     // Where no handler wants the statement, only a header or a directive
     // matters; cleaning removes bytes but adds none, so a statement without
@@ -67,17 +61,14 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
       section_header(s.key);
     else if (s.key[0] == '#')
       directive(pass, file, s.copy, line, depth);
-    else if (section != kNoSection)
-      sink_.handle(pass, section, s);
+    else if (section_ != kNoSection)
+      sink_.handle(pass, section_, s);
   }
   if (const int read_error = file.error()) {
     // What was read of the file is not the file: the run stops.
     if (read_error == ENOMEM) throw std::bad_alloc();
-    const bool too_large = read_error == EFBIG;
-    diag_.console().write(format(sjis(too_large ? Text::kFileTooLarge : Text::kFileCannotRead), {name}));
-    throw Stop{kFileNotFoundStop,
-               name + ": " + (too_large ? "more than 256 MiB from a file that is not a regular one"
-                                        : std::strerror(read_error))};
+    throw InputStop{read_error == EFBIG ? InputStop::Kind::too_large : InputStop::Kind::cannot_read, pass,
+                    name, read_error};
   }
 
   diag_.source_name = std::move(saved_name);
@@ -85,9 +76,9 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
 }
 
 void Reader::section_header(std::string_view key) {
-  section = find_ignoring_case(kSectionNames, key);
-  if (section < 0) {
-    section = kNoSection;
+  section_ = find_ignoring_case(kSectionNames, key);
+  if (section_ < 0) {
+    section_ = kNoSection;
     diag_.report(Error::unknown_section);
   }
 }

@@ -48,9 +48,6 @@ class Reader {
   // for it throws std::bad_alloc.
   void run_pass(PassNo pass, const std::string& file_name);
 
-  // The current section index; the driver sets it to 0 before each pass.
-  int section = 0;
-
  private:
   void run_file(PassNo pass, const std::string& name, int depth);
   void section_header(std::string_view key);
@@ -70,6 +67,7 @@ class Reader {
   std::string raw_;  // the raw statement copy (pass 1)
   std::string skip_line_;
   const uint64_t read_budget_;
+  int section_ = 0;  // the current section index; every pass starts at 0
   uint64_t bytes_read_ = 0;  // in this pass
 };
 

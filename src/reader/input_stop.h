@@ -1,0 +1,24 @@
+// A fault of the input that ends the run at once. The reader says what
+// happened; the program chooses what it prints and its exit status.
+#pragma once
+
+#include <string>
+
+#include "reader/statement.h"
+
+namespace zel {
+
+struct InputStop {
+  enum class Kind {
+    cannot_open,    // the file cannot be opened (error: why)
+    cannot_read,    // a read failed part-way (error: why)
+    too_large,      // a file that is not a regular one holds too much
+    undefined_def,  // a %name call names no #def (its diagnostic is out)
+  };
+  Kind kind;
+  PassNo pass;
+  std::string file;
+  int error = 0;
+};
+
+}  // namespace zel
