@@ -7,7 +7,7 @@ namespace zel {
 
 void Diagnostics::report(Error code) {
   console_.write(format(sjis(Text::kDiagnostic),
-                        {source_name, static_cast<int>(line), error_message(code)}));
+                        {position_->name, static_cast<int>(position_->line), error_message(code)}));
   error_flag_ = true;
 }
 

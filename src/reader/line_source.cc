@@ -17,6 +17,15 @@ bool passes_over(std::string_view line) {
 
 }  // namespace
 
+bool LineSource::next_body_line(std::string& line, int16_t& line_no) {
+  const MacroBody& body = macros_.body(replay_.index);
+  if (replay_.next >= body.count) return false;
+  const BodyLine& b = macros_.line(body, replay_.next++);
+  line = macros_.text(b);
+  line_no = b.line;
+  return true;
+}
+
 bool LineSource::next_statement(TextFile& file, std::string& line, bool headers_and_directives_only) {
   if (!pending_.empty()) {
     // The remainder was substituted with the rest of its line.
@@ -27,22 +36,17 @@ bool LineSource::next_statement(TextFile& file, std::string& line, bool headers_
   }
   for (;;) {
     if (replay_.active) {
-      const MacroBody& body = macros_.body(replay_.index);
-      if (replay_.next < body.count) {
-        const BodyLine& b = macros_.line(body, replay_.next++);
-        line = macros_.text(b);
-        diag_.line = b.line;
+      if (next_body_line(line, position_.line)) {
         if (headers_and_directives_only && passes_over(line)) continue;
         strings_.substitute(line, scratch_, diag_);
         split_statement(line, pending_);
         return true;
       }
-      diag_.source_name = std::move(replay_.saved_name);
-      diag_.line = replay_.saved_line;
+      position_ = std::move(replay_.saved);
       replay_ = Replay{};
     }
     if (!file.read_physical_line(line)) return false;
-    diag_.line = static_cast<int16_t>(diag_.line + 1);
+    position_.line = static_cast<int16_t>(position_.line + 1);
     if (is_macro_call(line)) start_replay(line);
     if (headers_and_directives_only && passes_over(line)) continue;
     strings_.substitute(line, scratch_, diag_);
@@ -57,34 +61,20 @@ bool LineSource::next_statement(TextFile& file, std::string& line, bool headers_
 void LineSource::start_replay(std::string& line) {
   const std::string_view name = std::string_view(line).substr(line.find('%') + 1);
   const int index = macros_.find(name, diag_);
-  const MacroBody& body = macros_.body(index);
   replay_.active = true;
   replay_.index = index;
-  replay_.saved_name = diag_.source_name;
-  replay_.saved_line = diag_.line;
-  diag_.source_name = body.source_name;
-  if (body.count == 0) {
+  replay_.next = 0;
+  replay_.saved = position_;
+  position_.name = macros_.body(index).source_name;
+  if (!next_body_line(line, position_.line)) {
     // A body with no line replays as nothing.
-    replay_.next = 0;
-    diag_.line = 0;
+    position_.line = 0;
     line.clear();
-    return;
   }
-  const BodyLine& first = macros_.line(body, 0);
-  diag_.line = first.line;
-  line = macros_.text(first);
-  replay_.next = 1;
 }
 
 bool LineSource::read_directive_line(TextFile& file, std::string& line, int16_t& line_no) {
-  if (replay_.active) {
-    const MacroBody& body = macros_.body(replay_.index);
-    if (replay_.next >= body.count) return false;
-    const BodyLine& b = macros_.line(body, replay_.next++);
-    line = macros_.text(b);
-    line_no = b.line;
-    return true;
-  }
+  if (replay_.active) return next_body_line(line, line_no);
   if (!file.read_physical_line(line)) return false;
   line_no = static_cast<int16_t>(line_no + 1);
   return true;

@@ -16,11 +16,12 @@ namespace zel {
 
 class LineSource {
  public:
-  LineSource(Diagnostics& diag, const MacroRegistry& macros, const StringRegistry& strings)
-      : diag_(diag), macros_(macros), strings_(strings) {}
+  LineSource(Diagnostics& diag, SourcePosition& position, const MacroRegistry& macros,
+             const StringRegistry& strings)
+      : diag_(diag), position_(position), macros_(macros), strings_(strings) {}
 
   // Delivers the next statement into `line`; false at the end of the file.
-  // Keeps the current source name and line number up to date. With
+  // Keeps the source position up to date. With
   // `headers_and_directives_only` it passes over lines that can hold neither
   // (no '*', '#' or string reference): where no handler wants a statement,
   // they would do nothing.
@@ -29,7 +30,7 @@ class LineSource {
   // The next line for a directive that reads lines by itself (the #if and
   // #else skips): the next body line while a replay runs (false when the body
   // is done), else the next physical line of the file. `line_no` becomes the
-  // line's number; the diagnostic context does not change.
+  // line's number; the source position does not change.
   bool read_directive_line(TextFile& file, std::string& line, int16_t& line_no);
 
   bool replaying() const { return replay_.active; }
@@ -39,8 +40,7 @@ class LineSource {
     bool active = false;
     int index = 0;
     size_t next = 0;
-    std::string saved_name;
-    int16_t saved_line = 0;
+    SourcePosition saved;  // where the call stood
   };
   Replay suspend_replay() { return std::exchange(replay_, Replay{}); }
   void resume_replay(Replay r) { replay_ = std::move(r); }
@@ -48,7 +48,12 @@ class LineSource {
  private:
   void start_replay(std::string& line);
 
+  // The next line of the body being replayed, its position set; false once
+  // the body is done.
+  bool next_body_line(std::string& line, int16_t& line_no);
+
   Diagnostics& diag_;
+  SourcePosition& position_;
   const MacroRegistry& macros_;
   const StringRegistry& strings_;
   std::string pending_;

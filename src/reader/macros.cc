@@ -23,10 +23,10 @@ int16_t MacroRegistry::define(TextFile& file, std::string_view name, int16_t lin
     diag.report(Error::too_many_defs);
     return skip_body(file, line);
   }
-  for (int n = names_.occurrences(name); n > 0; --n) diag.report(Error::duplicate_def);
+  diag.report(Error::duplicate_def, names_.occurrences(name));
   names_.add(name);
   MacroBody& body = bodies_.emplace_back();
-  body.source_name = diag.source_name;
+  body.source_name = diag.position().name;
   body.first = static_cast<uint32_t>(lines_.size());
   size_t bytes = body.source_name.size() + 1 + 4;
   bool too_long = false;

@@ -42,14 +42,13 @@ class MacroRegistry {
   int16_t skip_body(TextFile& file, int16_t line);
 
   // The index of the first definition of `name`. When there is none, reports
-  // error 21 and stops the run with status 1.
+  // error 21 and throws InputStop.
   int find(std::string_view name, Diagnostics& diag) const;
 
   const MacroBody& body(int index) const { return bodies_[static_cast<size_t>(index)]; }
   // Line `n` of a body, n < body.count.
   const BodyLine& line(const MacroBody& body, size_t n) const { return lines_[body.first + n]; }
   std::string_view text(const BodyLine& l) const { return {text_.data() + l.start, l.size}; }
-  int count() const { return names_.count(); }
 
  private:
   NameRegistry names_;

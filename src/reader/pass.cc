@@ -27,8 +27,13 @@ void Reader::run_pass(PassNo pass, const std::string& file_name) {
 }
 
 void Reader::run_file(PassNo pass, const std::string& name, int depth) {
-  std::string saved_name = std::exchange(diag_.source_name, name);
-  const int16_t saved_line = std::exchange(diag_.line, int16_t{0});
+  // The file's own position, and the includer's again once it is read (or
+  // left by a stop).
+  struct Scope {
+    SourcePosition& position;
+    SourcePosition saved;
+    ~Scope() { position = std::move(saved); }
+  } scope{position_, std::exchange(position_, SourcePosition{name, 0})};
 
   int error = 0;
   std::unique_ptr<ByteSource> bytes = files_.open(name, error);
@@ -45,7 +50,7 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
     // '*' and '#' can be neither.
     static constexpr ByteSet kHeaderOrDirective("*#"), kDirective("#"), kEquals("=");
     if (unwanted() && next_of(line_, 0, kHeaderOrDirective) == line_.size()) continue;
-    const int16_t line = diag_.line;
+    const int16_t line = position_.line;
     // #string reads its argument from the raw statement; a statement without
     // a '#' cannot be one.
     if (pass == PassNo::one && next_of(line_, 0, kDirective) < line_.size()) raw_ = line_;
@@ -71,8 +76,6 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
                     name, read_error};
   }
 
-  diag_.source_name = std::move(saved_name);
-  diag_.line = saved_line;
 }
 
 void Reader::section_header(std::string_view key) {
@@ -124,11 +127,11 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
       }
       if (!argument) {
         diag_.report(Error::bad_directive);
-        diag_.line = macros_.skip_body(file, line);
+        position_.line = macros_.skip_body(file, line);
       } else if (pass == PassNo::one) {
-        diag_.line = macros_.define(file, *argument, line, diag_);
+        position_.line = macros_.define(file, *argument, line, diag_);
       } else {
-        diag_.line = macros_.skip_body(file, line);
+        position_.line = macros_.skip_body(file, line);
       }
       return;
     }
@@ -147,10 +150,10 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
         diag_.report(Error::bad_if);
         return;
       }
-      diag_.line = skip_false_branch(file, *argument, line);
+      position_.line = skip_false_branch(file, *argument, line);
       return;
     case Directive::else_:
-      diag_.line = skip_lines(file, line, true);
+      position_.line = skip_lines(file, line, true);
       return;
     case Directive::endif:
       return;

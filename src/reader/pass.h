@@ -40,8 +40,12 @@ inline constexpr int kNoSection = -1;
 class Reader {
  public:
   Reader(Diagnostics& diag, FileOpener& files, StatementSink& sink, uint64_t read_budget = kReadBudget)
-      : diag_(diag), files_(files), sink_(sink), source_(diag, macros_, strings_),
-        read_budget_(read_budget) {}
+      : diag_(diag), files_(files), sink_(sink), source_(diag, position_, macros_, strings_),
+        read_budget_(read_budget) {
+    diag_.read_position_from(position_);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
   // Runs one pass over the named file. A file that cannot be opened or read
   // prints the pass's message and stops the run with status 4; no memory
@@ -58,6 +62,7 @@ class Reader {
   Diagnostics& diag_;
   FileOpener& files_;
   StatementSink& sink_;
+  SourcePosition position_;  // where the pass stands; reports name it
   MacroRegistry macros_;
   StringRegistry strings_;
   LineSource source_;

@@ -9,7 +9,7 @@ namespace {
 // that takes slot `limit - 1` or would go beyond it.
 void define_label(Diagnostics& diag, NameRegistry& registry, std::string_view name, int limit,
                   Error duplicate, Error capacity) {
-  for (int n = registry.occurrences(name); n > 0; --n) diag.report(duplicate);
+  diag.report(duplicate, registry.occurrences(name));
   if (registry.count() >= limit) {
     diag.report(capacity);
     return;
@@ -39,7 +39,7 @@ void define_macro_label(Sections& s, const Statement& st) {
   // Indices from kMacroLabelLimit on would have no entry offset: the label
   // that would take the first of them is refused, so the registry's own
   // last slot is never reached.
-  for (int n = s.labels.macro.occurrences(name); n > 0; --n) s.diag.report(Error::duplicate_label);
+  s.diag.report(Error::duplicate_label, s.labels.macro.occurrences(name));
   if (s.labels.macro.count() >= kMacroLabelLimit) {
     s.diag.report(Error::too_many_labels);
     return;
