@@ -13,6 +13,7 @@
 #include "base/console.h"
 #include "base/exit_status.h"
 #include "driver/run.h"
+#include "image/image.h"
 #include "image/layout.h"
 #include "reader/text_file.h"
 

@@ -6,7 +6,7 @@
 
 #include "base/console.h"
 #include "dump/config_writer.h"
-#include "image/decode.h"
+#include "image/image.h"
 #include "dump/listing.h"
 #include "image/layout.h"
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "base/messages.h"
+#include "image/words.h"
 #include "driver/run.h"
 
 namespace zel::test {
@@ -64,6 +65,12 @@ std::vector<std::string> Result::diagnostics() const {
                     std::to_string(code));
   }
   return found;
+}
+
+uint16_t Result::word(Block b, uint32_t i) const {
+  auto bytes = view().block(b);
+  if (!bytes || (i + 1) * 2 > bytes->size()) return 0;
+  return get_word(bytes->data() + i * 2);
 }
 
 std::string Result::block(Block b) const {

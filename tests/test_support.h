@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image.h"
 #include "image/layout.h"
 #include "reader/pass.h"
 
@@ -41,7 +42,8 @@ struct Result {
   // "source line:code" for every diagnostic line, in order.
   std::vector<std::string> diagnostics() const;
   ImageView view() const { return ImageView(image); }
-  uint16_t word(Block b, uint32_t i = 0) const { return view().word(b, i); }
+  // Element i of a word block (0 when outside).
+  uint16_t word(Block b, uint32_t i = 0) const;
   std::string block(Block b) const;
 };
 

@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "base/messages.h"
 #include "base/exit_status.h"
+#include "image/image.h"
 #include "image/layout.h"
 
 namespace zel {

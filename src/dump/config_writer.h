@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/decode.h"
+#include "image/image.h"
 
 namespace zel {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/console.h"
-#include "image/decode.h"
+#include "image/image.h"
 
 namespace zel {
 

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "dump/config_writer.h"
-#include "image/decode.h"
+#include "image/image.h"
 #include "dump/listing.h"
 #include "image/macro_commands.h"
+#include "image/words.h"
 #include "test_support.h"
 
 namespace zel {
@@ -63,8 +64,7 @@ TEST(Zeldump, RefusesDamagedFiles) {
   ASSERT_EQ(r.status, 0);
   const std::string good = r.image;
   auto set_word = [](std::string s, uint32_t offset, uint16_t w) {
-    s[offset] = static_cast<char>(w & 0xFF);
-    s[offset + 1] = static_cast<char>(w >> 8);
+    put_word(s.data() + offset, w);
     return s;
   };
   const TextSizes sizes = *ImageView(good).sizes();
@@ -114,8 +114,7 @@ TEST(Zeldump, SaysWhatNoConfigurationCanProduce) {
   };
   for (const auto& c : cases) {
     std::string file = r.image;
-    file[entries + 2 * c.label] = static_cast<char>(c.offset & 0xFF);
-    file[entries + 2 * c.label + 1] = static_cast<char>(c.offset >> 8);
+    put_word(file.data() + entries + 2 * c.label, c.offset);
     std::string error;
     auto image = decode_image(file, error);
     ASSERT_TRUE(image) << error;

@@ -169,25 +169,4 @@ MutableBlockData block_data(Tables& t, Block b);
 // The text sizes the tables hold now.
 TextSizes text_sizes(const Tables& t);
 
-// The whole target file: the head, the banner and every block.
-std::string serialize_image(std::span<const uint8_t, kHeadSize> head, const Tables& t);
-
-// Read access to the blocks of an image in a target file's bytes. Sizes come
-// from the image's own size words; a block that does not lie wholly inside
-// the bytes is reported as missing.
-class ImageView {
- public:
-  explicit ImageView(std::string_view file) : file_(file) {}
-
-  std::optional<TextSizes> sizes() const;
-  // The bytes of a block, or none when the file does not hold all of it.
-  std::optional<std::string_view> block(Block b) const;
-  // Element i of a word block (0 when outside).
-  uint16_t word(Block b, uint32_t i = 0) const;
-
- private:
-  std::optional<uint16_t> word_at(uint32_t offset) const;
-  std::string_view file_;
-};
-
 }  // namespace zel

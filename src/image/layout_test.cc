@@ -1,3 +1,4 @@
+#include "image/image.h"
 #include "image/layout.h"
 
 #include <gtest/gtest.h>

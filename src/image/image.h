@@ -1,11 +1,15 @@
-// Reads the custom data image of a target file back into working tables,
-// checking everything a damaged or foreign file could get wrong. Nothing
-// outside the file is ever read.
+// The image's writer and its readers side by side, on the one layout:
+// serialize_image writes the whole target file from the working tables;
+// ImageView reads blocks of a file by its own size words; decode_image reads
+// a file back into working tables, checking everything a damaged or foreign
+// file could get wrong (nothing outside the file is ever read).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +18,24 @@
 #include "image/tables.h"
 
 namespace zel {
+
+// The whole target file: the head, the banner and every block.
+std::string serialize_image(std::span<const uint8_t, kHeadSize> head, const Tables& t);
+
+// Read access to the blocks of an image in a target file's bytes. Sizes come
+// from the image's own size words; a block that does not lie wholly inside
+// the bytes is reported as missing.
+class ImageView {
+ public:
+  explicit ImageView(std::string_view file) : file_(file) {}
+
+  std::optional<TextSizes> sizes() const;
+  // The bytes of a block, or none when the file does not hold all of it.
+  std::optional<std::string_view> block(Block b) const;
+ private:
+  std::optional<uint16_t> word_at(uint32_t offset) const;
+  std::string_view file_;
+};
 
 // One record of macro_code: a label record (code 0), or a command with its
 // argument text.
