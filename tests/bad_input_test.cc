@@ -1,6 +1,7 @@
 // Input at the edge of every capacity, and input that is not text at all.
 #include <gtest/gtest.h>
 
+#include "compile_fixture.h"
 #include "test_support.h"
 
 namespace zel {

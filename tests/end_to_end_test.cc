@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/messages.h"
+#include "reader_recording.h"
 #include "test_support.h"
 
 namespace zel {

@@ -3,6 +3,7 @@
 
 #include "image/items.h"
 #include "sections/key_bindings.h"
+#include "compile_fixture.h"
 #include "test_support.h"
 
 namespace zel {
@@ -15,8 +16,7 @@ std::string c_string(const std::string& block, uint16_t offset) {
 TEST(Example, CompilesIntoTheImageItDescribes) {
   const std::string dir = ZELCUST_SOURCE_DIR "/examples/";
   test::Result r = test::compile({{"zel.cfg", test::read_file(dir + "zel.cfg")},
-                                  {"keys.cfg", test::read_file(dir + "keys.cfg")}},
-                                 {"-k", "zel.cfg"});
+                                  {"keys.cfg", test::read_file(dir + "keys.cfg")}});
   ASSERT_EQ(r.status, 0) << test::utf8(r.output);
   EXPECT_TRUE(r.diagnostics().empty());
 

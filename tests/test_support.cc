@@ -11,8 +11,7 @@
 #include <stdexcept>
 
 #include "base/messages.h"
-#include "image/words.h"
-#include "driver/run.h"
+#include "image/layout.h"
 
 namespace zel::test {
 
@@ -48,7 +47,7 @@ void write_file(const std::string& path, const std::string& contents) {
   out << contents;
 }
 
-std::vector<std::string> Result::diagnostics() const {
+std::vector<std::string> diagnostics_of(const std::string& output) {
   std::vector<std::string> found;
   std::istringstream in(output);
   std::string line;
@@ -65,46 +64,6 @@ std::vector<std::string> Result::diagnostics() const {
                     std::to_string(code));
   }
   return found;
-}
-
-uint16_t Result::word(Block b, uint32_t i) const {
-  auto bytes = view().block(b);
-  if (!bytes || (i + 1) * 2 > bytes->size()) return 0;
-  return get_word(bytes->data() + i * 2);
-}
-
-std::string Result::block(Block b) const {
-  auto bytes = view().block(b);
-  return bytes ? std::string(*bytes) : std::string();
-}
-
-std::vector<CleanCompile>& clean_compiles() {
-  static std::vector<CleanCompile> compiles;
-  return compiles;
-}
-
-Result compile(const std::map<std::string, std::string>& files, std::vector<std::string> args) {
-  TempDir dir;
-  const std::string target = dir.file("zel.com");
-  write_file(target, standin_head());
-  MemoryFiles memory;
-  for (const auto& [name, contents] : files) memory.add(name, contents);
-  if (args.empty()) args = {"zel.cfg"};
-  args.push_back(target);
-  StringConsole out;
-  FileIo io;
-  StringConsole err;
-  Platform platform{out, memory, io, err};
-  Result r;
-  r.status = run(args, platform);
-  r.output = out.text();
-  r.image = read_file(target);
-  if (r.status == 0) clean_compiles().push_back({files, r.image});
-  return r;
-}
-
-Result compile(const std::string& config, std::vector<std::string> args) {
-  return compile(std::map<std::string, std::string>{{"zel.cfg", config}}, std::move(args));
 }
 
 BinaryRun run_shell(const TempDir& dir, const std::string& command) {
@@ -153,69 +112,3 @@ std::string sjis_of(const std::string& utf8) { return convert(utf8, "CP932", "UT
 
 }  // namespace zel::test
 
-#include "base/diagnostics.h"
-#include "base/exit_status.h"
-#include "reader/pass.h"
-
-namespace zel::test {
-
-namespace {
-
-class RecordingSink : public StatementSink {
- public:
-  RecordingSink(Recording& r, Diagnostics& d) : r_(r), d_(d) {}
-  void handle(PassNo pass, int section, const Statement& s) override {
-    std::string text = std::to_string(static_cast<int>(pass)) + " " + std::to_string(section) +
-                       " " + std::string(s.key);
-    if (s.value) text += "=" + std::string(*s.value);
-    text += " @" + d_.position().name + ":" + std::to_string(d_.position().line);
-    r_.statements.push_back(text);
-    r_.copies.emplace_back(s.copy);
-  }
-
- private:
-  Recording& r_;
-  Diagnostics& d_;
-};
-
-}  // namespace
-
-std::vector<std::string> Recording::diagnostics() const {
-  Result r;
-  r.output = output;
-  return r.diagnostics();
-}
-
-std::vector<std::string> Recording::of_pass(int pass) const {
-  std::vector<std::string> out;
-  const std::string prefix = std::to_string(pass) + " ";
-  for (const std::string& s : statements)
-    if (s.starts_with(prefix)) out.push_back(s.substr(prefix.size()));
-  return out;
-}
-
-Recording record(const std::map<std::string, std::string>& files, uint64_t read_budget) {
-  Recording r;
-  MemoryFiles memory;
-  for (const auto& [name, contents] : files) memory.add(name, contents);
-  StringConsole out;
-  Diagnostics diag(out);
-  RecordingSink sink(r, diag);
-  Reader reader(diag, memory, sink, read_budget);
-  try {
-    reader.run_pass(PassNo::one, "zel.cfg");
-    out.write(sjis(Text::kPath2));
-    reader.run_pass(PassNo::two, "zel.cfg");
-  } catch (const InputStop& stop) {
-    StringConsole err;
-    r.status = static_cast<int>(report_input_stop(stop, out, err));
-  }
-  r.output = out.text();
-  return r;
-}
-
-Recording record(const std::string& config) {
-  return record(std::map<std::string, std::string>{{"zel.cfg", config}});
-}
-
-}  // namespace zel::test

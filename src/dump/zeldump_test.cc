@@ -7,6 +7,8 @@
 #include "dump/listing.h"
 #include "image/macro_commands.h"
 #include "image/words.h"
+#include "reader/text_file.h"
+#include "compile_fixture.h"
 #include "test_support.h"
 
 namespace zel {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compile_fixture.h"
 #include "test_support.h"
 
 namespace zel {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader_recording.h"
 #include "test_support.h"
 
 namespace zel {

@@ -1,6 +1,7 @@
 // #def macros and #string variables, through both passes of the reader.
 #include <gtest/gtest.h>
 
+#include "reader_recording.h"
 #include "test_support.h"
 
 namespace zel {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compile_fixture.h"
 #include "test_support.h"
 
 namespace zel {

@@ -3,6 +3,7 @@
 
 #include "sections/launch.h"
 #include "sections/menus.h"
+#include "compile_fixture.h"
 #include "test_support.h"
 
 namespace zel {

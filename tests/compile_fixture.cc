@@ -1,0 +1,61 @@
+#include "compile_fixture.h"
+
+#include "base/console.h"
+#include "base/messages.h"
+#include "compile/compiler.h"
+#include "driver/run.h"
+#include "image/words.h"
+#include "test_support.h"
+
+namespace zel::test {
+
+std::vector<std::string> Result::diagnostics() const { return diagnostics_of(output); }
+
+uint16_t Result::word(Block b, uint32_t i) const {
+  auto bytes = view().block(b);
+  if (!bytes || (i + 1) * 2 > bytes->size()) return 0;
+  return get_word(bytes->data() + i * 2);
+}
+
+std::string Result::block(Block b) const {
+  auto bytes = view().block(b);
+  return bytes ? std::string(*bytes) : std::string();
+}
+
+std::vector<CleanCompile>& clean_compiles() {
+  static std::vector<CleanCompile> compiles;
+  return compiles;
+}
+
+Result compile(const std::map<std::string, std::string>& files) {
+  MemoryFiles memory;
+  for (const auto& [name, contents] : files) memory.add(name, contents);
+  StringConsole out, err;
+  auto compiler = std::make_unique<Compiler>(out, memory);
+  Result r;
+  try {
+    out.write(sjis(Text::kPath1));
+    compiler->run_pass(PassNo::one, "zel.cfg");
+    out.write(sjis(Text::kPath2));
+    compiler->run_pass(PassNo::two, "zel.cfg");
+    r.status = static_cast<int>(compiler->diag.error_flag() ? ExitStatus::diagnostics : ExitStatus::written);
+  } catch (const InputStop& stop) {
+    r.status = static_cast<int>(report_input_stop(stop, out, err));
+  }
+  r.output = out.text();
+  const std::string head = standin_head();
+  r.image = head;
+  if (r.status == 0) {
+    std::array<uint8_t, kHeadSize> bytes;
+    std::copy(head.begin(), head.end(), bytes.begin());
+    r.image = serialize_image(bytes, compiler->tables);
+    clean_compiles().push_back({files, r.image});
+  }
+  return r;
+}
+
+Result compile(const std::string& config) {
+  return compile(std::map<std::string, std::string>{{"zel.cfg", config}});
+}
+
+}  // namespace zel::test

@@ -1,0 +1,43 @@
+// The in-memory compile fixture of the section tests: configuration files
+// in; the status, the console lines and the image bytes out, with the image
+// blocks by name.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+#include "image/layout.h"
+
+namespace zel::test {
+
+struct Result {
+  int status = 0;
+  std::string output;  // the console bytes from "[ Path 1 ]" on
+  std::string image;   // the target file after the run
+  // "source line:code" for every diagnostic line, in order.
+  std::vector<std::string> diagnostics() const;
+  ImageView view() const { return ImageView(image); }
+  // Element i of a word block (0 when outside).
+  uint16_t word(Block b, uint32_t i = 0) const;
+  std::string block(Block b) const;
+};
+
+// Compiles `files` (the configuration is "zel.cfg") in memory, both passes
+// as zelcust runs them, and writes the image as it would behind the
+// stand-in head; a run with faults leaves the head alone.
+Result compile(const std::map<std::string, std::string>& files);
+// The same with one configuration file named zel.cfg.
+Result compile(const std::string& config);
+
+// Every compile() of this process that wrote an image: its files and the
+// image. The round trip through zeldump --config takes them all.
+struct CleanCompile {
+  std::map<std::string, std::string> files;
+  std::string image;
+};
+std::vector<CleanCompile>& clean_compiles();
+
+}  // namespace zel::test
