@@ -23,7 +23,6 @@ class StringConsole : public Console {
  public:
   void write(std::string_view bytes) override { text_.append(bytes); }
   const std::string& text() const { return text_; }
-  void clear() { text_.clear(); }
 
  private:
   std::string text_;

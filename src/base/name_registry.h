@@ -16,7 +16,6 @@ class NameRegistry {
  public:
   explicit NameRegistry(int capacity);
 
-  int capacity() const { return capacity_; }
   int count() const { return static_cast<int>(slots_.size()); }
   bool full() const { return count() >= capacity_; }
   std::string_view name(int slot) const { return text_of(entries_[slots_[slot]]); }

@@ -4,21 +4,6 @@
 
 namespace zel {
 
-int double_byte_position(std::string_view text, size_t pos) {
-  size_t i = 0;
-  while (i < text.size()) {
-    if (is_lead_byte(static_cast<unsigned char>(text[i]))) {
-      if (pos == i) return 1;
-      if (pos == i + 1) return 2;
-      i += 2;
-    } else {
-      if (pos == i) return 0;
-      i += 1;
-    }
-  }
-  return 0;
-}
-
 namespace {
 
 constexpr ByteSet kSplitStops("\"\\:;");
@@ -119,16 +104,6 @@ void remove_blanks_and_quotes(std::string& text) {
     text[out++] = c;
   }
   text.resize(out);
-}
-
-std::optional<size_t> replace_first(std::string& text, char c, char replacement) {
-  size_t i = text.find(c);
-  if (i == std::string::npos) return std::nullopt;
-  if (replacement == '\0')
-    text.resize(i);
-  else
-    text[i] = replacement;
-  return i;
 }
 
 }  // namespace zel

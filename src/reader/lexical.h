@@ -3,7 +3,6 @@
 // and the split of a line into statements at ':'.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,10 +10,6 @@
 #include "base/sjis.h"
 
 namespace zel {
-
-// 0 when the byte at `pos` is a single-byte character, 1 when it is the first
-// byte of a double-byte character, 2 when it is the second.
-int double_byte_position(std::string_view text, size_t pos);
 
 // True when the first character that is neither a blank nor a tab is '%'.
 inline bool is_macro_call(std::string_view text) {
@@ -35,8 +30,5 @@ void clean_statement(std::string& text);
 // Removes every double quote and every blank and tab outside quotes.
 void remove_blanks_and_quotes(std::string& text);
 
-// Overwrites the first `c` with `replacement` (0 cuts the text there) and
-// returns its position; none when `c` does not occur.
-std::optional<size_t> replace_first(std::string& text, char c, char replacement);
 
 }  // namespace zel

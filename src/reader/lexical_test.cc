@@ -45,26 +45,56 @@ TEST(Lexical, PhysicalLinesBecomeCleanStatements) {
   }
 }
 
-TEST(Lexical, DoubleBytePosition) {
-  const std::string text = "a\x83\x5c" "b\x81";
-  EXPECT_EQ(double_byte_position(text, 0), 0);
-  EXPECT_EQ(double_byte_position(text, 1), 1);
-  EXPECT_EQ(double_byte_position(text, 2), 2);
-  EXPECT_EQ(double_byte_position(text, 3), 0);
-  EXPECT_EQ(double_byte_position(text, 4), 1);
+TEST(Lexical, SplitsAtTheFirstColonOutsideQuotes) {
+  const struct {
+    std::string line, statement, remainder;
+    bool split;
+  } cases[] = {
+      {"a=1:b=2:c", "a=1", "b=2:c", true},
+      {"\"a:b\":c", "\"a:b\"", "c", true},
+      {"a\\\":b", "a\\\"", "b", true},        // an escaped quote opens nothing
+      {"\"a\\\":b\":c", "\"a\\\":b\"", "c", true},
+      {"a\\:b", "a\\", "b", true},              // a backslash does not keep ':' from splitting
+      {"a;b:c", "a", "", false},                  // ';' ends the line
+      {"\"a;b\":c", "\"a", "", false},           // also inside quotes
+      {"abc\\", "abc\\", "", false},
+      {"\x83\x5c:x", "\x83\x5c", "x", true},     // nor does a second byte 0x5C
+      {"", "", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string line = c.line, remainder;
+    EXPECT_EQ(split_statement(line, remainder), c.split);
+    EXPECT_EQ(line, c.statement);
+    EXPECT_EQ(remainder, c.remainder);
+  }
+}
+
+TEST(Lexical, CleansCommentsBlanksQuotesAndEscapes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {" a = b\t", "a=b"},
+      {"\"a b\" c", "a bc"},
+      {"\"a\\\"b\"", "a\"b"},          // an escape pair inside quotes
+      {"\"a\\\\b\"", "a\\b"},
+      {"a\\\"b c\"", "a\\b c"},        // outside quotes a backslash is a byte
+      {"a ; comment", "a"},
+      {"\"a;b\"", "a;b"},              // ';' inside quotes is kept by the cleaning
+      {"\"\x83\x5c\"x\"", "\x83\x5cx"},  // a second byte 0x5C is no escape
+      {"\"ab", "ab"},                  // an open quote runs to the end
+      {"\"\\", ""},                   // an escape at the very end
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    std::string s = in;
+    clean_statement(s);
+    EXPECT_EQ(s, out);
+  }
 }
 
 TEST(Lexical, SmallTextOperations) {
   std::string s = "\"my name\" = x";
   remove_blanks_and_quotes(s);
   EXPECT_EQ(s, "my name=x");
-
-  std::string t = "a=b=c";
-  EXPECT_EQ(replace_first(t, '=', '='), 1u);
-  EXPECT_EQ(t, "a=b=c");
-  EXPECT_EQ(replace_first(t, '=', '\0'), 1u);
-  EXPECT_EQ(t, "a");
-  EXPECT_FALSE(replace_first(t, ',', '\0'));
 
   EXPECT_TRUE(is_macro_call(" \t%m"));
   EXPECT_FALSE(is_macro_call(" x%m"));
