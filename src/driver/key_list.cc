@@ -14,7 +14,7 @@ void print_key_list(const Tables& tables, Console& out) {
     const char mark = kModifierMarks[modifier];
     for (int i = 0; i < kListedKeys; ++i) {
       const int key = kKeyListOrder[i];
-      const int slot = key * kModifierCount + modifier;
+      const int slot = key_slot(key, modifier);
       const std::string_view name = kKeyNames[key];
       const uint16_t help = tables.help_offsets[slot];
       if (help != 0 && help < tables.help_text.size()) {

@@ -43,7 +43,7 @@ void print_listing(const DecodedImage& image, Console& out) {
   for (int modifier = 0; modifier < kModifierCount; ++modifier) {
     for (int i = 0; i < kKeyCount; ++i) {
       const int key = kKeyListOrder[i];
-      const int slot = key * kModifierCount + modifier;
+      const int slot = key_slot(key, modifier);
       if (t.key_bindings[slot] == 0 && t.help_offsets[slot] == 0) continue;
       std::string s = "    ";
       s += kModifierMarks[modifier];

@@ -11,6 +11,9 @@ inline constexpr int kKeyCount = 108;
 inline constexpr int kModifierCount = 4;
 inline constexpr int kKeySlots = kKeyCount * kModifierCount;
 
+// The key slot of a key with a modifier.
+constexpr int key_slot(int key, int modifier) { return key * kModifierCount + modifier; }
+
 // Rows with an empty name cannot be named by a configuration; the first of
 // them, key 64, is what an empty key name binds.
 inline constexpr std::array<std::string_view, kKeyCount> kKeyNames = {

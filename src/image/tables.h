@@ -69,6 +69,11 @@ struct Tables {
   std::array<uint8_t, kHelpTextCapacity> help_text{};
 };
 
+// Writes `text` into field `index` of a block of zero-padded fields of
+// `width` bytes, padding the rest of the field with zero bytes; the text is
+// at most `width` bytes (the caller cuts it).
+void write_field(std::span<uint8_t> block, size_t index, size_t width, std::string_view text);
+
 // Appends a text and its terminator to a text block whose used size is
 // `size`. Returns false, changing nothing, when it does not fit; otherwise
 // stores the text's offset in `offset` and advances `size`.

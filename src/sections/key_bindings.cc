@@ -37,7 +37,7 @@ void bind_keys(Sections& s, std::string_view value, uint16_t label_index) {
     if (key < 0) {
       s.diag.report(Error::unknown_key);
     } else {
-      int slot = key * kModifierCount + modifier;
+      int slot = key_slot(key, modifier);
       if (s.tables.key_bindings[slot] != 0) s.diag.report(Error::duplicate_key);
       s.tables.key_bindings[slot] = label_index;
       if (help && list[close] == ']') {

@@ -35,9 +35,7 @@ void compile_entry(Sections& s, const Statement& st) {
     s.diag.report(Error::launch_text_full);
     return;
   }
-  auto slot = t.launch_patterns.begin() + entry * kPatternBytes;
-  std::fill(slot, slot + kPatternBytes, 0);
-  std::copy(pattern.begin(), pattern.end(), slot);
+  write_field(t.launch_patterns, static_cast<size_t>(entry), kPatternBytes, pattern);
   t.launch_command_offsets[entry] = offset;
   ++s.launch_entries;
 }

@@ -2,12 +2,13 @@
 
 #include <array>
 
-#include "sections/captions_treedir.h"
+#include "sections/captions.h"
 #include "sections/labels.h"
 #include "sections/launch.h"
 #include "sections/macro_compiler.h"
 #include "sections/menus.h"
 #include "sections/settings.h"
+#include "sections/treedir.h"
 
 namespace zel {
 
