@@ -1,12 +1,15 @@
 // A registry of names in numbered slots, searched in slot order for the first
 // equal name (byte for byte). Names are stored whole, whatever their length;
-// a lookup of a name longer than kNameLimit bytes is the caller's error 19.
+// a lookup of a name longer than kNameLimit bytes reports error 19 and
+// searches all the same.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/diagnostics.h"
 
 namespace zel {
 
@@ -22,6 +25,12 @@ class NameRegistry {
 
   // The first slot holding `name`, or -1.
   int find(std::string_view name) const;
+  // The same lookup for a name the configuration wrote: a name longer than
+  // kNameLimit bytes is reported first.
+  int find(std::string_view name, Diagnostics& diag) const {
+    if (name.size() > kNameLimit) diag.report(Error::name_too_long);
+    return find(name);
+  }
   // How many slots hold `name`.
   int occurrences(std::string_view name) const;
   // Stores `name` in the next slot and returns it; the caller checks full().

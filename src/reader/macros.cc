@@ -50,8 +50,7 @@ int16_t MacroRegistry::define(TextFile& file, std::string_view name, int16_t lin
 }
 
 int MacroRegistry::find(std::string_view name, Diagnostics& diag) const {
-  if (name.size() > kNameLimit) diag.report(Error::name_too_long);
-  int index = names_.find(name);
+  int index = names_.find(name, diag);
   if (index < 0) {
     diag.report(Error::undefined_def);
     throw InputStop{InputStop::Kind::undefined_def, PassNo::one, std::string(name)};

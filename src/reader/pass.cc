@@ -99,57 +99,14 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
     return;
   }
   switch (static_cast<Directive>(d)) {
-    case Directive::include: {
-      if (!argument) {
-        diag_.report(Error::bad_directive);
-        return;
-      }
-      if (depth >= kIncludeDepth) {
-        diag_.report(Error::includes_too_deep);
-        return;
-      }
-      if (bytes_read_ >= read_budget_) {
-        diag_.report(Error::too_many_includes);
-        return;
-      }
-      // The included file is read whole, also from inside a macro body; the
-      // replay goes on behind it.
-      LineSource::Replay replay = source_.suspend_replay();
-      run_file(pass, std::string(*argument), depth + 1);
-      source_.resume_replay(std::move(replay));
-      return;
-    }
-    case Directive::def: {
-      if (source_.replaying()) {
-        // A body line cannot start a body of its own.
-        diag_.report(Error::bad_directive);
-        return;
-      }
-      if (!argument) {
-        diag_.report(Error::bad_directive);
-        position_.line = macros_.skip_body(file, line);
-      } else if (pass == PassNo::one) {
-        position_.line = macros_.define(file, *argument, line, diag_);
-      } else {
-        position_.line = macros_.skip_body(file, line);
-      }
-      return;
-    }
-    case Directive::string: {
-      if (pass != PassNo::one) return;
-      size_t raw_comma = raw_.find(',');
-      if (raw_comma == std::string::npos) {
-        diag_.report(Error::bad_directive);
-        return;
-      }
-      strings_.define(std::string_view(raw_).substr(raw_comma + 1), diag_);
-      return;
-    }
+    case Directive::include:
+      return include(pass, argument, depth);
+    case Directive::def:
+      return def(pass, file, argument, line);
+    case Directive::string:
+      return string(pass);
     case Directive::if_:
-      if (!argument) {
-        diag_.report(Error::bad_if);
-        return;
-      }
+      if (!argument) return diag_.report(Error::bad_if);
       position_.line = skip_false_branch(file, *argument, line);
       return;
     case Directive::else_:
@@ -158,6 +115,34 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
     case Directive::endif:
       return;
   }
+}
+
+void Reader::include(PassNo pass, std::optional<std::string_view> name, int depth) {
+  if (!name) return diag_.report(Error::bad_directive);
+  if (depth >= kIncludeDepth) return diag_.report(Error::includes_too_deep);
+  if (bytes_read_ >= read_budget_) return diag_.report(Error::too_many_includes);
+  // The included file is read whole, also from inside a macro body; the
+  // replay goes on behind it.
+  LineSource::Replay replay = source_.suspend_replay();
+  run_file(pass, std::string(*name), depth + 1);
+  source_.resume_replay(std::move(replay));
+}
+
+void Reader::def(PassNo pass, TextFile& file, std::optional<std::string_view> name, int16_t line) {
+  // A body line cannot start a body of its own.
+  if (source_.replaying()) return diag_.report(Error::bad_directive);
+  if (!name) diag_.report(Error::bad_directive);
+  // Pass 1 stores the body; pass 2, and a #def without a name, step over it.
+  position_.line = name && pass == PassNo::one ? macros_.define(file, *name, line, diag_)
+                                                : macros_.skip_body(file, line);
+}
+
+void Reader::string(PassNo pass) {
+  // #string reads its argument from the raw statement, in pass 1 only.
+  if (pass != PassNo::one) return;
+  size_t raw_comma = raw_.find(',');
+  if (raw_comma == std::string::npos) return diag_.report(Error::bad_directive);
+  strings_.define(std::string_view(raw_).substr(raw_comma + 1), diag_);
 }
 
 int16_t Reader::skip_false_branch(TextFile& file, std::string_view argument, int16_t line) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,9 @@ class Reader {
   void run_file(PassNo pass, const std::string& name, int depth);
   void section_header(std::string_view key);
   void directive(PassNo pass, TextFile& file, std::string_view copy, int16_t line, int depth);
+  void include(PassNo pass, std::optional<std::string_view> name, int depth);
+  void def(PassNo pass, TextFile& file, std::optional<std::string_view> name, int16_t line);
+  void string(PassNo pass);
   int16_t skip_false_branch(TextFile& file, std::string_view argument, int16_t line);
   int16_t skip_lines(TextFile& file, int16_t line, bool after_else);
 

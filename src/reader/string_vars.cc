@@ -31,8 +31,7 @@ void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
 }
 
 const std::string* StringRegistry::find(std::string_view name, Diagnostics& diag) const {
-  if (name.size() > kNameLimit) diag.report(Error::name_too_long);
-  int slot = names_.find(name);
+  int slot = names_.find(name, diag);
   return slot < 0 ? nullptr : &values_[slot];
 }
 

@@ -20,8 +20,7 @@ void define_label(Diagnostics& diag, NameRegistry& registry, std::string_view na
 
 uint16_t lookup(Diagnostics& diag, const NameRegistry& registry, std::string_view name,
                 Error undefined) {
-  if (name.size() > kNameLimit) diag.report(Error::name_too_long);
-  int slot = registry.find(name);
+  int slot = registry.find(name, diag);
   if (slot >= 0) return static_cast<uint16_t>(slot);
   diag.report(undefined);
   return static_cast<uint16_t>(registry.count());
