@@ -6,6 +6,7 @@
 
 #include "base/console.h"
 #include "dump/config_writer.h"
+#include "dump/self_check.h"
 #include "image/image.h"
 #include "dump/listing.h"
 #include "image/layout.h"

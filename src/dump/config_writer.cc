@@ -4,7 +4,6 @@
 #include <map>
 #include <optional>
 
-#include "compile/compiler.h"
 #include "image/items.h"
 #include "image/keys.h"
 #include "base/sjis.h"
@@ -93,6 +92,10 @@ class Writer {
   void menus();
   void launch();
   void macros();
+  void label_line(uint16_t index);
+  bool place_labels(uint32_t position);
+  std::string command_line(const MacroRecord& r);
+  void labels_beyond_the_stream(uint32_t trailing);
   std::string key_list(uint16_t label, const std::vector<int>& slots);
   void captions();
   void treedir();
@@ -102,6 +105,13 @@ class Writer {
   std::string text_;
   std::vector<std::string> problems_;
   const bool start_defined_;  // references to label 0 then name it
+  // *MACRO, while it is written: the labels at each record's place, the key
+  // slots bound to each label not yet written, the lines so far, and the
+  // index the next ordinary label must have.
+  std::map<uint32_t, std::vector<uint16_t>> labels_at_;
+  std::map<uint16_t, std::vector<int>> slots_of_;
+  std::vector<std::string> macro_lines_;
+  uint16_t next_ordinary_ = 1;
 };
 
 std::string Writer::encoded(std::string_view text, const std::string& what) {
@@ -164,8 +174,7 @@ void Writer::menus() {
   if (t_.menu_text_size <= 1) return;
   line("*MENU");
   int next_menu = 0;
-  for (uint16_t o = 1; o < t_.menu_text_size;) {
-    const std::string_view text = text_at(t_.menu_text, t_.menu_text_size, o);
+  for_each_text(t_.menu_text, t_.menu_text_size, 1, [&](uint16_t o, std::string_view text) {
     int title = -1;
     for (int m = 0; m < kMenus; ++m)
       if (t_.menu_title_offsets[m] == o) title = m;
@@ -184,8 +193,7 @@ void Writer::menus() {
       if (text.find('=') != std::string_view::npos) problems_.push_back("menu_text: an item holds '='");
       line("-" + encoded(text, "menu_text"));
     }
-    o = static_cast<uint16_t>(o + text.size() + 1);
-  }
+  });
   for (int m = next_menu; m < kMenus; ++m)
     if (t_.menu_numbers[0][m] || t_.menu_numbers[1][m] || t_.menu_numbers[2][m])
       problems_.push_back("menu_numbers: menu " + std::to_string(m) + " has numbers but no title");
@@ -206,8 +214,7 @@ void Writer::launch() {
     while (group < g) line(">" + group_name(++group));
     count = 0;
   };
-  for (uint16_t o = 0; o < t_.launch_text_size;) {
-    const std::string_view stored = text_at(t_.launch_text, t_.launch_text_size, o);
+  for_each_text(t_.launch_text, t_.launch_text_size, 0, [&](uint16_t o, std::string_view stored) {
     std::string command(stored);
     // The entry that points here; at offset 0, where unused entries point
     // too, the one with a pattern, else the first of group 0.
@@ -235,8 +242,7 @@ void Writer::launch() {
       if (pattern.find('=') != std::string::npos) problems_.push_back("launch_patterns: a pattern holds '='");
       line("-" + encoded(pattern, "launch_patterns") + "=" + encoded(command, "launch_text"));
     }
-    o = static_cast<uint16_t>(o + stored.size() + 1);
-  }
+  });
   if (referenced > group) header(referenced);
 }
 
@@ -274,93 +280,95 @@ std::string Writer::key_list(uint16_t label, const std::vector<int>& slots) {
   return list;
 }
 
-void Writer::macros() {
-  const uint16_t m = t_.macro_code_size;
-  // The label of every record: entry offset - 1 is the record's place.
-  std::map<uint32_t, std::vector<uint16_t>> labels_at;
-  for (int i = 0; i < kMacroEntries; ++i)
-    if (t_.macro_entry_offsets[i] != 0) labels_at[t_.macro_entry_offsets[i] - 1u].push_back(static_cast<uint16_t>(i));
-
-  std::map<uint16_t, std::vector<int>> slots_of;  // label -> bound slots
-  for (int s = 0; s < kKeySlots; ++s)
-    if (t_.key_bindings[s] != 0 || t_.help_offsets[s] != 0) slots_of[t_.key_bindings[s]].push_back(s);
-
-  std::vector<std::string> lines;
-  auto label_line = [&](uint16_t index) {
-    std::string s = ">" + (index == 0 ? std::string("start") : macro_label(index));
-    auto it = slots_of.find(index);
-    if (it != slots_of.end()) {
-      s += "=" + encoded(key_list(index, it->second), "help_text");
-      slots_of.erase(it);
-    }
-    lines.push_back(s);
-  };
-  uint16_t next_ordinary = 1;
-  auto place_labels = [&](uint32_t position) {
-    auto it = labels_at.find(position);
-    if (it == labels_at.end()) return false;
-    if (it->second.size() > 1) problems_.push_back("macro_entry_offsets: two labels share a record");
-    uint16_t index = it->second.front();
-    if (index != 0) {
-      if (index != next_ordinary)
-        problems_.push_back("macro_entry_offsets: label " + std::to_string(index) +
-                            " comes out of the order of definition");
-      next_ordinary = static_cast<uint16_t>(index + 1);
-    }
-    label_line(index);
-    labels_at.erase(it);
-    return true;
-  };
-
-  if (!image_.records.empty() || !labels_at.empty()) line("*MACRO");
-  // Label records from here on lie beyond the last command: the zero that
-  // ends the stream and what follows it.
-  const uint32_t trailing = m > 0 ? m - 1u : 0u;
-  for (const MacroRecord& r : image_.records) {
-    if (r.code == 0) {
-      // A record no label owns any more was a start label defined again.
-      if (r.offset < trailing && !place_labels(r.offset)) lines.push_back(">start");
-      continue;
-    }
-    std::string argument = r.argument;
-    const Reference kind = reference_of(r.code);
-    if (kind != Reference::none) {
-      const size_t start = reference_start(argument, kind);
-      const std::optional<uint16_t> written = written_index(std::string_view(argument).substr(start));
-      if (!written) {
-        problems_.push_back("macro_code: a reference at offset " + std::to_string(r.offset) +
-                            " is no label index");
-      } else {
-        const uint16_t index = *written;
-        std::string name = kind == Reference::macro_last_field ? macro_label(index)
-                           : kind == Reference::menu_whole     ? menu_name(index)
-                                                               : group_name(index);
-        argument.replace(start, std::string::npos, name);
-      }
-    }
-    std::string s(kMacroCommands[r.code]);
-    if (!argument.empty()) s += "," + encoded(argument, "macro_code");
-    lines.push_back(s);
+void Writer::label_line(uint16_t index) {
+  std::string s = ">" + (index == 0 ? std::string("start") : macro_label(index));
+  auto it = slots_of_.find(index);
+  if (it != slots_of_.end()) {
+    s += "=" + encoded(key_list(index, it->second), "help_text");
+    slots_of_.erase(it);
   }
-  // Beyond the stream the records follow each other; a gap is a start label
-  // defined again, and only so many labels exist.
-  for (auto it = labels_at.begin(); it != labels_at.end() && it->first < trailing;) {
+  macro_lines_.push_back(s);
+}
+
+bool Writer::place_labels(uint32_t position) {
+  auto it = labels_at_.find(position);
+  if (it == labels_at_.end()) return false;
+  if (it->second.size() > 1) problems_.push_back("macro_entry_offsets: two labels share a record");
+  uint16_t index = it->second.front();
+  if (index != 0) {
+    if (index != next_ordinary_)
+      problems_.push_back("macro_entry_offsets: label " + std::to_string(index) +
+                          " comes out of the order of definition");
+    next_ordinary_ = static_cast<uint16_t>(index + 1);
+  }
+  label_line(index);
+  labels_at_.erase(it);
+  return true;
+}
+
+std::string Writer::command_line(const MacroRecord& r) {
+  std::string argument = r.argument;
+  const Reference kind = reference_of(r.code);
+  if (kind != Reference::none) {
+    const size_t start = reference_start(argument, kind);
+    const std::optional<uint16_t> written = written_index(std::string_view(argument).substr(start));
+    if (!written) {
+      problems_.push_back("macro_code: a reference at offset " + std::to_string(r.offset) + " is no label index");
+    } else {
+      const uint16_t index = *written;
+      std::string name = kind == Reference::macro_last_field ? macro_label(index)
+                         : kind == Reference::menu_whole     ? menu_name(index)
+                                                             : group_name(index);
+      argument.replace(start, std::string::npos, name);
+    }
+  }
+  std::string s(kMacroCommands[r.code]);
+  if (!argument.empty()) s += "," + encoded(argument, "macro_code");
+  return s;
+}
+
+// Beyond the stream the records follow each other; a gap is a start label
+// defined again, and only so many labels exist.
+void Writer::labels_beyond_the_stream(uint32_t trailing) {
+  for (auto it = labels_at_.begin(); it != labels_at_.end() && it->first < trailing;) {
     problems_.push_back("macro_entry_offsets: label " + std::to_string(it->second.front()) +
                         " does not follow a label record");
-    it = labels_at.erase(it);
+    it = labels_at_.erase(it);
   }
-  for (uint32_t position = trailing; !labels_at.empty(); ++position) {
-    if (labels_at.begin()->first - position > kMacroLabelSlots) {
-      problems_.push_back("macro_entry_offsets: label " + std::to_string(labels_at.begin()->second.front()) +
+  for (uint32_t position = trailing; !labels_at_.empty(); ++position) {
+    if (labels_at_.begin()->first - position > kMacroLabelSlots) {
+      problems_.push_back("macro_entry_offsets: label " + std::to_string(labels_at_.begin()->second.front()) +
                           " lies beyond every record");
-      labels_at.erase(labels_at.begin());
+      labels_at_.erase(labels_at_.begin());
       continue;
     }
-    if (!place_labels(position)) lines.push_back(">start");
+    if (!place_labels(position)) macro_lines_.push_back(">start");
   }
-  for (const auto& [label, slots] : slots_of)
+}
+
+void Writer::macros() {
+  // The label of every record: entry offset - 1 is the record's place.
+  for (int i = 0; i < kMacroEntries; ++i)
+    if (t_.macro_entry_offsets[i] != 0)
+      labels_at_[t_.macro_entry_offsets[i] - 1u].push_back(static_cast<uint16_t>(i));
+  for (int s = 0; s < kKeySlots; ++s)
+    if (t_.key_bindings[s] != 0 || t_.help_offsets[s] != 0) slots_of_[t_.key_bindings[s]].push_back(s);
+
+  if (!image_.records.empty() || !labels_at_.empty()) line("*MACRO");
+  // Label records from here on lie beyond the last command: the zero that
+  // ends the stream and what follows it.
+  const uint16_t m = t_.macro_code_size;
+  const uint32_t trailing = m > 0 ? m - 1u : 0u;
+  for (const MacroRecord& r : image_.records) {
+    if (r.code != 0)
+      macro_lines_.push_back(command_line(r));
+    else if (r.offset < trailing && !place_labels(r.offset))
+      macro_lines_.push_back(">start");  // a record no label owns any more: start defined again
+  }
+  labels_beyond_the_stream(trailing);
+  for (const auto& [label, slots] : slots_of_)
     problems_.push_back("key_bindings: label " + std::to_string(label) + " is bound to keys but has no record");
-  for (const std::string& s : lines) line(s);
+  for (const std::string& s : macro_lines_) line(s);
 }
 
 void Writer::captions() {
@@ -382,8 +390,7 @@ void Writer::treedir() {
   // Every text in the order it was stored; a text no letter points at any
   // more went to a letter that got another text later.
   std::vector<std::pair<uint16_t, int>> texts;  // offset, letter
-  for (uint16_t o = 1; o < t_.treedir_text_size;) {
-    std::string_view text = text_at(t_.treedir_text, t_.treedir_text_size, o);
+  for_each_text(t_.treedir_text, t_.treedir_text_size, 1, [&](uint16_t o, std::string_view) {
     int letter = -1;
     for (int k = 0; k < kTreedirEntries; ++k)
       if (t_.treedir_offsets[k] == o) letter = k;
@@ -392,8 +399,7 @@ void Writer::treedir() {
         if (t_.treedir_offsets[k] > o) letter = k;
     if (letter < 0) problems_.push_back("treedir_text: a text no letter can have stored");
     texts.emplace_back(o, letter);
-    o = static_cast<uint16_t>(o + text.size() + 1);
-  }
+  });
   if (texts.empty()) return;
   line("*TREEDIR");
   for (const auto& [offset, letter] : texts) {
@@ -414,36 +420,8 @@ RecoveredConfig Writer::run() {
   return {text_, problems_};
 }
 
-// The blocks in which two images differ.
-std::vector<std::string> differing_blocks(std::string_view a, std::string_view b) {
-  std::vector<std::string> out;
-  ImageView va(a), vb(b);
-  for (const BlockSpec& s : kLayout)
-    if (va.block(s.id) != vb.block(s.id)) out.emplace_back(s.name);
-  return out;
-}
-
 }  // namespace
 
-RecoveredConfig recover_config(const DecodedImage& image, std::string_view file) {
-  RecoveredConfig result = Writer(image).run();
-  StringConsole console;
-  MemoryFiles files;
-  files.add("zel.cfg", result.text);
-  Compiler compiler(console, files);
-  try {
-    compiler.run_two_passes("zel.cfg");
-  } catch (const InputStop&) {
-    // Its diagnostic is in the console; the error flag is set.
-  }
-  if (compiler.diag.error_flag()) {
-    result.problems.push_back("the configuration does not compile cleanly");
-    return result;
-  }
-  const std::string again = serialize_image(image.head, compiler.tables);
-  for (const std::string& block : differing_blocks(file, again))
-    result.problems.push_back(block + ": the recovered configuration gives other bytes");
-  return result;
-}
+RecoveredConfig write_config(const DecodedImage& image) { return Writer(image).run(); }
 
 }  // namespace zel

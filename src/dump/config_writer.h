@@ -17,10 +17,9 @@ struct RecoveredConfig {
   std::vector<std::string> problems;  // what of the image it cannot reproduce
 };
 
-// Builds the configuration, then compiles it and compares the result with
-// `file`, block by block: every block that comes out otherwise is named in
-// the problems.
-RecoveredConfig recover_config(const DecodedImage& image, std::string_view file);
+// The configuration for the image, and what of the image it cannot
+// reproduce.
+RecoveredConfig write_config(const DecodedImage& image);
 
 // `text` written so that the reader cleans it back to exactly these bytes:
 // as it is where it holds no blank, tab, '"', apostrophe or ':'; else in

@@ -17,100 +17,138 @@ std::string quoted(std::string_view text) {
   return s;
 }
 
-}  // namespace
+// The listing, part by part, each a line at a time.
+class Listing {
+ public:
+  Listing(const DecodedImage& image, Console& out) : image_(image), t_(*image.tables), out_(out) {}
 
-void print_listing(const DecodedImage& image, Console& out) {
-  const Tables& t = *image.tables;
-  auto line = [&](const std::string& s) { out.write(s + "\n"); };
+  void sizes() {
+    line("[ sizes ]");
+    line("  macro_code_size " + std::to_string(t_.macro_code_size) + ", launch_text_size " +
+         std::to_string(t_.launch_text_size) + ", menu_text_size " + std::to_string(t_.menu_text_size) +
+         ", help_text_size " + std::to_string(t_.help_text_size) + ", treedir_text_size " +
+         std::to_string(t_.treedir_text_size));
+  }
 
-  line("[ sizes ]");
-  line("  macro_code_size " + std::to_string(t.macro_code_size) + ", launch_text_size " +
-       std::to_string(t.launch_text_size) + ", menu_text_size " + std::to_string(t.menu_text_size) +
-       ", help_text_size " + std::to_string(t.help_text_size) + ", treedir_text_size " +
-       std::to_string(t.treedir_text_size));
+  void settings() {
+    items("[ *COLOR ]", kColorItems, t_.color_values);
+    items("[ *OTHER ]", kOtherItems, t_.other_values);
+    line("  comment file name " + quoted(field_at(t_.comment_file_name, 0, kCommentFileBytes)));
+  }
 
-  auto items = [&](const char* title, const auto& table, const auto& values) {
+  void key_bindings() {
+    line("[ key bindings ]");
+    for (int modifier = 0; modifier < kModifierCount; ++modifier) {
+      for (int i = 0; i < kKeyCount; ++i) {
+        const int key = kKeyListOrder[i];
+        const int slot = key_slot(key, modifier);
+        if (t_.key_bindings[slot] == 0 && t_.help_offsets[slot] == 0) continue;
+        std::string s = "    ";
+        s += kModifierMarks[modifier];
+        s += "[ " + std::string(kKeyNames[key]) + " ]\tlabel " + std::to_string(t_.key_bindings[slot]);
+        if (t_.help_offsets[slot] != 0)
+          s += "  help " + quoted(text_at(t_.help_text, t_.help_text_size, t_.help_offsets[slot]));
+        line(s);
+      }
+    }
+  }
+
+  void macro_code() {
+    line("[ *MACRO: macro_code ]");
+    for (const MacroRecord& r : image_.records) {
+      std::string s = "  " + std::to_string(r.offset) + ": ";
+      if (r.code == 0) {
+        std::string labels;
+        for (int i = 0; i < kMacroEntries; ++i)
+          if (t_.macro_entry_offsets[i] == r.offset + 1) labels += " " + std::to_string(i);
+        s += labels.empty() ? "label record" : "label" + labels;
+      } else {
+        s += std::string(kMacroCommands[r.code]);
+        if (!r.argument.empty()) s += "," + r.argument;
+      }
+      line(s);
+    }
+    line("  entry offsets:");
+    for (int i = 0; i < kMacroEntries; ++i)
+      if (t_.macro_entry_offsets[i] != 0)
+        line("    label " + std::to_string(i) + " at " + std::to_string(t_.macro_entry_offsets[i]));
+  }
+
+  void launch() {
+    line("[ *EXECNAME ]");
+    for (int g = 0; g < kLaunchGroups; ++g) {
+      for (int e = 0; e < kLaunchEntries; ++e) {
+        const int entry = g * kLaunchEntries + e;
+        const std::string_view p = field_at(t_.launch_patterns, static_cast<size_t>(entry), kPatternBytes);
+        if (p.empty() && t_.launch_command_offsets[entry] == 0) continue;
+        line("  group " + std::to_string(g) + " entry " + std::to_string(e) + ": " + quoted(p) + " = " +
+             quoted(text_at(t_.launch_text, t_.launch_text_size, t_.launch_command_offsets[entry])));
+      }
+    }
+  }
+
+  void menus() {
+    line("[ *MENU ]");
+    line("  menu_current " + std::to_string(t_.menu_current) + ", menu_item_count " +
+         std::to_string(t_.menu_item_count));
+    for (int m = 0; m < kMenus; ++m) {
+      if (t_.menu_title_offsets[m] == 0) continue;
+      line("  menu " + std::to_string(m) + ": " + std::to_string(t_.menu_numbers[0][m]) + ", " +
+           std::to_string(t_.menu_numbers[1][m]) + ", " + std::to_string(t_.menu_numbers[2][m]) + ", " +
+           quoted(text_at(t_.menu_text, t_.menu_text_size, t_.menu_title_offsets[m])));
+      for (int i = 0; i < kMenuItems; ++i) {
+        uint16_t offset = t_.menu_item_offsets[m * kMenuItems + i];
+        if (offset != 0) line("    - " + quoted(text_at(t_.menu_text, t_.menu_text_size, offset)));
+      }
+    }
+  }
+
+  void captions() {
+    line("[ *FUNCKEY ]");
+    for (int s = 0; s < kCaptionSlots; ++s) {
+      const std::string_view c = field_at(t_.funckey_labels, static_cast<size_t>(s), kCaptionBytes);
+      if (!c.empty())
+        line("  bank " + std::to_string(s / kCaptionsPerBank) + " slot " + std::to_string(s % kCaptionsPerBank) +
+             ": " + quoted(c));
+    }
+  }
+
+  void treedir() {
+    line("[ *TREEDIR ]");
+    for (int k = 0; k < kTreedirEntries; ++k)
+      if (t_.treedir_offsets[k] != 0)
+        line("  " + std::string(1, static_cast<char>('A' + k)) + ": " +
+             quoted(text_at(t_.treedir_text, t_.treedir_text_size, t_.treedir_offsets[k])));
+  }
+
+ private:
+  void line(const std::string& s) { out_.write(s + "\n"); }
+
+  template <typename Table, typename Values>
+  void items(const char* title, const Table& table, const Values& values) {
     line(title);
     for (size_t i = 0; i < table.size(); ++i)
       line("  " + std::string(table[i].name) + " = " + std::to_string(values[i]) +
            (values[i] == table[i].default_value ? "  (default)" : ""));
-  };
-  items("[ *COLOR ]", kColorItems, t.color_values);
-  items("[ *OTHER ]", kOtherItems, t.other_values);
-  line("  comment file name " + quoted(field_at(t.comment_file_name, 0, kCommentFileBytes)));
-
-  line("[ key bindings ]");
-  for (int modifier = 0; modifier < kModifierCount; ++modifier) {
-    for (int i = 0; i < kKeyCount; ++i) {
-      const int key = kKeyListOrder[i];
-      const int slot = key_slot(key, modifier);
-      if (t.key_bindings[slot] == 0 && t.help_offsets[slot] == 0) continue;
-      std::string s = "    ";
-      s += kModifierMarks[modifier];
-      s += "[ " + std::string(kKeyNames[key]) + " ]\tlabel " + std::to_string(t.key_bindings[slot]);
-      if (t.help_offsets[slot] != 0)
-        s += "  help " + quoted(text_at(t.help_text, t.help_text_size, t.help_offsets[slot]));
-      line(s);
-    }
   }
 
-  line("[ *MACRO: macro_code ]");
-  for (const MacroRecord& r : image.records) {
-    std::string s = "  " + std::to_string(r.offset) + ": ";
-    if (r.code == 0) {
-      std::string labels;
-      for (int i = 0; i < kMacroEntries; ++i)
-        if (t.macro_entry_offsets[i] == r.offset + 1) labels += " " + std::to_string(i);
-      s += labels.empty() ? "label record" : "label" + labels;
-    } else {
-      s += std::string(kMacroCommands[r.code]);
-      if (!r.argument.empty()) s += "," + r.argument;
-    }
-    line(s);
-  }
-  line("  entry offsets:");
-  for (int i = 0; i < kMacroEntries; ++i)
-    if (t.macro_entry_offsets[i] != 0)
-      line("    label " + std::to_string(i) + " at " + std::to_string(t.macro_entry_offsets[i]));
+  const DecodedImage& image_;
+  const Tables& t_;
+  Console& out_;
+};
 
-  line("[ *EXECNAME ]");
-  for (int g = 0; g < kLaunchGroups; ++g) {
-    for (int e = 0; e < kLaunchEntries; ++e) {
-      const int entry = g * kLaunchEntries + e;
-      const std::string_view p = field_at(t.launch_patterns, static_cast<size_t>(entry), kPatternBytes);
-      if (p.empty() && t.launch_command_offsets[entry] == 0) continue;
-      line("  group " + std::to_string(g) + " entry " + std::to_string(e) + ": " + quoted(p) + " = " +
-           quoted(text_at(t.launch_text, t.launch_text_size, t.launch_command_offsets[entry])));
-    }
-  }
+}  // namespace
 
-  line("[ *MENU ]");
-  line("  menu_current " + std::to_string(t.menu_current) + ", menu_item_count " +
-       std::to_string(t.menu_item_count));
-  for (int m = 0; m < kMenus; ++m) {
-    if (t.menu_title_offsets[m] == 0) continue;
-    line("  menu " + std::to_string(m) + ": " + std::to_string(t.menu_numbers[0][m]) + ", " +
-         std::to_string(t.menu_numbers[1][m]) + ", " + std::to_string(t.menu_numbers[2][m]) + ", " +
-         quoted(text_at(t.menu_text, t.menu_text_size, t.menu_title_offsets[m])));
-    for (int i = 0; i < kMenuItems; ++i) {
-      uint16_t offset = t.menu_item_offsets[m * kMenuItems + i];
-      if (offset != 0) line("    - " + quoted(text_at(t.menu_text, t.menu_text_size, offset)));
-    }
-  }
-
-  line("[ *FUNCKEY ]");
-  for (int s = 0; s < kCaptionSlots; ++s) {
-    const std::string_view c = field_at(t.funckey_labels, static_cast<size_t>(s), kCaptionBytes);
-    if (!c.empty())
-      line("  bank " + std::to_string(s / kCaptionsPerBank) + " slot " +
-           std::to_string(s % kCaptionsPerBank) + ": " + quoted(c));
-  }
-
-  line("[ *TREEDIR ]");
-  for (int k = 0; k < kTreedirEntries; ++k)
-    if (t.treedir_offsets[k] != 0)
-      line("  " + std::string(1, static_cast<char>('A' + k)) + ": " +
-           quoted(text_at(t.treedir_text, t.treedir_text_size, t.treedir_offsets[k])));
+void print_listing(const DecodedImage& image, Console& out) {
+  Listing listing(image, out);
+  listing.sizes();
+  listing.settings();
+  listing.key_bindings();
+  listing.macro_code();
+  listing.launch();
+  listing.menus();
+  listing.captions();
+  listing.treedir();
 }
 
 }  // namespace zel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dump/config_writer.h"
+#include "dump/self_check.h"
 #include "image/image.h"
 #include "dump/listing.h"
 #include "image/macro_commands.h"

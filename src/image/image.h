@@ -58,6 +58,17 @@ std::unique_ptr<DecodedImage> decode_image(std::string_view file, std::string& e
 // The zero-terminated text at `offset` of a text block of `size` bytes.
 std::string_view text_at(std::span<const uint8_t> block, uint16_t size, uint16_t offset);
 
+// Calls `f(offset, text)` for every zero-terminated text of a text block of
+// `size` bytes, in the order they are stored, from offset `first` on.
+template <typename F>
+void for_each_text(std::span<const uint8_t> block, uint16_t size, uint16_t first, F f) {
+  for (uint32_t o = first; o < size;) {
+    const std::string_view text = text_at(block, size, static_cast<uint16_t>(o));
+    f(static_cast<uint16_t>(o), text);
+    o += static_cast<uint32_t>(text.size()) + 1;
+  }
+}
+
 // Field `index` of a block of zero-padded fields of `width` bytes, up to its
 // first zero.
 std::string_view field_at(std::span<const uint8_t> block, size_t index, size_t width);
