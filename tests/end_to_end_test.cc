@@ -106,6 +106,11 @@ TEST(EndToEnd, ZeldumpListsRefusesAndRecovers) {
   EXPECT_EQ(damaged.status, 1);
   EXPECT_NE(damaged.errors.find("damaged image: macro_entry_offsets"), std::string::npos) << damaged.errors;
   EXPECT_EQ(run_binary(dir, "", ZELDUMP_BINARY).status, 2);
+  for (const char* args : {"-x zel.com", "--help", "zel.com other.com"}) {
+    BinaryRun usage = run_binary(dir, args, ZELDUMP_BINARY);
+    EXPECT_EQ(usage.status, 2) << args;
+    EXPECT_TRUE(usage.output.starts_with("Usage: zeldump")) << args;
+  }
 }
 
 TEST(EndToEnd, ZeldumpReadsABoundedFileAndChecksWhatItLists) {

@@ -24,6 +24,8 @@ TEST(Utf8Console, ConvertsShiftJisAndMarksWhatIsNot) {
       {{"x\xA0y"}, "x\xEF\xBF\xBDy"},
       {{"end\x83"}, "end\xEF\xBF\xBD"},                   // a lead byte left at the end
       {{std::string(sjis(Text::kKeyListTitle))}, "●ＨＥＬＰ一覧 ----------------------------------------\n"},
+      {{test::sjis_of(std::string(2000, 'a') + "ソ" + std::string(3000, 'b'))},  // beyond one 1 KiB step
+       std::string(2000, 'a') + "ソ" + std::string(3000, 'b')},
   };
   for (const auto& c : cases) {
     StringConsole sink;

@@ -187,6 +187,46 @@ TEST(Writer, FailedWriteLeavesTheTargetAsItWas) {
   }
 }
 
+// Fails the sync of the new file, or only that of the directory after the
+// rename.
+class SyncFailingIo : public FileIo {
+ public:
+  explicit SyncFailingIo(int which) : which_(which) {}
+  int sync(int fd) override {
+    if (++syncs == which_) {
+      errno = EIO;
+      return -1;
+    }
+    return FileIo::sync(fd);
+  }
+  int syncs = 0;
+
+ private:
+  int which_;
+};
+
+TEST(Writer, ASyncThatFailsBeforeTheRenameKeepsTheOldFile) {
+  TempDir dir;
+  std::string target = dir.file("zel.com");
+  std::string old = test::standin_head() + "old";
+  write_file(target, old);
+  SyncFailingIo file_sync(1);
+  Outcome o = write_image(target, file_sync);
+  EXPECT_EQ(o.status, -2);
+  EXPECT_EQ(o.output, format(sjis(Text::kTargetCannotWrite), {target}));
+  EXPECT_EQ(o.reason, target + ": " + std::strerror(EIO));
+  EXPECT_EQ(read_file(target), old);
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});
+
+  // Once the rename is done the image is in place, whatever the sync of the
+  // directory says.
+  SyncFailingIo directory_sync(2);
+  Outcome after = write_image(target, directory_sync);
+  EXPECT_EQ(after.status, 0) << after.output;
+  EXPECT_EQ(directory_sync.syncs, 2);
+  EXPECT_EQ(read_file(target).size(), 14948u);
+}
+
 // No temporary file can be made beside the target: the run fails and says
 // why, and the target is never rewritten in place.
 class NoTempIo : public FileIo {

@@ -22,9 +22,22 @@ TEST(Pass, PhysicalLinesAndTheirNumbers) {
                              "0 " + long300.substr(0, 256) + " @zel.cfg:5", "0 b=2 @zel.cfg:6"}));
 }
 
-TEST(Pass, CtrlZEndsTheFile) {
-  Recording r = record("a=1\nb=2\x1a\nc=3\n");
-  EXPECT_EQ(r.of_pass(2), V{"0 a=1 @zel.cfg:1"});
+TEST(Pass, TextModeDropsCarriageReturnsAndEndsAtCtrlZ) {
+  const struct {
+    std::string file;
+    V statements;
+  } cases[] = {
+      {"a=1\nb=2\x1a\nc=3\n", {"0 a=1 @zel.cfg:1"}},
+      {"a=1\r\nb\r=2\r\n\r\nc=3\r\n", {"0 a=1 @zel.cfg:1", "0 b=2 @zel.cfg:2", "0 c=3 @zel.cfg:4"}},
+      // A zero byte ends a line's text: also where the line goes on past the
+      // 16 KiB the reader reads at once, and holds another zero there.
+      {"a=1" + std::string(1, '\0') + std::string(16384, 'x') + "yy" + std::string(1, '\0') + "zz\nb=2\n",
+       {"0 a=1 @zel.cfg:1", "0 b=2 @zel.cfg:2"}},
+  };
+  for (const auto& c : cases) {
+    Recording r = record(c.file);
+    EXPECT_EQ(r.of_pass(2), c.statements);
+  }
 }
 
 TEST(Pass, BothPassesSeeTheSameStatements) {
