@@ -22,6 +22,11 @@ std::string Result::block(Block b) const {
   return bytes ? std::string(*bytes) : std::string();
 }
 
+std::string Result::compiled_block(Block b) const {
+  auto bytes = ImageView(compiled).block(b);
+  return bytes ? std::string(*bytes) : std::string();
+}
+
 std::vector<CleanCompile>& clean_compiles() {
   static std::vector<CleanCompile> compiles;
   return compiles;
@@ -44,13 +49,11 @@ Result compile(const std::map<std::string, std::string>& files) {
   }
   r.output = out.text();
   const std::string head = standin_head();
-  r.image = head;
-  if (r.status == 0) {
-    std::array<uint8_t, kHeadSize> bytes;
-    std::copy(head.begin(), head.end(), bytes.begin());
-    r.image = serialize_image(bytes, compiler->tables);
-    clean_compiles().push_back({files, r.image});
-  }
+  std::array<uint8_t, kHeadSize> bytes;
+  std::copy(head.begin(), head.end(), bytes.begin());
+  r.compiled = serialize_image(bytes, compiler->tables);
+  r.image = r.status == 0 ? r.compiled : head;
+  if (r.status == 0) clean_compiles().push_back({files, r.image});
   return r;
 }
 

@@ -17,12 +17,15 @@ struct Result {
   int status = 0;
   std::string output;  // the console bytes from "[ Path 1 ]" on
   std::string image;   // the target file after the run
+  std::string compiled;  // the image of the tables, also where faults keep it from being written
   // "source line:code" for every diagnostic line, in order.
   std::vector<std::string> diagnostics() const;
   ImageView view() const { return ImageView(image); }
   // Element i of a word block (0 when outside).
   uint16_t word(Block b, uint32_t i = 0) const;
   std::string block(Block b) const;
+  // A block of `compiled`.
+  std::string compiled_block(Block b) const;
 };
 
 // Compiles `files` (the configuration is "zel.cfg") in memory, both passes

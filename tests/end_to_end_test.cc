@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -30,13 +31,15 @@ TEST(EndToEnd, StatusesAsTheSystemSeesThem) {
   write_file(dir.file("bad.cfg"), "*NOPE\n");
   write_file(dir.file("call.cfg"), "%undefined\n");
   write_file(dir.file("old.com"), std::string(463, 'x'));
+  std::filesystem::create_directory(dir.file("sub"));
+  write_file(dir.file("sub/zel.com"), test::standin_head());
   const struct {
     std::string args;
     int status;
   } cases[] = {
       {"-k -k -k -k", 255}, {"-?", 6}, {"-x", 6}, {"nothere.cfg", 4},
       {"call.cfg", 1},      {"bad.cfg", 1}, {"zel.cfg old.com", 254}, {"zel.cfg none.com", 254},
-      {"", 0},
+      {"sub", 4},  {"zel.cfg sub/zel.com", 0}, {"", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -46,6 +49,7 @@ TEST(EndToEnd, StatusesAsTheSystemSeesThem) {
   }
   EXPECT_EQ(read_file(dir.file("old.com")), std::string(463, 'x'));
   EXPECT_EQ(read_file(dir.file("zel.com")).size(), 14948u);
+  EXPECT_EQ(read_file(dir.file("sub/zel.com")), read_file(dir.file("zel.com")));
 }
 
 TEST(EndToEnd, OutputOfACleanRun) {

@@ -104,6 +104,17 @@ TEST(ProgramFile, NoTemporaryFileMeansNothingIsWritten) {
     EXPECT_TRUE(r.output.ends_with(cannot_create)) << test::utf8(r.output);
     EXPECT_NE(r.errors.find("Permission denied"), std::string::npos) << r.errors;
     EXPECT_TRUE(s.target() == s.old);
+
+    // A write bit that is not the caller's: the file cannot be opened for
+    // writing, whatever the directory allows.
+    ::chmod(s.dir.file("zel.com").c_str(), 0644);
+    ::chmod(s.dir.path().c_str(), 0777);
+    BinaryRun owner = run_shell(s.dir, "setpriv --reuid=65534 --regid=65534 --clear-groups " + kZelcust +
+                                           " zel.cfg zel.com");
+    ::chmod(s.dir.path().c_str(), 0755);
+    EXPECT_EQ(owner.status, 254) << owner.errors;
+    EXPECT_TRUE(owner.output.ends_with(format(sjis(Text::kTargetCannotOpen), {"zel.com"})));
+    EXPECT_TRUE(s.target() == s.old);
   } else if (::geteuid() != 0) {
     ::chmod(s.dir.path().c_str(), 0555);
     BinaryRun r = run_binary(s.dir, "zel.cfg zel.com");

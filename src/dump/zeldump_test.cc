@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -187,17 +188,93 @@ TEST(Zeldump, LongLinesStillFitTheReader) {
 
 TEST(Zeldump, ListsTheImage) {
   test::Result r = test::compile(
-      "*COLOR\nframe=7\n*MACRO\n>start\n>cp=[f1],^(c)%Copy\njump,cp\n*TREEDIR\nC=x\n");
+      "*COLOR\nframe=7\n*MACRO\n>start=[f2]%Top\n>cp=[f1],^(c)%Copy\njump,cp\n>u=()\n*TREEDIR\nC=x\n"
+      "*EXECNAME\n>g\n-*.TXT=edit\n*MENU\n>m=1,2,3,Title\n-Item\n*FUNCKEY\n>1=Cap\n");
+  ASSERT_EQ(r.status, 0) << test::utf8(r.output);
   std::string error;
   auto image = decode_image(r.image, error);
   ASSERT_TRUE(image) << error;
   StringConsole out;
   print_listing(*image, out);
   const std::string& text = out.text();
-  for (const char* expected : {"  frame = 7\n", "  item = 6  (default)\n", "     [ f1 ]\tlabel 1  help \"Copy\"\n",
-                               "    ^[ c ]\tlabel 1\n", "  0: label 0\n", "  1: label 1\n", "  2: jump,1\n",
-                               "    label 1 at 2\n", "  C: \"x\"\n", "comment file name \"dirq.dat\""})
+  for (const char* expected :
+       {"  macro_code_size 6, launch_text_size 5, menu_text_size 12, help_text_size 10, treedir_text_size 3\n",
+        "  frame = 7\n", "  item = 6  (default)\n", "     [ f1 ]\tlabel 1  help \"Copy\"\n",
+        "     [ f2 ]\tlabel 0  help \"Top\"\n", "    ^[ c ]\tlabel 1\n", "     [  ]\tlabel 2\n", "  0: label 0\n",
+        "  1: label 1\n", "  2: jump,1\n", "    label 1 at 2\n", "  C: \"x\"\n", "comment file name \"dirq.dat\"",
+        "  group 0 entry 0: \"*.TXT\" = \"edit\"\n", "  menu_current 0, menu_item_count 1\n",
+        "  menu 0: 1, 2, 3, \"Title\"\n", "    - \"Item\"\n", "  bank 1 slot 0: \"Cap\"\n"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// Configurations whose images only a careful --config brings back; the
+// round trip of every compiled image checks them.
+TEST(Zeldump, RecoversTheCornersOfTheLanguage) {
+  const char* configs[] = {
+      "*MACRO\n>a\n>b\n>c\n>d\n>e\n>f\n>g\n>h\n>i\n>j\njump,i\njump,j\n",  // indices 9 and 10
+      "*MACRO\n>a=[]]%close\n>b=)]\n",                                         // the ']' key
+      "*EXECNAME\n>g\n-=first\n-*.x=second\n",                                // an empty pattern at offset 0
+      "*MENU\n>m=,,5,third only\n-i\n",
+      "*COLOR\nframe=1\n",                                                    // no menus at all
+  };
+  for (const char* config : configs) {
+    SCOPED_TRACE(config);
+    test::Result r = test::compile(config);
+    ASSERT_EQ(r.status, 0) << test::utf8(r.output);
+    std::string error;
+    auto image = decode_image(r.image, error);
+    ASSERT_TRUE(image) << error;
+    RecoveredConfig recovered = recover_config(*image, r.image);
+    EXPECT_TRUE(recovered.problems.empty()) << testing::PrintToString(recovered.problems);
+  }
+}
+
+// Images that no configuration gives: each names what it cannot reproduce.
+TEST(Zeldump, NamesWhatADamagedImageHolds) {
+  const struct {
+    const char* config;
+    std::function<void(DecodedImage&)> damage;
+    const char* problem;  // part of one of the problems
+  } cases[] = {
+      {"*MACRO\n>a\nbeep\n>b\n",
+       [](DecodedImage& d) { d.tables->macro_entry_offsets[2] = d.tables->macro_entry_offsets[1]; },
+       "two labels share a record"},
+      {"*MACRO\n>a=[f1]%help\n", [](DecodedImage& d) { d.tables->help_text[2] = 0x1a; },
+       "help_text: holds a byte no statement can hold"},
+      {"*FUNCKEY\n>0=ab\n", [](DecodedImage& d) { d.tables->funckey_labels[1] = ','; },
+       "a caption holds ','"},
+      {"*EXECNAME\n>g\n-ab=c\n", [](DecodedImage& d) { d.tables->launch_patterns[1] = '='; },
+       "a pattern holds '='"},
+      {"*MENU\n>m=,,,t\n-ab\n", [](DecodedImage& d) { d.tables->menu_text[4] = '='; }, "an item holds '='"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    test::Result r = test::compile(c.config);
+    ASSERT_EQ(r.status, 0);
+    std::string error;
+    auto image = decode_image(r.image, error);
+    ASSERT_TRUE(image) << error;
+    c.damage(*image);
+    RecoveredConfig recovered = recover_config(*image, r.image);
+    EXPECT_NE(std::find_if(recovered.problems.begin(), recovered.problems.end(),
+                           [&](const std::string& p) { return p.find(c.problem) != std::string::npos; }),
+              recovered.problems.end())
+        << testing::PrintToString(recovered.problems);
+  }
+
+  // A reference to label 65535 or to group 7 is an index, only one of
+  // nothing the configuration has.
+  test::Result r = test::compile("*MACRO\n>a\njump,a\nextexec,g\n*EXECNAME\n>g\n");
+  std::string error;
+  auto image = decode_image(r.image, error);
+  ASSERT_TRUE(image) << error;
+  for (MacroRecord& record : image->records) {
+    if (kMacroCommands[record.code] == "jump") record.argument = "65535";
+    if (kMacroCommands[record.code] == "extexec") record.argument = "7";  // beyond the 5 groups
+  }
+  RecoveredConfig recovered = recover_config(*image, r.image);
+  EXPECT_FALSE(recovered.problems.empty());
+  for (const std::string& p : recovered.problems) EXPECT_EQ(p.find("is no label index"), std::string::npos) << p;
 }
 
 }  // namespace

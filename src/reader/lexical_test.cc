@@ -80,6 +80,11 @@ TEST(Lexical, CleansCommentsBlanksQuotesAndEscapes) {
       {"a ; comment", "a"},
       {"\"a;b\"", "a;b"},              // ';' inside quotes is kept by the cleaning
       {"\"\x83\x5c\"x\"", "\x83\x5cx"},  // a second byte 0x5C is no escape
+      // The lead bytes are 0x81-0x9F and 0xE0-0xFC; behind any other byte a
+      // backslash escapes.
+      {"\"\x80\\" "x\"", "\x80" "x"}, {"\"\x81\\" "x\"", "\x81\\" "x"}, {"\"\x9f\\" "x\"", "\x9f\\" "x"},
+      {"\"\xa0\\" "x\"", "\xa0" "x"}, {"\"\xdf\\" "x\"", "\xdf" "x"}, {"\"\xe0\\" "x\"", "\xe0\\" "x"},
+      {"\"\xfc\\" "x\"", "\xfc\\" "x"}, {"\"\xfd\\" "x\"", "\xfd" "x"},
       {"\"ab", "ab"},                  // an open quote runs to the end
       {"\"\\", ""},                   // an escape at the very end
   };

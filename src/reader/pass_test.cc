@@ -120,6 +120,24 @@ TEST(Pass, FilesThatIncludeEachOtherManyTimesAreCut) {
   EXPECT_LE(d.size(), 2u * 4 * (kBudget / config.size() + kIncludeDepth));
 }
 
+TEST(Pass, TheReadBudgetIsExact) {
+  // The budget counts every byte read; an #include reports error 39 once the
+  // pass has read that many.
+  const std::string config = "#include,sub.cfg\n";
+  const std::map<std::string, std::string> files = {{"zel.cfg", config}, {"sub.cfg", "s=1\n"}};
+  Recording spent = record(files, config.size());
+  EXPECT_EQ(spent.diagnostics(), (V{"zel.cfg:1:39", "zel.cfg:1:39"}));
+  Recording left = record(files, config.size() + 1);
+  EXPECT_TRUE(left.diagnostics().empty());
+  EXPECT_EQ(left.of_pass(2), V{"0 s=1 @sub.cfg:1"});
+}
+
+TEST(Pass, NothingReachesAHandlerUnderAnUnknownHeader) {
+  Recording r = record("*NOPE\nkey=#x\n#bad\nk=1\n*MENU\nm=1\n");
+  EXPECT_EQ(r.of_pass(2), V{"4 m=1 @zel.cfg:6"});
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:1:4", "zel.cfg:3:10", "zel.cfg:1:4", "zel.cfg:3:10"}));
+}
+
 TEST(Pass, ManyIncludesOfSmallFilesAreNoFault) {
   // 300 includes of one file, and 16 x 16 includes three levels deep.
   std::string many, top, middle, leaf = "*COLOR\nframe=1\n";

@@ -44,6 +44,10 @@ TEST(Strings, NamesOfVariables) {
       {"#string,p=C:x=1", "k='p'", "k=C"},
       {"#string,p=\"C:x\"", "k='p'", "k=C:x"},
       {"#string,v=1\n#string,v=2", "k='v'", "k=2"},
+      {"#string," + std::string(20, 'n') + "=x", "k='" + std::string(20, 'n') + "'", "k=x"},  // 20 bytes: fine
+      // A comment behind a reference does not count toward the line's length.
+      {"#string,v=" + std::string(199, 'v'), "k='v'" + std::string(50, 'x') + ";" + std::string(100, 'c'),
+       "k=" + std::string(199, 'v') + std::string(50, 'x')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.definitions);
@@ -171,6 +175,19 @@ TEST(Macros, DirectivesInsideABody) {
   EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:9:10", "zel.cfg:9:10"}));
 }
 
+TEST(Macros, NamesOfTwentyBytesAndSkipsThatRunOffTheBody) {
+  Recording twenty = record("#def," + std::string(20, 'm') + "\nx=1\n#enddef\n%" + std::string(20, 'm') + "\n");
+  EXPECT_TRUE(twenty.diagnostics().empty()) << twenty.output;
+  EXPECT_EQ(twenty.of_pass(2), V{"0 x=1 @zel.cfg:2"});
+
+  // An #if or #else in a body skips no further than the body's end.
+  for (const char* skip : {"#if,a,b", "#else"}) {
+    SCOPED_TRACE(skip);
+    Recording r = record(std::string("#def,m\n") + skip + "\nin=1\n#enddef\n%m\nafter=1\n");
+    EXPECT_EQ(r.of_pass(2), V{"0 after=1 @zel.cfg:6"});
+  }
+}
+
 TEST(Macros, Capacities) {
   std::string many;
   for (int i = 0; i < 2048; ++i) many += "#def,m" + std::to_string(i) + "\n#enddef\n";
@@ -183,6 +200,13 @@ TEST(Macros, Capacities) {
   Recording big = record("#def,m\n" + body + "#enddef\nafter=1\n%m\n");
   EXPECT_EQ(big.diagnostics(), V{"zel.cfg:1:35"});
   EXPECT_EQ(big.of_pass(2).size(), 1u + 160u);  // the lines that fit in 16384 bytes
+
+  // Empty lines are not stored, and take no room.
+  std::string spaced;
+  for (int i = 0; i < 160; ++i) spaced += "k=" + std::string(97, 'x') + "\n\n\n";
+  Recording fits = record("#def,m\n" + spaced + "#enddef\n%m\n");
+  EXPECT_TRUE(fits.diagnostics().empty());
+  EXPECT_EQ(fits.of_pass(2).size(), 160u);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ TEST(MacroCompiler, CommandRecords) {
     V diagnostics;
   } cases[] = {
       {"beep", std::string("\x1d\x00\x00", 3), {}},
+      {"end", std::string("\x01\x00\x00", 3), {}},
       {"message=a,b", std::string("\x1b" "b\x00\x00", 4), {}},
       {"jump,abc,loop", std::string("\x18" "abc,1\x00\x00", 8), {}},
       {"Jump,loop", std::string("", 0), {"zel.cfg:4:3"}},
@@ -99,6 +100,14 @@ TEST(MacroCompiler, StreamThatDoesNotFitReportsError24) {
   EXPECT_EQ(fits.word(Block::macro_code_size), 10240);
   test::Result beyond = compile("*MACRO\n>start\n" + lines + "message," + std::string(40, 'y') + "\n");
   EXPECT_EQ(beyond.diagnostics(), V{"zel.cfg:106:24"});
+
+  // A label line once the stream is full: its record lies beyond the block,
+  // and its entry offset behind the stream's end.
+  test::Result label = compile("*MACRO\n>start\n" + lines + "message," + std::string(39, 'y') + "\n>last\n");
+  ASSERT_EQ(label.status, 0) << label.output.substr(0, 200);
+  EXPECT_EQ(label.word(Block::macro_code_size), 10240);
+  EXPECT_EQ(label.word(Block::macro_entry_offsets, 1), 10240);
+  EXPECT_EQ(label.block(Block::macro_code), fits.block(Block::macro_code));
 }
 
 }  // namespace

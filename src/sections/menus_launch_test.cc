@@ -65,6 +65,7 @@ TEST(Menus, Capacities) {
   const std::string menus = test::numbered(">m", 0, 20);
   test::Result over = compile("*MENU\n" + menus + ">x=1,2,3,t\n-item\n");
   EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:21:15", "zel.cfg:22:15", "zel.cfg:22:17"}));
+  EXPECT_EQ(over.compiled_block(Block::menu_text), std::string(21, '\0'));  // 20 empty titles
 }
 
 TEST(Launch, WorkedExample) {
@@ -113,6 +114,8 @@ TEST(Launch, Capacities) {
   const std::string groups = test::numbered(">g", 0, 5);
   test::Result over = compile("*EXECNAME\n" + groups + ">x\n-p=c\n");
   EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:6:16", "zel.cfg:7:16", "zel.cfg:7:18"}));
+  EXPECT_EQ(over.compiled_block(Block::launch_text), "");
+  EXPECT_EQ(over.compiled_block(Block::launch_patterns), std::string(7200, '\0'));
 }
 
 }  // namespace
