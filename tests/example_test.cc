@@ -1,9 +1,9 @@
 // The bundled example compiles cleanly and carries what it says.
 #include <gtest/gtest.h>
 
+#include "compile_fixture.h"
 #include "image/items.h"
 #include "sections/key_bindings.h"
-#include "compile_fixture.h"
 #include "test_support.h"
 
 namespace zel {

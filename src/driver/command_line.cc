@@ -1,8 +1,8 @@
 #include "driver/command_line.h"
 
+#include "base/exit_status.h"
 #include "base/format.h"
 #include "base/messages.h"
-#include "base/exit_status.h"
 
 namespace zel {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/messages.h"
 #include "base/exit_status.h"
+#include "base/messages.h"
 
 namespace zel {
 namespace {

@@ -4,11 +4,11 @@
 #include <memory>
 #include <new>
 
-#include "base/format.h"
-#include "driver/command_line.h"
-#include "compile/compiler.h"
-#include "base/messages.h"
 #include "base/exit_status.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "compile/compiler.h"
+#include "driver/command_line.h"
 #include "driver/key_list.h"
 #include "driver/writer.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/exit_status.h"
 #include "base/format.h"
 #include "base/messages.h"
-#include "base/exit_status.h"
 #include "image/image.h"
 #include "image/layout.h"
 

@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/messages.h"
 #include "base/exit_status.h"
+#include "base/messages.h"
 #include "test_support.h"
 
 namespace zel {

@@ -4,10 +4,10 @@
 #include <map>
 #include <optional>
 
+#include "base/decimal.h"
+#include "base/sjis.h"
 #include "image/items.h"
 #include "image/keys.h"
-#include "base/sjis.h"
-#include "base/decimal.h"
 #include "image/macro_commands.h"
 
 namespace zel {

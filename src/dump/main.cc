@@ -13,9 +13,9 @@
 
 #include "base/console.h"
 #include "dump/config_writer.h"
+#include "dump/listing.h"
 #include "dump/self_check.h"
 #include "image/image.h"
-#include "dump/listing.h"
 #include "image/layout.h"
 #include "image/tables.h"
 

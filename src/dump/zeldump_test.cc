@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "compile_fixture.h"
 #include "dump/config_writer.h"
+#include "dump/listing.h"
 #include "dump/self_check.h"
 #include "image/image.h"
-#include "dump/listing.h"
 #include "image/macro_commands.h"
 #include "image/words.h"
 #include "reader/text_file.h"
-#include "compile_fixture.h"
 #include "test_support.h"
 
 namespace zel {

@@ -1,9 +1,9 @@
 // *MENU and *EXECNAME.
 #include <gtest/gtest.h>
 
+#include "compile_fixture.h"
 #include "sections/launch.h"
 #include "sections/menus.h"
-#include "compile_fixture.h"
 #include "test_support.h"
 
 namespace zel {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "base/diagnostics.h"
-#include "image/tables.h"
 #include "base/name_registry.h"
+#include "image/tables.h"
 #include "reader/statement.h"
 
 namespace zel {

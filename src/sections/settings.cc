@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "image/items.h"
 #include "base/decimal.h"
+#include "image/items.h"
 
 namespace zel {
 
