@@ -40,6 +40,17 @@ class RoundTrip : public testing::Environment {
 };
 const auto* const kRoundTrip = testing::AddGlobalTestEnvironment(new RoundTrip);
 
+// What zeldump --config makes of a compiled image.
+RecoveredConfig recover(const test::Result& r) {
+  std::string error;
+  auto image = decode_image(r.image, error);
+  if (!image) {
+    ADD_FAILURE() << error;
+    return {};
+  }
+  return recover_config(*image, r.image);
+}
+
 TEST(Zeldump, EncodesTextsThatCleanBackToThemselves) {
   std::string out;
   EXPECT_TRUE(encode_text("a b\"c'd\\e:", out));
@@ -55,10 +66,7 @@ TEST(Zeldump, EncodesTextsThatCleanBackToThemselves) {
 TEST(Zeldump, RecoversTheLayersOfTheCommentFileName) {
   test::Result r = test::compile("*OTHER\ncmtfile=abcdefghij\ncmtfile=xy\ncmtfile=12\n");
   ASSERT_EQ(r.status, 0);
-  std::string error;
-  auto image = decode_image(r.image, error);
-  ASSERT_TRUE(image) << error;
-  RecoveredConfig recovered = recover_config(*image, r.image);
+  RecoveredConfig recovered = recover(r);
   EXPECT_TRUE(recovered.problems.empty());
   EXPECT_NE(recovered.text.find("cmtfile=12\n"), std::string::npos);
 }
@@ -175,10 +183,7 @@ TEST(Zeldump, LongLinesStillFitTheReader) {
   }
   test::Result r = test::compile(config);
   ASSERT_EQ(r.status, 0) << test::utf8(r.output);
-  std::string error;
-  auto image = decode_image(r.image, error);
-  ASSERT_TRUE(image) << error;
-  RecoveredConfig recovered = recover_config(*image, r.image);
+  RecoveredConfig recovered = recover(r);
   EXPECT_TRUE(recovered.problems.empty()) << testing::PrintToString(recovered.problems);
   for (size_t start = 0, end; start < recovered.text.size(); start = end + 1) {
     end = recovered.text.find('\n', start);
@@ -221,10 +226,7 @@ TEST(Zeldump, RecoversTheCornersOfTheLanguage) {
     SCOPED_TRACE(config);
     test::Result r = test::compile(config);
     ASSERT_EQ(r.status, 0) << test::utf8(r.output);
-    std::string error;
-    auto image = decode_image(r.image, error);
-    ASSERT_TRUE(image) << error;
-    RecoveredConfig recovered = recover_config(*image, r.image);
+    RecoveredConfig recovered = recover(r);
     EXPECT_TRUE(recovered.problems.empty()) << testing::PrintToString(recovered.problems);
   }
 }
