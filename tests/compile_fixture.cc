@@ -39,10 +39,7 @@ Result compile(const std::map<std::string, std::string>& files) {
   auto compiler = std::make_unique<Compiler>(out, memory);
   Result r;
   try {
-    out.write(sjis(Text::kPath1));
-    compiler->run_pass(PassNo::one, "zel.cfg");
-    out.write(sjis(Text::kPath2));
-    compiler->run_pass(PassNo::two, "zel.cfg");
+    compiler->run_two_passes("zel.cfg", [&](PassNo pass) { print_pass_line(pass, out); });
     r.status = static_cast<int>(compiler->diag.error_flag() ? ExitStatus::diagnostics : ExitStatus::written);
   } catch (const InputStop& stop) {
     r.status = static_cast<int>(report_input_stop(stop, out, err));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/console.h"
@@ -21,13 +22,14 @@ class Compiler {
   Compiler(Console& out, FileOpener& files, uint64_t read_budget = kReadBudget)
       : diag(out), sections(tables, diag), reader(diag, files, sections, read_budget) {}
 
-  // One pass over the configuration file. A fatal fault throws InputStop.
-  void run_pass(PassNo pass, const std::string& input) { reader.run_pass(pass, input); }
-
-  // Both passes, with nothing printed between them.
-  void run_two_passes(const std::string& input) {
-    run_pass(PassNo::one, input);
-    run_pass(PassNo::two, input);
+  // Pass 1 and pass 2 over the configuration file, `before_pass` told of
+  // each before it starts (the program prints its progress lines there). A
+  // fatal fault throws InputStop.
+  void run_two_passes(const std::string& input, const std::function<void(PassNo)>& before_pass = {}) {
+    for (PassNo pass : {PassNo::one, PassNo::two}) {
+      if (before_pass) before_pass(pass);
+      reader.run_pass(pass, input);
+    }
   }
 
   Diagnostics diag;

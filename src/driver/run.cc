@@ -34,6 +34,10 @@ void print_no_memory(Console& out) {
 
 }  // namespace
 
+void print_pass_line(PassNo pass, Console& out) {
+  out.write(sjis(pass == PassNo::one ? Text::kPath1 : Text::kPath2));
+}
+
 ExitStatus report_input_stop(const InputStop& stop, Console& out, Console& err) {
   using Kind = InputStop::Kind;
   switch (stop.kind) {
@@ -66,10 +70,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     // The tables are taken before the command line is read.
     compiler = std::make_unique<Compiler>(out, platform.files, platform.read_budget);
     settings = read_command_line(args, out);
-    out.write(sjis(Text::kPath1));
-    compiler->run_pass(PassNo::one, settings.input);
-    out.write(sjis(Text::kPath2));
-    compiler->run_pass(PassNo::two, settings.input);
+    compiler->run_two_passes(settings.input, [&](PassNo pass) { print_pass_line(pass, out); });
     if (compiler->diag.error_flag()) return static_cast<int>(ExitStatus::diagnostics);
     // Everything printed so far must have reached standard output before the
     // target changes: a run whose output is lost writes nothing.

@@ -28,6 +28,9 @@ struct Platform {
 // are seen as their low 8 bits).
 int run(const std::vector<std::string>& args, Platform& platform);
 
+// The progress line of a pass: "[ Path 1 ]" or "[ Path 2 ]".
+void print_pass_line(PassNo pass, Console& out);
+
 // What a fault of the input prints (its text on `out`, the system's reason
 // on `err`), and the exit status it ends the run with.
 ExitStatus report_input_stop(const InputStop& stop, Console& out, Console& err);

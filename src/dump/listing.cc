@@ -24,10 +24,11 @@ class Listing {
 
   void sizes() {
     line("[ sizes ]");
-    line("  macro_code_size " + std::to_string(t_.macro_code_size) + ", launch_text_size " +
-         std::to_string(t_.launch_text_size) + ", menu_text_size " + std::to_string(t_.menu_text_size) +
-         ", help_text_size " + std::to_string(t_.help_text_size) + ", treedir_text_size " +
-         std::to_string(t_.treedir_text_size));
+    const TextSizes sizes = text_sizes(t_);
+    std::string s;
+    for (const auto& [word, member] : kSizeWords)
+      s += (s.empty() ? "  " : ", ") + std::string(spec(word).name) + " " + std::to_string(sizes.*member);
+    line(s);
   }
 
   void settings() {

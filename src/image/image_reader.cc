@@ -35,21 +35,18 @@ std::optional<uint16_t> ImageView::word_at(uint32_t offset) const {
 }
 
 std::optional<TextSizes> ImageView::sizes() const {
-  TextSizes s;
-  auto m = word_at(block_offset(Block::macro_code_size));
-  auto l = word_at(block_offset(Block::launch_text_size));
-  auto n = word_at(block_offset(Block::menu_text_size));
-  auto h = word_at(block_offset(Block::help_text_size));
-  if (!m || !l || !n || !h) return std::nullopt;
-  s.macro_code = *m;
-  s.launch_text = *l;
-  s.menu_text = *n;
-  s.help_text = *h;
-  // treedir_text_size stands behind the variable blocks it does not depend on.
-  auto t = word_at(block_offset(Block::treedir_text_size, s));
-  if (!t) return std::nullopt;
-  s.treedir_text = *t;
-  return s;
+  // Each size word stands behind the blocks it does not depend on.
+  TextSizes sizes;
+  uint32_t offset = kImageStart;
+  for (const BlockSpec& s : kLayout) {
+    if (is_size_word(s.id)) {
+      const std::optional<uint16_t> w = word_at(offset);
+      if (!w) return std::nullopt;
+      sizes.set(s.id, *w);
+    }
+    offset += block_bytes(s, sizes);
+  }
+  return sizes;
 }
 
 std::optional<std::string_view> ImageView::block(Block b) const {

@@ -56,8 +56,9 @@ BlockData block_data(const Tables& t, Block b) { return block_data_of(t, b); }
 MutableBlockData block_data(Tables& t, Block b) { return block_data_of(t, b); }
 
 TextSizes text_sizes(const Tables& t) {
-  return {t.macro_code_size, t.launch_text_size, t.menu_text_size, t.treedir_text_size,
-          t.help_text_size};
+  TextSizes sizes;
+  for (const auto& [word, member] : kSizeWords) sizes.*member = block_data(t, word).words[0];
+  return sizes;
 }
 
 }  // namespace zel

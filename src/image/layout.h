@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "image/tables.h"
 
@@ -104,21 +105,40 @@ static_assert(layout_in_block_order());
 
 constexpr const BlockSpec& spec(Block b) { return kLayout[static_cast<int>(b)]; }
 
-// The lengths of the five text blocks, indexed by their size word's block.
+// The lengths of the five text blocks, each under its size word.
 struct TextSizes {
   uint32_t macro_code = 0, launch_text = 0, menu_text = 0, treedir_text = 0, help_text = 0;
 
-  constexpr uint32_t of(Block size_word) const {
-    switch (size_word) {
-      case Block::macro_code_size: return macro_code;
-      case Block::launch_text_size: return launch_text;
-      case Block::menu_text_size: return menu_text;
-      case Block::treedir_text_size: return treedir_text;
-      case Block::help_text_size: return help_text;
-      default: return 0;
-    }
-  }
+  constexpr uint32_t of(Block size_word) const;
+  constexpr void set(Block size_word, uint32_t value);
 };
+
+// The five size words in the order of the image, each with the member of
+// TextSizes that holds its value: the one list of them.
+inline constexpr std::array<std::pair<Block, uint32_t TextSizes::*>, 5> kSizeWords = {{
+    {Block::macro_code_size, &TextSizes::macro_code},
+    {Block::launch_text_size, &TextSizes::launch_text},
+    {Block::menu_text_size, &TextSizes::menu_text},
+    {Block::help_text_size, &TextSizes::help_text},
+    {Block::treedir_text_size, &TextSizes::treedir_text},
+}};
+
+constexpr bool is_size_word(Block b) {
+  for (const auto& [word, member] : kSizeWords)
+    if (word == b) return true;
+  return false;
+}
+
+constexpr uint32_t TextSizes::of(Block size_word) const {
+  for (const auto& [word, member] : kSizeWords)
+    if (word == size_word) return this->*member;
+  return 0;
+}
+
+constexpr void TextSizes::set(Block size_word, uint32_t value) {
+  for (const auto& [word, member] : kSizeWords)
+    if (word == size_word) this->*member = value;
+}
 
 // Bytes a block takes in the image.
 constexpr uint32_t block_bytes(const BlockSpec& s, const TextSizes& sizes) {
