@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "base/format.h"
 #include "base/messages.h"
 #include "driver/run.h"
+#include "reader/files.h"
 #include "image/layout.h"
 #include "test_support.h"
 
@@ -192,6 +194,43 @@ TEST(ProgramFile, AConfigurationFromAPipeOrAFifoIsReadOnce) {
   BinaryRun included = run_shell(s.dir, "cat zel.cfg | " + kZelcust + " top.cfg zel.com");
   EXPECT_EQ(included.status, 0) << included.errors;
   EXPECT_TRUE(s.target() == image);
+}
+
+TEST(ProgramFile, APipeIsKeptInAFileWithoutAName) {
+  // Read through /proc/self/fd, the pipe is read once; the only descriptor
+  // the opener keeps is its unnamed copy.
+  auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+  };
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const std::string text = "a=1\n";
+  ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fds[1]);
+  const auto before = open_descriptors();
+  {
+    DiskFiles files;
+    for (int open = 0; open < 2; ++open) {
+      int error = 0;
+      auto source = files.open("/proc/self/fd/" + std::to_string(fds[0]), error);
+      ASSERT_TRUE(source) << std::strerror(error);
+      char buf[16];
+      EXPECT_EQ(source->read(buf, sizeof buf), static_cast<ssize_t>(text.size()));
+    }
+    EXPECT_EQ(open_descriptors(), before + 1);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+  ::close(fds[0]);
+
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  Example s;
+  TempDir spool;
+  BinaryRun r = run_shell(s.dir, "cat zel.cfg | TMPDIR='" + spool.path() + "' " + kStrace +
+                                     " -o trace.txt -e trace=openat,unlink,unlinkat " + kZelcust + " /dev/stdin zel.com");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::string trace = read_file(s.dir.file("trace.txt"));
+  EXPECT_NE(trace.find("O_TMPFILE"), std::string::npos);
+  EXPECT_EQ(trace.find("zelcust-spool"), std::string::npos);
 }
 
 TEST(ProgramFile, AFileThatIsNotRegularIsKeptUpToABound) {

@@ -86,6 +86,14 @@ TEST(Zeldump, RefusesDamagedFiles) {
   bad_mark[kVersionMarkOffset] = 'Z';
   std::string bad_banner = good;
   bad_banner[470] = '?';
+  // macro_code is 0 (label a), 0x1d 0 (beep), 0 (the end).
+  auto set_bytes = [](std::string s, uint32_t offset, std::string_view bytes) {
+    s.replace(offset, bytes.size(), bytes);
+    return s;
+  };
+  const uint32_t code = block_offset(Block::macro_code, sizes);
+  const uint32_t tree = block_offset(Block::treedir_text, sizes);
+  const uint32_t help = block_offset(Block::help_text, sizes);
   const struct {
     const char* what;
     std::string file;
@@ -101,6 +109,10 @@ TEST(Zeldump, RefusesDamagedFiles) {
       {"help offset outside", set_word(good, help_offsets + 2 * 392, 500), "help_offsets: entry 392"},
       {"title offset outside", set_word(good, titles, 4000), "menu_title_offsets: entry 0"},
       {"head only", good.substr(0, 463), "no custom data image"},
+      {"unterminated record", set_bytes(good, code + 2, "xy"), "macro_code: the record at offset 1 is not terminated"},
+      {"code 85", set_bytes(good, code + 1, "\x55"), "macro_code: the record at offset 1 has no command of code 85"},
+      {"no zero in treedir_text", set_bytes(good, tree, "x"), "treedir_text: does not begin and end with a zero byte"},
+      {"help_text starts with a byte", set_bytes(good, help, "x"), "help_text: does not begin and end"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
