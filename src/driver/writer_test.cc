@@ -471,13 +471,19 @@ TEST(Writer, TellsHowManyNamesTheReplacedFileHad) {
 TEST(Writer, TheTemporaryFileIsKnownExactlyWhileItExists) {
   // What a signal handler sees: the name of a file that exists, with the
   // signals blocked while it changes.
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, nullptr, &before);
   struct TrackingIo : FileIo {
     std::vector<std::string> seen;
+    const sigset_t* before = nullptr;
     void track_temp(int d, const char* name) override {
+      // The three signals are blocked, and nothing else is.
       sigset_t blocked;
       sigprocmask(SIG_BLOCK, nullptr, &blocked);
-      EXPECT_TRUE(sigismember(&blocked, SIGINT) && sigismember(&blocked, SIGTERM) &&
-                  sigismember(&blocked, SIGHUP));
+      for (int sig = 1; sig < NSIG; ++sig) {
+        const bool ending = sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
+        EXPECT_EQ(sigismember(&blocked, sig) == 1, ending || sigismember(before, sig) == 1) << sig;
+      }
       struct stat st;
       if (name) {
         EXPECT_EQ(::fstatat(d, name, &st, 0), 0) << name;
@@ -500,6 +506,7 @@ TEST(Writer, TheTemporaryFileIsKnownExactlyWhileItExists) {
       }
     } failing;
     failing.budget = budget;
+    failing.before = &before;
     Outcome o = write_image(target, failing);
     EXPECT_EQ(o.status, budget == SIZE_MAX ? 0 : -2);
     ASSERT_EQ(failing.seen.size(), 2u);

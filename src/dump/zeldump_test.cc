@@ -222,6 +222,10 @@ TEST(Zeldump, ListsTheImage) {
         "  group 0 entry 0: \"*.TXT\" = \"edit\"\n", "  menu_current 0, menu_item_count 1\n",
         "  menu 0: 1, 2, 3, \"Title\"\n", "    - \"Item\"\n", "  bank 1 slot 0: \"Cap\"\n"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  // Unused entries are left out.
+  const size_t launch = text.find("[ *EXECNAME ]\n"), menus = text.find("[ *MENU ]\n");
+  ASSERT_LT(launch, menus);
+  EXPECT_EQ(text.substr(launch, menus - launch), "[ *EXECNAME ]\n  group 0 entry 0: \"*.TXT\" = \"edit\"\n");
 }
 
 // Configurations whose images only a careful --config brings back; the
