@@ -383,6 +383,14 @@ TEST(Writer, ChainsOfRelativeLinksLeadToTheFile) {
   EXPECT_EQ(read_file(dir.file("a/b/zel.com")).size(), 14948u);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("two")));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("a/one")));
+
+  // A link's text longer than the first buffer it is read into.
+  std::string padded;
+  for (int i = 0; i < 150; ++i) padded += "./";
+  std::filesystem::create_symlink(padded + "a/b/zel.com", dir.file("long"));
+  write_file(dir.file("a/b/zel.com"), test::standin_head());
+  EXPECT_EQ(write_image(dir.file("long")).status, 0);
+  EXPECT_EQ(read_file(dir.file("a/b/zel.com")).size(), 14948u);
 }
 
 TEST(Writer, OwnerGroupAndSpecialModeBitsAreKept) {
