@@ -106,6 +106,9 @@ TEST(Lexical, SmallTextOperations) {
   EXPECT_FALSE(is_macro_call(" \t"));
 
   EXPECT_TRUE(equal_ignoring_case("*color", "*COLOR"));
+  EXPECT_TRUE(equal_ignoring_case("az", "AZ"));  // both ends of the letters
+  EXPECT_TRUE(equal_ignoring_case("AZ", "az"));
+  EXPECT_FALSE(equal_ignoring_case("`", "@"));  // the bytes beside them do not fold
   EXPECT_FALSE(equal_ignoring_case("{", "["));  // only a-z fold
 }
 
