@@ -222,6 +222,39 @@ TEST(ProgramFile, APipeIsKeptInAFileWithoutAName) {
   EXPECT_EQ(open_descriptors(), before);
   ::close(fds[0]);
 
+  // A directory is no file to read, and leaves no descriptor open.
+  const auto without_pipe = open_descriptors();
+  {
+    DiskFiles files;
+    int error = 0;
+    EXPECT_FALSE(files.open("/tmp", error));
+    EXPECT_EQ(error, EISDIR);
+  }
+  EXPECT_EQ(open_descriptors(), without_pipe);
+
+  // The bound holds exactly: a pipe of as many bytes as it allows is kept,
+  // one byte more is too large.
+  for (size_t size : {size_t{1000}, size_t{1001}}) {
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string bytes(size, 'b');
+    ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(size));
+    ::close(fds[1]);
+    DiskFiles files(1000);
+    int error = 0;
+    auto source = files.open("/proc/self/fd/" + std::to_string(fds[0]), error);
+    ASSERT_TRUE(source);
+    char buf[2000];
+    errno = 0;
+    const ssize_t got = source->read(buf, sizeof buf);
+    if (size == 1000) {
+      EXPECT_EQ(got, 1000);
+    } else {
+      EXPECT_EQ(got, -1);
+      EXPECT_EQ(errno, EFBIG);
+    }
+    ::close(fds[0]);
+  }
+
   if (!have("strace")) GTEST_SKIP() << "strace is not installed";
   Example s;
   TempDir spool;
@@ -231,6 +264,27 @@ TEST(ProgramFile, APipeIsKeptInAFileWithoutAName) {
   const std::string trace = read_file(s.dir.file("trace.txt"));
   EXPECT_NE(trace.find("O_TMPFILE"), std::string::npos);
   EXPECT_EQ(trace.find("zelcust-spool"), std::string::npos);
+}
+
+TEST(ProgramFile, APipeThatCannotBeKeptIsAReadError) {
+  // No room where the pipe's bytes would be kept: status 4, nothing written.
+  Example s;
+  SmallFs fs("size=16k");
+  if (!fs.ok) GTEST_SKIP() << "cannot mount a tmpfs: " << fs.why;
+  write_file(s.dir.file("big.cfg"), read_file(s.dir.file("zel.cfg")) + std::string(100000, ';') + "\n");
+  BinaryRun r = run_shell(s.dir, "cat big.cfg | TMPDIR='" + fs.path() + "' " + kZelcust + " /dev/stdin zel.com");
+  EXPECT_EQ(r.status, 4) << r.errors;
+  EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kFileCannotRead), {"/dev/stdin"}))) << test::utf8(r.output);
+  EXPECT_EQ(r.errors, "zelcust: /dev/stdin: " + std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_TRUE(s.target() == s.old);
+}
+
+TEST(ProgramFile, ADirectoryIsNoConfiguration) {
+  Example s;
+  BinaryRun r = run_binary(s.dir, ". zel.com");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kFileNotFound), {"."}))) << test::utf8(r.output);
+  EXPECT_EQ(r.errors, "zelcust: .: " + std::string(std::strerror(EISDIR)) + "\n");
 }
 
 TEST(ProgramFile, AFileThatIsNotRegularIsKeptUpToABound) {

@@ -222,6 +222,10 @@ TEST(Zeldump, ListsTheImage) {
         "  group 0 entry 0: \"*.TXT\" = \"edit\"\n", "  menu_current 0, menu_item_count 1\n",
         "  menu 0: 1, 2, 3, \"Title\"\n", "    - \"Item\"\n", "  bank 1 slot 0: \"Cap\"\n"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  for (const char* header : {"[ sizes ]\n", "[ *COLOR ]\n", "[ *OTHER ]\n", "[ key bindings ]\n",
+                             "[ *MACRO: macro_code ]\n", "[ *FUNCKEY ]\n"})
+    EXPECT_NE(text.find(header), std::string::npos) << header;
+  EXPECT_TRUE(text.ends_with("[ *TREEDIR ]\n  C: \"x\"\n")) << text.substr(text.size() - 100);
   // Unused entries are left out.
   const size_t launch = text.find("[ *EXECNAME ]\n"), menus = text.find("[ *MENU ]\n");
   ASSERT_LT(launch, menus);

@@ -25,7 +25,7 @@ class LineSource {
   // `headers_and_directives_only` it passes over lines that can hold neither
   // (no '*', '#' or string reference): where no handler wants a statement,
   // they would do nothing.
-  bool next_statement(TextFile& file, std::string& line, bool headers_and_directives_only = false);
+  bool next_statement(TextFile& file, std::string& line, bool headers_and_directives_only);
 
   // The next line for a directive that reads lines by itself (the #if and
   // #else skips): the next body line while a replay runs (false when the body
