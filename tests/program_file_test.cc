@@ -184,7 +184,7 @@ TEST(ProgramFile, AConfigurationFromAPipeOrAFifoIsReadOnce) {
 
   write_file(s.dir.file("zel.com"), s.old);
   ASSERT_EQ(::mkfifo(s.dir.file("fifo.cfg").c_str(), 0644), 0);
-  BinaryRun fifo = run_shell(s.dir, "cat zel.cfg > fifo.cfg & " + kZelcust + " fifo.cfg zel.com; wait");
+  BinaryRun fifo = run_shell(s.dir, "cat zel.cfg > fifo.cfg & " + kZelcust + " fifo.cfg zel.com; s=$?; wait; exit $s");
   EXPECT_EQ(fifo.status, 0) << fifo.errors;
   EXPECT_TRUE(s.target() == image);
 
@@ -277,6 +277,36 @@ TEST(ProgramFile, APipeThatCannotBeKeptIsAReadError) {
   EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kFileCannotRead), {"/dev/stdin"}))) << test::utf8(r.output);
   EXPECT_EQ(r.errors, "zelcust: /dev/stdin: " + std::string(std::strerror(ENOSPC)) + "\n");
   EXPECT_TRUE(s.target() == s.old);
+}
+
+TEST(ProgramFile, AReadErrorOnAPipeIsOneToo) {
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  Example s;
+  ASSERT_EQ(::mkfifo(s.dir.file("fifo.cfg").c_str(), 0644), 0);
+  BinaryRun r = run_shell(s.dir, "cat zel.cfg > fifo.cfg & " + kStrace + " -o /dev/null -P '" + s.dir.file("fifo.cfg") +
+                                     "' -e inject=read:error=EIO:when=1 " + kZelcust + " fifo.cfg zel.com; s=$?; wait; exit $s");
+  EXPECT_EQ(r.status, 4) << r.errors;
+  EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kFileCannotRead), {"fifo.cfg"}))) << test::utf8(r.output);
+  EXPECT_TRUE(s.target() == s.old);
+}
+
+TEST(ProgramFile, AnotherUserKeepsTheGroupItMayKeep) {
+  // A user who is not the file's owner but in its group: the new file is
+  // the user's, and keeps the group.
+  if (::geteuid() != 0 || !have("setpriv")) GTEST_SKIP() << "runs as another user: needs root and setpriv";
+  Example s;
+  ASSERT_EQ(::chown(s.dir.file("zel.com").c_str(), 0, 4321), 0);
+  ASSERT_EQ(::chmod(s.dir.file("zel.com").c_str(), 0664), 0);
+  ::chmod(s.dir.path().c_str(), 0777);
+  BinaryRun r = run_shell(s.dir, "setpriv --reuid=65534 --regid=65534 --groups=4321 " + kZelcust + " zel.cfg zel.com");
+  ::chmod(s.dir.path().c_str(), 0755);
+  EXPECT_EQ(r.status, 0) << r.errors;
+  struct stat st;
+  ASSERT_EQ(::stat(s.dir.file("zel.com").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 4321u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_TRUE(s.target() == s.image());
 }
 
 TEST(ProgramFile, ADirectoryIsNoConfiguration) {
