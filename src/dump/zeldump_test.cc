@@ -122,6 +122,17 @@ TEST(Zeldump, RefusesDamagedFiles) {
   }
   std::string error;
   EXPECT_TRUE(decode_image(good, error)) << error;
+
+  // A text block without any zero byte is named as such, not by the
+  // offsets that would point into it.
+  test::Result plain = test::compile("*COLOR\nframe=1\n");
+  ASSERT_EQ(plain.status, 0);
+  for (Block b : {Block::menu_text, Block::treedir_text, Block::help_text}) {
+    std::string file = plain.image;
+    file[block_offset(b, *ImageView(file).sizes())] = 'x';
+    EXPECT_FALSE(decode_image(file, error));
+    EXPECT_EQ(error, std::string(spec(b).name) + ": does not begin and end with a zero byte");
+  }
 }
 
 TEST(Zeldump, SaysWhatNoConfigurationCanProduce) {
