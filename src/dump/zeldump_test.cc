@@ -243,6 +243,19 @@ TEST(Zeldump, ListsTheImage) {
   EXPECT_EQ(text.substr(launch, menus - launch), "[ *EXECNAME ]\n  group 0 entry 0: \"*.TXT\" = \"edit\"\n");
 }
 
+TEST(Zeldump, ListsTheLabelsOfARecordAndNoMore) {
+  // A label record at offset 119, and launch_text (which follows the entry
+  // offsets in the tables) beginning with bytes that read 120 as a word.
+  test::Result r = test::compile("*MACRO\n>a\nmessage," + std::string(116, 'm') + "\n>b\n*EXECNAME\n>g\n-*.x=x\n");
+  ASSERT_EQ(r.status, 0) << test::utf8(r.output);
+  std::string error;
+  auto image = decode_image(r.image, error);
+  ASSERT_TRUE(image) << error;
+  StringConsole out;
+  print_listing(*image, out);
+  EXPECT_NE(out.text().find("  119: label 2\n"), std::string::npos) << out.text().substr(0, 2000);
+}
+
 // Configurations whose images only a careful --config brings back; the
 // round trip of every compiled image checks them.
 TEST(Zeldump, RecoversTheCornersOfTheLanguage) {
