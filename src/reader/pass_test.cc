@@ -33,6 +33,8 @@ TEST(Pass, TextModeDropsCarriageReturnsAndEndsAtCtrlZ) {
       // 16 KiB the reader reads at once, and holds another zero there.
       {"a=1" + std::string(1, '\0') + std::string(16384, 'x') + "yy" + std::string(1, '\0') + "zz\nb=2\n",
        {"0 a=1 @zel.cfg:1", "0 b=2 @zel.cfg:2"}},
+      // A line across the 16 KiB read boundary is whole.
+      {";" + std::string(16298, 'x') + "\nk=" + std::string(200, 'y') + "\n", {"0 k=" + std::string(200, 'y') + " @zel.cfg:2"}},
   };
   for (const auto& c : cases) {
     Recording r = record(c.file);
