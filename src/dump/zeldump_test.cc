@@ -51,6 +51,19 @@ RecoveredConfig recover(const test::Result& r) {
   return recover_config(*image, r.image);
 }
 
+// zeldump's listing of a compiled image.
+std::string listing_of(const test::Result& r) {
+  std::string error;
+  auto image = decode_image(r.image, error);
+  if (!image) {
+    ADD_FAILURE() << error;
+    return {};
+  }
+  StringConsole out;
+  print_listing(*image, out);
+  return out.text();
+}
+
 TEST(Zeldump, EncodesTextsThatCleanBackToThemselves) {
   std::string out;
   EXPECT_TRUE(encode_text("a b\"c'd\\e:", out));
@@ -219,12 +232,7 @@ TEST(Zeldump, ListsTheImage) {
       "*COLOR\nframe=7\n*MACRO\n>start=[f2]%Top\n>cp=[f1],^(c)%Copy\njump,cp\n>u=()\n*TREEDIR\nC=x\n"
       "*EXECNAME\n>g\n-*.TXT=edit\n*MENU\n>m=1,2,3,Title\n-Item\n*FUNCKEY\n>1=Cap\n");
   ASSERT_EQ(r.status, 0) << test::utf8(r.output);
-  std::string error;
-  auto image = decode_image(r.image, error);
-  ASSERT_TRUE(image) << error;
-  StringConsole out;
-  print_listing(*image, out);
-  const std::string& text = out.text();
+  const std::string text = listing_of(r);
   for (const char* expected :
        {"  macro_code_size 6, launch_text_size 5, menu_text_size 12, help_text_size 10, treedir_text_size 3\n",
         "  frame = 7\n", "  item = 6  (default)\n", "     [ f1 ]\tlabel 1  help \"Copy\"\n",
@@ -248,12 +256,8 @@ TEST(Zeldump, ListsTheLabelsOfARecordAndNoMore) {
   // offsets in the tables) beginning with bytes that read 120 as a word.
   test::Result r = test::compile("*MACRO\n>a\nmessage," + std::string(116, 'm') + "\n>b\n*EXECNAME\n>g\n-*.x=x\n");
   ASSERT_EQ(r.status, 0) << test::utf8(r.output);
-  std::string error;
-  auto image = decode_image(r.image, error);
-  ASSERT_TRUE(image) << error;
-  StringConsole out;
-  print_listing(*image, out);
-  EXPECT_NE(out.text().find("  119: label 2\n"), std::string::npos) << out.text().substr(0, 2000);
+  const std::string text = listing_of(r);
+  EXPECT_NE(text.find("  119: label 2\n"), std::string::npos) << text.substr(0, 2000);
 }
 
 // Configurations whose images only a careful --config brings back; the
