@@ -309,6 +309,36 @@ TEST(ProgramFile, AnotherUserKeepsTheGroupItMayKeep) {
   EXPECT_TRUE(s.target() == s.image());
 }
 
+TEST(ProgramFile, TheProgramFileIsNoConfiguration) {
+  // Arguments in the wrong order: ZEL's program file named as the
+  // configuration, or the configuration and the output the same file.
+  Example s;
+  ASSERT_EQ(run_binary(s.dir, "zel.cfg zel.com").status, 0);
+  const std::string customised = s.target();
+  write_file(s.dir.file("copy.com"), customised);
+  write_file(s.dir.file("plain.com"), std::string(kHeadSize, 'x'));  // no version mark
+  std::filesystem::create_symlink("plain.com", s.dir.file("link.cfg"));
+  ASSERT_EQ(::link(s.dir.file("plain.com").c_str(), s.dir.file("hard.cfg").c_str()), 0);
+  const struct {
+    const char* args;
+    const char* input;
+  } cases[] = {{"zel.com", "zel.com"},           // the default output file is the input
+               {"copy.com zel.com", "copy.com"},  // the version mark
+               {"link.cfg plain.com", "link.cfg"}, {"hard.cfg plain.com", "hard.cfg"}};  // the same file
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    BinaryRun r = run_binary(s.dir, c.args);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kInputIsProgramFile), {c.input}) +
+                                   std::string(sjis(Text::kUsage1))))
+        << test::utf8(r.output);
+    EXPECT_EQ(r.output.find(sjis(Text::kPath1)), std::string::npos);  // no pass ran
+    EXPECT_TRUE(s.target() == customised);
+    EXPECT_EQ(read_file(s.dir.file("plain.com")), std::string(kHeadSize, 'x'));
+    EXPECT_TRUE(leftovers(s.dir.path()).empty());
+  }
+}
+
 TEST(ProgramFile, ADirectoryIsNoConfiguration) {
   Example s;
   BinaryRun r = run_binary(s.dir, ". zel.com");

@@ -1,5 +1,8 @@
 #include "driver/run.h"
 
+#include <sys/stat.h>
+
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,6 +14,7 @@
 #include "driver/command_line.h"
 #include "driver/key_list.h"
 #include "driver/writer.h"
+#include "image/layout.h"
 
 namespace zel {
 
@@ -30,6 +34,23 @@ void print_no_memory(Console& out) {
   } catch (const std::bad_alloc&) {
     // Nothing more can be shown; the status says it.
   }
+}
+
+// Whether the configuration named is ZEL's program file: the output file
+// itself (also through a link), or any file with the version mark.
+bool is_program_file(const RunSettings& settings, FileOpener& files) {
+  struct stat input, target;
+  if (::stat(settings.input.c_str(), &input) == 0 && ::stat(settings.target.c_str(), &target) == 0 &&
+      input.st_dev == target.st_dev && input.st_ino == target.st_ino)
+    return true;
+  int error = 0;
+  std::unique_ptr<ByteSource> bytes = files.open(settings.input, error);
+  if (!bytes) return false;  // pass 1 says why
+  std::array<char, kVersionMarkOffset + kVersionMark.size()> head;
+  size_t got = 0;
+  for (ssize_t n = 1; got < head.size() && n > 0; got += static_cast<size_t>(n))
+    if ((n = bytes->read(head.data() + got, head.size() - got)) < 0) return false;
+  return got == head.size() && std::string_view(head.data() + kVersionMarkOffset, kVersionMark.size()) == kVersionMark;
 }
 
 }  // namespace
@@ -70,6 +91,13 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     // The tables are taken before the command line is read.
     compiler = std::make_unique<Compiler>(out, platform.files, platform.read_budget);
     settings = read_command_line(args, out);
+    if (is_program_file(settings, platform.files)) {
+      // The arguments in the wrong order would compile ZEL's program file as
+      // an empty configuration over itself: nothing is read or written.
+      out.write(format(sjis(Text::kInputIsProgramFile), {settings.input}));
+      out.write(sjis(Text::kUsage1));
+      return static_cast<int>(ExitStatus::input_failed);
+    }
     compiler->run_two_passes(settings.input, [&](PassNo pass) { print_pass_line(pass, out); });
     if (compiler->diag.error_flag()) return static_cast<int>(ExitStatus::diagnostics);
     // Everything printed so far must have reached standard output before the
