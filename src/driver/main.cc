@@ -75,10 +75,9 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run could start (the run itself catches
     // its own): the title it would have printed first, then the stop.
-    for (zel::Text text : {zel::Text::kTitle, zel::Text::kNoMemory}) {
-      if (started && text == zel::Text::kTitle) continue;
-      std::fwrite(zel::sjis(text).data(), 1, zel::sjis(text).size(), stdout);
-    }
+    auto print = [](zel::Text text) { std::fwrite(zel::sjis(text).data(), 1, zel::sjis(text).size(), stdout); };
+    if (!started) print(zel::Text::kTitle);
+    print(zel::Text::kNoMemory);
     std::fputs("\n", stdout);
     status = static_cast<int>(zel::ExitStatus::no_memory);
   }

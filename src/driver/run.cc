@@ -15,6 +15,7 @@
 #include "driver/key_list.h"
 #include "driver/writer.h"
 #include "image/layout.h"
+#include "reader/files.h"
 
 namespace zel {
 
@@ -50,7 +51,7 @@ bool is_program_file(const RunSettings& settings, FileOpener& files) {
   size_t got = 0;
   for (ssize_t n = 1; got < head.size() && n > 0; got += static_cast<size_t>(n))
     if ((n = bytes->read(head.data() + got, head.size() - got)) < 0) return false;
-  return got == head.size() && std::string_view(head.data() + kVersionMarkOffset, kVersionMark.size()) == kVersionMark;
+  return has_version_mark({head.data(), got});
 }
 
 }  // namespace
@@ -75,7 +76,8 @@ ExitStatus report_input_stop(const InputStop& stop, Console& out, Console& err) 
       break;
     case Kind::too_large:
       out.write(format(sjis(Text::kFileTooLarge), {stop.file}));
-      explain(err, {"zelcust: ", stop.file, ": more than 256 MiB from a file that is not a regular one"});
+      explain(err, {"zelcust: ", stop.file, ": more than ", std::to_string(kSpoolLimit >> 20),
+                    " MiB from a file that is not a regular one"});
       break;
   }
   return ExitStatus::input_failed;

@@ -15,21 +15,11 @@ namespace zel {
 bool encode_text(std::string_view text, std::string& out) {
   static constexpr std::string_view kNeverHeld{";\0\r\n\x1a", 5};
   static constexpr std::string_view kNeedQuotes = " \t\"':";
-  if (text.find_first_of(kNeedQuotes) == std::string_view::npos) {
-    // Nothing the reader would change: the text as it is (a backslash
-    // outside quotes is an ordinary byte). Lines stay as short as the ones
-    // the configuration was written with.
-    out.clear();
-    bool ok = true;
-    for (char c : text) {
-      if (kNeverHeld.find(c) != std::string_view::npos)
-        ok = false;
-      else
-        out += c;
-    }
-    return ok;
-  }
-  out = "\"";
+  // Where the reader would change nothing the text goes as it is (a
+  // backslash outside quotes is an ordinary byte), so that lines stay as
+  // short as the ones the configuration was written with.
+  const bool quoted = text.find_first_of(kNeedQuotes) != std::string_view::npos;
+  out = quoted ? "\"" : "";
   bool ok = true;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -37,15 +27,15 @@ bool encode_text(std::string_view text, std::string& out) {
       ok = false;
       continue;
     }
-    if (is_lead_byte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+    if (quoted && is_lead_byte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
       out += c;
       out += text[++i];  // a second byte is never an escape
       continue;
     }
-    if (c == '"' || c == '\'' || c == '\\') out += '\\';
+    if (quoted && (c == '"' || c == '\'' || c == '\\')) out += '\\';
     out += c;
   }
-  out += '"';
+  if (quoted) out += '"';
   return ok;
 }
 

@@ -17,7 +17,6 @@
 #include "dump/self_check.h"
 #include "image/image.h"
 #include "image/layout.h"
-#include "image/tables.h"
 
 namespace {
 
@@ -32,14 +31,9 @@ constexpr const char* kUsageText =
     "  FILE        ZEL's program file with a custom data image\n"
     "  --config    write a configuration that compiles back into the same image\n";
 
-// The longest file an image can make: every text block at its capacity.
-constexpr uint32_t kLargestImage = zel::image_file_size(
-    {zel::kMacroCodeCapacity, zel::kLaunchTextCapacity, zel::kMenuTextCapacity,
-     zel::kTreedirTextCapacity, zel::kHelpTextCapacity});
-
 void complain(const std::string& text) { std::fprintf(stderr, "zeldump: %s\n", text.c_str()); }
 
-// Reads at most kLargestImage + 1 bytes of the file: a longer one is no
+// Reads at most kLargestImageFile + 1 bytes of the file: a longer one is no
 // image, whatever it holds (a device, a huge or sparse file).
 bool read_bounded(const std::string& path, std::string& file) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -47,7 +41,7 @@ bool read_bounded(const std::string& path, std::string& file) {
     complain("cannot open " + path + ": " + std::strerror(errno));
     return false;
   }
-  file.resize(kLargestImage + 1);
+  file.resize(zel::kLargestImageFile + 1);
   size_t got = 0;
   while (got < file.size()) {
     ssize_t n = ::read(fd, file.data() + got, file.size() - got);
@@ -62,8 +56,8 @@ bool read_bounded(const std::string& path, std::string& file) {
   }
   ::close(fd);
   file.resize(got);
-  if (got > kLargestImage) {
-    complain(path + ": larger than any program file with an image (" + std::to_string(kLargestImage) +
+  if (got > zel::kLargestImageFile) {
+    complain(path + ": larger than any program file with an image (" + std::to_string(zel::kLargestImageFile) +
              " bytes at most)");
     return false;
   }

@@ -32,6 +32,7 @@ class ImageView {
   std::optional<TextSizes> sizes() const;
   // The bytes of a block, or none when the file does not hold all of it.
   std::optional<std::string_view> block(Block b) const;
+
  private:
   std::optional<uint16_t> word_at(uint32_t offset) const;
   std::string_view file_;

@@ -75,7 +75,7 @@ namespace {
 // `error` when it does not.
 
 bool check_head(std::string_view file, std::string& error) {
-  if (file.size() < kHeadSize || file.substr(kVersionMarkOffset, kVersionMark.size()) != kVersionMark) {
+  if (file.size() < kHeadSize || !has_version_mark(file)) {
     error = "not ZEL's program file: no version mark \"zev100\" at byte 428";
     return false;
   }

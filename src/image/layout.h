@@ -22,6 +22,12 @@ inline constexpr uint32_t kImageStart = kHeadSize + kBanner.size();
 static_assert(kImageStart == 488);
 static_assert(kVersionMarkOffset + kVersionMark.size() <= kHeadSize);
 
+// Whether the first bytes of a file carry the version mark at its place.
+constexpr bool has_version_mark(std::string_view bytes) {
+  return bytes.size() >= kVersionMarkOffset + kVersionMark.size() &&
+         bytes.substr(kVersionMarkOffset, kVersionMark.size()) == kVersionMark;
+}
+
 enum class Block : uint8_t {
   macro_code_size,
   launch_text_size,
@@ -173,6 +179,10 @@ static_assert(block_offset(Block::treedir_text) == 14081);
 static_assert(block_offset(Block::help_offsets) == 14081);
 static_assert(block_offset(Block::help_text) == 14945);
 static_assert(image_file_size({0, 0, 1, 1, 1}) == 14948);
+
+// The longest program file an image can make: every text block full.
+inline constexpr uint32_t kLargestImageFile = image_file_size(
+    {kMacroCodeCapacity, kLaunchTextCapacity, kMenuTextCapacity, kTreedirTextCapacity, kHelpTextCapacity});
 
 // The contents of a block in the working tables: bytes, or words; to read,
 // or (from tables that are not const) to fill.

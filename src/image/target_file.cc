@@ -12,6 +12,8 @@
 #include <ctime>
 #include <vector>
 
+#include "base/write_all.h"
+
 namespace zel {
 
 ssize_t FileIo::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
@@ -48,17 +50,6 @@ class SignalsBlocked {
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
-}
-
-bool write_all(FileIo& io, int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = io.write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 std::string directory_of(const std::string& path) {
@@ -179,9 +170,8 @@ TargetResult TargetFile::open(const std::string& path) {
     got += static_cast<size_t>(n);
   }
   if (got < head_.size()) return failure(TargetStatus::wrong_version, 0);
-  std::string_view mark(reinterpret_cast<const char*>(head_.data()) + kVersionMarkOffset,
-                        kVersionMark.size());
-  if (mark != kVersionMark) return failure(TargetStatus::wrong_version, 0);
+  if (!has_version_mark({reinterpret_cast<const char*>(head_.data()), head_.size()}))
+    return failure(TargetStatus::wrong_version, 0);
   if ((st_.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return failure(TargetStatus::cannot_open, EACCES);
   int writable = ::openat(dir_, base_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (writable < 0) return failure(TargetStatus::cannot_open);
@@ -218,13 +208,13 @@ TargetResult TargetFile::replace(std::string_view contents, const std::function<
     remove_temp(io);
     return TargetResult{status, error};
   };
-  if (!write_all(io, fd, contents)) return fail(TargetStatus::cannot_write, errno);
+  if (!write_all(contents, [&](const char* p, size_t n) { return io.write(fd, p, n); }))
+    return fail(TargetStatus::cannot_write, errno);
   // The owner first: a change of owner clears the setuid and setgid bits and
   // file capabilities, which the attributes and the mode then bring back.
   // Keeping the owner needs privileges; the file keeps the caller's then.
-  const bool owner_kept = ::fchown(fd, st_.st_uid, st_.st_gid) == 0;
-  const bool group_kept = owner_kept || ::fchown(fd, static_cast<uid_t>(-1), st_.st_gid) == 0;
-  static_cast<void>(group_kept);
+  [[maybe_unused]] const bool kept =
+      ::fchown(fd, st_.st_uid, st_.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), st_.st_gid) == 0;
   copy_xattrs(fd_, fd);
   // The mode last: it sets the group bits, which with an ACL are its mask.
   if (::fchmod(fd, st_.st_mode & 07777) != 0) return fail(TargetStatus::cannot_write, errno);

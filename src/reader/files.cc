@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/write_all.h"
+
 namespace zel {
 
 namespace {
@@ -78,15 +80,11 @@ int make_spool_file() {
   return fd;
 }
 
-bool write_all(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+// What a later open of a file that was read once gets: its kept bytes, or
+// the reason they could not be kept.
+std::unique_ptr<ByteSource> kept_source(int fd, int error) {
+  if (fd < 0) return std::make_unique<FailedSource>(error);
+  return std::make_unique<FdSource>(fd, false, true);
 }
 
 }  // namespace
@@ -110,7 +108,8 @@ const DiskFiles::Spool& DiskFiles::spool(int fd, dev_t dev, ino_t ino) {
       failure = errno;
     else if (total + static_cast<uint64_t>(n) > spool_limit_)
       failure = EFBIG;
-    else if (!write_all(s.fd, buf.data(), static_cast<size_t>(n)))
+    else if (!write_all({buf.data(), static_cast<size_t>(n)},
+                        [&](const char* p, size_t size) { return ::write(s.fd, p, size); }))
       failure = errno;
     if (failure != 0) {
       s.error = failure;
@@ -129,10 +128,7 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& name, int& error)
   if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     // Read once already: its kept bytes, without opening it again.
     for (const Spool& s : spools_)
-      if (s.dev == st.st_dev && s.ino == st.st_ino) {
-        if (s.fd < 0) return std::make_unique<FailedSource>(s.error);
-        return std::make_unique<FdSource>(s.fd, false, true);
-      }
+      if (s.dev == st.st_dev && s.ino == st.st_ino) return kept_source(s.fd, s.error);
   }
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -147,8 +143,7 @@ std::unique_ptr<ByteSource> DiskFiles::open(const std::string& name, int& error)
   if (S_ISREG(st.st_mode)) return std::make_unique<FdSource>(fd, true, false);
   const Spool& s = spool(fd, st.st_dev, st.st_ino);
   ::close(fd);
-  if (s.fd < 0) return std::make_unique<FailedSource>(s.error);
-  return std::make_unique<FdSource>(s.fd, false, true);
+  return kept_source(s.fd, s.error);
 }
 
 std::unique_ptr<ByteSource> MemoryFiles::open(const std::string& name, int& error) {

@@ -75,7 +75,6 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
     throw InputStop{read_error == EFBIG ? InputStop::Kind::too_large : InputStop::Kind::cannot_read, pass,
                     name, read_error};
   }
-
 }
 
 void Reader::section_header(std::string_view key) {
@@ -100,11 +99,11 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
   }
   switch (static_cast<Directive>(d)) {
     case Directive::include:
-      return include(pass, argument, depth);
+      return include_file(pass, argument, depth);
     case Directive::def:
-      return def(pass, file, argument, line);
+      return define_body(pass, file, argument, line);
     case Directive::string:
-      return string(pass);
+      return define_string(pass);
     case Directive::if_:
       if (!argument) return diag_.report(Error::bad_if);
       position_.line = skip_false_branch(file, *argument, line);
@@ -117,7 +116,7 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
   }
 }
 
-void Reader::include(PassNo pass, std::optional<std::string_view> name, int depth) {
+void Reader::include_file(PassNo pass, std::optional<std::string_view> name, int depth) {
   if (!name) return diag_.report(Error::bad_directive);
   if (depth >= kIncludeDepth) return diag_.report(Error::includes_too_deep);
   if (bytes_read_ >= read_budget_) return diag_.report(Error::too_many_includes);
@@ -128,7 +127,7 @@ void Reader::include(PassNo pass, std::optional<std::string_view> name, int dept
   source_.resume_replay(std::move(replay));
 }
 
-void Reader::def(PassNo pass, TextFile& file, std::optional<std::string_view> name, int16_t line) {
+void Reader::define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int16_t line) {
   // A body line cannot start a body of its own.
   if (source_.replaying()) return diag_.report(Error::bad_directive);
   if (!name) diag_.report(Error::bad_directive);
@@ -137,7 +136,7 @@ void Reader::def(PassNo pass, TextFile& file, std::optional<std::string_view> na
                                                 : macros_.skip_body(file, line);
 }
 
-void Reader::string(PassNo pass) {
+void Reader::define_string(PassNo pass) {
   // #string reads its argument from the raw statement, in pass 1 only.
   if (pass != PassNo::one) return;
   size_t raw_comma = raw_.find(',');

@@ -49,17 +49,16 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   // Runs one pass over the named file. A file that cannot be opened or read
-  // prints the pass's message and stops the run with status 4; no memory
-  // for it throws std::bad_alloc.
+  // throws InputStop; no memory for it throws std::bad_alloc.
   void run_pass(PassNo pass, const std::string& file_name);
 
  private:
   void run_file(PassNo pass, const std::string& name, int depth);
   void section_header(std::string_view key);
   void directive(PassNo pass, TextFile& file, std::string_view copy, int16_t line, int depth);
-  void include(PassNo pass, std::optional<std::string_view> name, int depth);
-  void def(PassNo pass, TextFile& file, std::optional<std::string_view> name, int16_t line);
-  void string(PassNo pass);
+  void include_file(PassNo pass, std::optional<std::string_view> name, int depth);
+  void define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int16_t line);
+  void define_string(PassNo pass);
   int16_t skip_false_branch(TextFile& file, std::string_view argument, int16_t line);
   int16_t skip_lines(TextFile& file, int16_t line, bool after_else);
 
