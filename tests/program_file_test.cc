@@ -167,7 +167,7 @@ TEST(ProgramFile, AReadErrorStopsTheRun) {
 
   if (!have("strace")) GTEST_SKIP() << "strace is not installed";
   // A failing read of an #include file, part-way through pass 1.
-  BinaryRun inc = run_shell(s.dir, kStrace + " -o /dev/null -P '" + s.dir.file("keys.cfg") + "' -e inject=read:error=EIO " + kZelcust +
+  BinaryRun inc = run_shell(s.dir, kStrace + " -o /dev/null -P '" + s.dir.file("keys.cfg") + "' -e inject=read,pread64:error=EIO " + kZelcust +
                                        " zel.cfg zel.com");
   EXPECT_EQ(inc.status, 4) << inc.errors;
   EXPECT_TRUE(inc.output.ends_with(format(sjis(Text::kFileCannotRead), {"keys.cfg"})))
@@ -211,9 +211,9 @@ TEST(ProgramFile, APipeIsKeptInAFileWithoutAName) {
   {
     DiskFiles files;
     for (int open = 0; open < 2; ++open) {
-      int error = 0;
-      auto source = files.open("/proc/self/fd/" + std::to_string(fds[0]), error);
-      ASSERT_TRUE(source) << std::strerror(error);
+      OpenedFile opened = files.open("/proc/self/fd/" + std::to_string(fds[0]), nullptr);
+      auto& source = opened.bytes;
+      ASSERT_TRUE(source) << std::strerror(opened.error);
       char buf[16];
       EXPECT_EQ(source->read(buf, sizeof buf), static_cast<ssize_t>(text.size()));
     }
@@ -226,9 +226,9 @@ TEST(ProgramFile, APipeIsKeptInAFileWithoutAName) {
   const auto without_pipe = open_descriptors();
   {
     DiskFiles files;
-    int error = 0;
-    EXPECT_FALSE(files.open("/tmp", error));
-    EXPECT_EQ(error, EISDIR);
+    OpenedFile opened = files.open("/tmp", nullptr);
+    EXPECT_FALSE(opened.bytes);
+    EXPECT_EQ(opened.error, EISDIR);
   }
   EXPECT_EQ(open_descriptors(), without_pipe);
 
@@ -240,8 +240,7 @@ TEST(ProgramFile, APipeIsKeptInAFileWithoutAName) {
     ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(size));
     ::close(fds[1]);
     DiskFiles files(1000);
-    int error = 0;
-    auto source = files.open("/proc/self/fd/" + std::to_string(fds[0]), error);
+    auto source = files.open("/proc/self/fd/" + std::to_string(fds[0]), nullptr).bytes;
     ASSERT_TRUE(source);
     char buf[2000];
     errno = 0;

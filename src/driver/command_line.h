@@ -1,6 +1,7 @@
-// The command line: zelcust [-k?] [inputfile] [outputfile].
+// The command line: zelcust [long options] [-k?] [inputfile] [outputfile].
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,15 +9,42 @@
 
 namespace zel {
 
-struct RunSettings {
-  std::string input = "zel.cfg";
-  std::string target = "zel.com";
-  bool key_list = false;
+// The arguments sorted: long options taken out, the one-letter options and
+// the file names in their order. Nothing is printed yet.
+struct CommandLine {
+  enum class Request { run, help, version };
+  Request request = Request::run;
+  std::vector<std::string> options;  // one-letter ones, and long ones that are wrong
+  std::vector<std::string> names;    // the file names
+  bool check = false;
+  bool backup = false;
+  bool in_place = false;
+  bool options_ended = false;  // by "--"
+  std::optional<std::string> output, depfile, stdin_name;
 };
 
-// Reads the arguments (the program name not among them) and prints the
-// input and output lines. Too many arguments, -? and a bad option print
-// their texts and throw Stop.
-RunSettings read_command_line(const std::vector<std::string>& args, Console& out);
+CommandLine parse_command_line(const std::vector<std::string>& args);
+
+struct RunSettings {
+  std::string input = "zel.cfg";  // the configuration as diagnostics name it
+  std::string target = "zel.com";
+  bool key_list = false;
+  bool from_stdin = false;  // the configuration is standard input
+  bool check = false;       // compile only: no program file
+  bool backup = false;
+  bool in_place = false;
+  std::optional<std::string> output, depfile;
+  // The program file written: `output` where it is given, else `target`.
+  const std::string& written() const { return output ? *output : target; }
+};
+
+// Checks the sorted arguments and prints the input and output lines. Too
+// many arguments, -? and a bad option print their texts on `out` (the reason
+// for a bad long option on `err`) and throw Stop.
+RunSettings read_command_line(const CommandLine& line, Console& out, Console& err);
+
+// --help and --version.
+void print_help(Console& out);
+void print_version(Console& out);
 
 }  // namespace zel

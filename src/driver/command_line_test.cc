@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/exit_status.h"
 #include "base/messages.h"
 
@@ -15,11 +17,16 @@ struct Case {
   std::string input, target;
   bool key_list;
   bool bad_parameter;  // the parameter error is printed
+  std::string err = "";  // what standard error says
 };
 
 std::string usage() {
   return std::string(sjis(Text::kUsage1)) + "\n" + std::string(sjis(Text::kUsage2)) + "\n" +
          std::string(sjis(Text::kUsage3)) + "\n";
+}
+
+RunSettings read(const std::vector<std::string>& args, Console& out, Console& err) {
+  return read_command_line(parse_command_line(args), out, err);
 }
 
 TEST(CommandLine, ReadsOptionsAndFileNames) {
@@ -40,31 +47,49 @@ TEST(CommandLine, ReadsOptionsAndFileNames) {
       {{"-k", "-?"}, 6, "", "", false, false},
       {{"-x"}, 6, "", "", false, true},
       {{"/z"}, 6, "", "", false, true},
-      {{"-"}, 6, "", "", false, true},
+      {{"-"}, 0, "-", "zel.com", false, false},  // standard input
       {{"/"}, 6, "", "", false, true},
       {{"/home/u/zel.cfg", "/home/u/zel.com"}, 0, "/home/u/zel.cfg", "/home/u/zel.com", false, false},
       {{"/k", "/tmp/x.cfg"}, 0, "/tmp/x.cfg", "zel.com", true, false},
       {{"/zel.cfg"}, 6, "", "", false, true},  // one slash: an option letter 'z'
       {{"-k", "-k", "-k", "-k"}, -1, "", "", false, false},
       {{"a", "b", "c", "d"}, -1, "", "", false, false},
+      // Long options and their values do not count among the three.
+      {{"--backup", "--output", "new.com", "-k", "a", "b"}, 0, "a", "b", true, false},
+      {{"--backup", "-k", "a", "b", "c"}, -1, "", "", false, false},
+      {{"--", "-k", "-x"}, 0, "-k", "-x", false, false},
+      {{"--", "-"}, 0, "-", "zel.com", false, false},
+      {{"--stdin-name=sub/my.cfg", "-", "z.com"}, 0, "sub/my.cfg", "z.com", false, false},
+      {{"--stdin-name", "my.cfg", "-k", "-"}, 0, "my.cfg", "zel.com", true, false},
+      {{"--foo"}, 6, "", "", false, true, "zelcust: unrecognized option '--foo'\n"},
+      {{"-k", "--output"}, 6, "", "", false, true, "zelcust: option '--output' requires a value\n"},
+      {{"--depfile="}, 6, "", "", false, true, "zelcust: option '--depfile' requires a value\n"},
+      {{"--check=yes"}, 6, "", "", false, true, "zelcust: option '--check' takes no value\n"},
+      {{"-?", "--foo"}, 6, "", "", false, false},  // each in its turn
+      {{"a.cfg", "--check"}, 0, "a.cfg", "--check", false, false,
+       "zelcust: hint: options come before the file names; '--check' is taken as the name of the program "
+       "file\n"},
+      {{"--", "a.cfg", "--check"}, 0, "a.cfg", "--check", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    StringConsole out;
+    StringConsole out, err;
     int status = 0;
     RunSettings settings;
     try {
-      settings = read_command_line(c.args, out);
+      settings = read(c.args, out, err);
     } catch (const Stop& stop) {
       status = static_cast<int>(stop.status);
     }
     EXPECT_EQ(status, c.status);
+    EXPECT_EQ(err.text(), c.err);
     if (status == 0) {
       EXPECT_EQ(settings.input, c.input);
       EXPECT_EQ(settings.target, c.target);
       EXPECT_EQ(settings.key_list, c.key_list);
+      EXPECT_EQ(settings.from_stdin, c.args.end() != std::find(c.args.begin(), c.args.end(), "-"));
       EXPECT_EQ(out.text(), format(sjis(Text::kInputFile), {c.input}) +
-                                format(sjis(Text::kOutputFile), {c.target}));
+                                format(sjis(Text::kOutputFile), {settings.written()}));
     } else if (status == 6) {
       std::string expected = c.bad_parameter ? std::string(sjis(Text::kBadParameter)) + "\n" : "";
       EXPECT_EQ(out.text(), expected + usage());
@@ -74,10 +99,29 @@ TEST(CommandLine, ReadsOptionsAndFileNames) {
   }
 }
 
+TEST(CommandLine, LongOptionsSetTheRun) {
+  StringConsole out, err;
+  RunSettings s = read({"--check", "--backup", "--in-place", "--output=o.com", "--depfile", "d.mk", "x.cfg"}, out, err);
+  EXPECT_TRUE(s.check);
+  EXPECT_TRUE(s.backup);
+  EXPECT_TRUE(s.in_place);
+  EXPECT_EQ(s.output, "o.com");
+  EXPECT_EQ(s.depfile, "d.mk");
+  EXPECT_EQ(s.written(), "o.com");
+  // A check writes nothing, so it names no output file.
+  EXPECT_EQ(out.text(), format(sjis(Text::kInputFile), {"x.cfg"}));
+
+  EXPECT_EQ(parse_command_line({"-x", "--help", "a", "b", "c", "d"}).request, CommandLine::Request::help);
+  EXPECT_EQ(parse_command_line({"--version", "--help"}).request, CommandLine::Request::version);
+  // After the first file name, nothing is an option.
+  EXPECT_EQ(parse_command_line({"a", "--help"}).request, CommandLine::Request::run);
+  EXPECT_EQ(parse_command_line({"--", "--help"}).request, CommandLine::Request::run);
+}
+
 TEST(CommandLine, LongNamesAreKeptWhole) {
-  StringConsole out;
+  StringConsole out, err;
   std::string name(300, 'n');
-  RunSettings s = read_command_line({name, name + ".com"}, out);
+  RunSettings s = read({name, name + ".com"}, out, err);
   EXPECT_EQ(s.input, name);
   EXPECT_EQ(s.target, name + ".com");
 }

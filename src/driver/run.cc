@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "base/exit_status.h"
 #include "base/format.h"
+#include "base/write_all.h"
 #include "base/messages.h"
 #include "compile/compiler.h"
 #include "driver/command_line.h"
@@ -40,18 +43,56 @@ void print_no_memory(Console& out) {
 // Whether the configuration named is ZEL's program file: the output file
 // itself (also through a link), or any file with the version mark.
 bool is_program_file(const RunSettings& settings, FileOpener& files) {
-  struct stat input, target;
-  if (::stat(settings.input.c_str(), &input) == 0 && ::stat(settings.target.c_str(), &target) == 0 &&
-      input.st_dev == target.st_dev && input.st_ino == target.st_ino)
+  OpenedFile opened = files.open(settings.input, nullptr);
+  if (!opened.bytes) return false;  // pass 1 says why
+  struct stat target;
+  if (!settings.check && opened.ino != 0 && ::stat(settings.written().c_str(), &target) == 0 &&
+      opened.dev == target.st_dev && opened.ino == target.st_ino)
     return true;
-  int error = 0;
-  std::unique_ptr<ByteSource> bytes = files.open(settings.input, error);
-  if (!bytes) return false;  // pass 1 says why
   std::array<char, kVersionMarkOffset + kVersionMark.size()> head;
   size_t got = 0;
   for (ssize_t n = 1; got < head.size() && n > 0; got += static_cast<size_t>(n))
-    if ((n = bytes->read(head.data() + got, head.size() - got)) < 0) return false;
+    if ((n = opened.bytes->read(head.data() + got, head.size() - got)) < 0) return false;
   return has_version_mark({head.data(), got});
+}
+
+// The file of the files read that `name` names, if any.
+const Reader::FileRead* file_read_as(const std::string& name, const std::vector<Reader::FileRead>& files) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return nullptr;
+  for (const Reader::FileRead& f : files)
+    if (f.ino != 0 && f.dev == st.st_dev && f.ino == st.st_ino) return &f;
+  return nullptr;
+}
+
+// A make rule: the program file depends on every file the run read. Names
+// are escaped as make reads them.
+std::string make_rule(const std::string& target, const std::vector<std::string>& prerequisites) {
+  auto escaped = [](const std::string& name) {
+    std::string out;
+    for (char c : name) {
+      if (c == ' ' || c == '\t' || c == '#') out += '\\';
+      if (c == '$') out += '$';
+      out += c;
+    }
+    return out;
+  };
+  std::string rule = escaped(target) + ":";
+  for (const std::string& p : prerequisites) rule += " " + escaped(p);
+  return rule + "\n";
+}
+
+// Writes the dependency file whole; false with errno set when it cannot.
+bool write_depfile(const std::string& path, const std::string& rule) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return false;
+  const bool written = write_all(rule, [&](const char* p, size_t n) { return ::write(fd, p, n); });
+  const int error = errno;
+  if (::close(fd) != 0 || !written) {
+    if (!written) errno = error;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -70,6 +111,13 @@ ExitStatus report_input_stop(const InputStop& stop, Console& out, Console& err) 
                        {stop.file}));
       explain(err, {"zelcust: ", stop.file, ": ", std::strerror(stop.error)});
       break;
+    case Kind::ambiguous: {
+      out.write(format(sjis(Text::kAmbiguousName), {stop.file}));
+      std::string names;
+      for (const std::string& m : stop.matches) names += (names.empty() ? "" : ", ") + m;
+      explain(err, {"zelcust: ", stop.file, ": fits more than one file but for letter case: ", names});
+      break;
+    }
     case Kind::cannot_read:
       out.write(format(sjis(Text::kFileCannotRead), {stop.file}));
       explain(err, {"zelcust: ", stop.file, ": ", std::strerror(stop.error)});
@@ -88,11 +136,27 @@ int run(const std::vector<std::string>& args, Platform& platform) {
   Console& err = platform.err;
   std::unique_ptr<Compiler> compiler;
   RunSettings settings;
+  bool titled = false;
   try {
+    const CommandLine line = parse_command_line(args);
+    if (line.request != CommandLine::Request::run) {
+      // As GNU tools do: the text alone, on standard output.
+      if (line.request == CommandLine::Request::help)
+        print_help(out);
+      else
+        print_version(out);
+      if (const int error = out.flush()) {
+        explain(err, {"zelcust: standard output: ", std::strerror(error)});
+        return static_cast<int>(ExitStatus::output_failed);
+      }
+      return static_cast<int>(ExitStatus::written);
+    }
     out.write(sjis(Text::kTitle));
-    // The tables are taken before the command line is read.
+    titled = true;
+    // The tables are taken before the command line is checked.
     compiler = std::make_unique<Compiler>(out, platform.files, platform.read_budget);
-    settings = read_command_line(args, out);
+    settings = read_command_line(line, out, err);
+    if (settings.from_stdin) platform.files.read_stdin_as(settings.input);
     if (is_program_file(settings, platform.files)) {
       // The arguments in the wrong order would compile ZEL's program file as
       // an empty configuration over itself: nothing is read or written.
@@ -102,18 +166,58 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     }
     compiler->run_two_passes(settings.input, [&](PassNo pass) { print_pass_line(pass, out); });
     if (compiler->diag.error_flag()) return static_cast<int>(ExitStatus::diagnostics);
-    // Everything printed so far must have reached standard output before the
-    // target changes: a run whose output is lost writes nothing.
-    auto may_commit = [&] {
-      const int error = out.flush();
-      if (error != 0)
-        explain(err, {"zelcust: standard output: ", std::strerror(error), "; ", settings.target,
-                      " is unchanged"});
-      return error == 0;
+    if (settings.check) {
+      if (settings.key_list) print_key_list(compiler->tables, out);
+      if (const int error = out.flush()) {
+        explain(err, {"zelcust: standard output: ", std::strerror(error)});
+        return static_cast<int>(ExitStatus::output_failed);
+      }
+      return static_cast<int>(ExitStatus::written);
+    }
+    const std::string& written = settings.written();
+    const std::vector<Reader::FileRead>& files = compiler->reader.files_read();
+    // Neither the new program file nor the dependency file may land on a
+    // file the run has read, or on the program file that is its base.
+    auto refuse_if_read = [&](const std::string& name, std::string_view what) {
+      const Reader::FileRead* f = file_read_as(name, files);
+      if (!f) return;
+      out.write(format(sjis(Text::kTargetCannotOpen), {name}));
+      throw Stop(ExitStatus::target_failed, std::string(what) + " " + name + " is " + f->path +
+                                                ", which the configuration was read from; nothing was written");
     };
-    const nlink_t links = write_custom_image(settings.target, compiler->tables, out, platform.io, may_commit);
+    if (settings.output) refuse_if_read(*settings.output, "the output file");
+    if (settings.depfile) {
+      refuse_if_read(*settings.depfile, "the dependency file");
+      struct stat dep, program;
+      for (const std::string* p : std::array<const std::string*, 2>{&settings.target, &written})
+        if (::stat(settings.depfile->c_str(), &dep) == 0 && ::stat(p->c_str(), &program) == 0 &&
+            dep.st_dev == program.st_dev && dep.st_ino == program.st_ino) {
+          out.write(format(sjis(Text::kTargetCannotOpen), {*settings.depfile}));
+          throw Stop(ExitStatus::target_failed,
+                     "the dependency file " + *settings.depfile + " is the program file; nothing was written");
+        }
+    }
+    // Everything printed so far must have reached standard output, and the
+    // dependency file its disk, before the program file changes: a run
+    // whose output is lost writes nothing.
+    auto may_commit = [&] {
+      if (const int error = out.flush()) {
+        explain(err, {"zelcust: standard output: ", std::strerror(error), "; ", written, " is unchanged"});
+        return false;
+      }
+      if (!settings.depfile) return true;
+      std::vector<std::string> names;
+      for (const Reader::FileRead& f : files)
+        if (!(settings.from_stdin && f.path == "-")) names.push_back(f.path);
+      if (write_depfile(*settings.depfile, make_rule(written, names))) return true;
+      explain(err, {"zelcust: ", *settings.depfile, ": ", std::strerror(errno), "; ", written, " is unchanged"});
+      return false;
+    };
+    const WriteOptions options{settings.output, settings.backup, settings.in_place};
+    const nlink_t links =
+        write_custom_image(settings.target, compiler->tables, out, platform.io, may_commit, options);
     if (links > 1)
-      explain(err, {"zelcust: warning: ", settings.target, " has ", std::to_string(links),
+      explain(err, {"zelcust: warning: ", written, " has ", std::to_string(links),
                     " names: only this one leads to the new image, the others keep the old file"});
   } catch (const Stop& stop) {
     if (!stop.reason.empty()) explain(err, {"zelcust: ", stop.reason});
@@ -121,6 +225,12 @@ int run(const std::vector<std::string>& args, Platform& platform) {
   } catch (const InputStop& stop) {
     return static_cast<int>(report_input_stop(stop, out, err));
   } catch (const std::bad_alloc&) {
+    if (!titled) {
+      try {
+        out.write(sjis(Text::kTitle));
+      } catch (const std::bad_alloc&) {
+      }
+    }
     print_no_memory(out);
     return static_cast<int>(ExitStatus::no_memory);
   }
@@ -129,14 +239,14 @@ int run(const std::vector<std::string>& args, Platform& platform) {
   int error = 0;
   try {
     if (settings.key_list) print_key_list(compiler->tables, out);
-    out.write(format(sjis(Text::kSuccess), {settings.target}));
+    out.write(format(sjis(Text::kSuccess), {settings.written()}));
     error = out.flush();
   } catch (const std::bad_alloc&) {
     error = ENOMEM;
   }
   if (error == 0) return static_cast<int>(ExitStatus::written);
   explain(err, {"zelcust: standard output: ", std::strerror(error), "; the image was written to ",
-                settings.target});
+                settings.written()});
   return static_cast<int>(ExitStatus::output_failed);
 }
 

@@ -1,5 +1,6 @@
 #include "driver/writer.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/exit_status.h"
@@ -21,36 +22,72 @@ constexpr ExitStatus kWriterStop = ExitStatus::target_failed;
   throw Stop(kWriterStop, reason.empty() ? std::string() : target + ": " + std::string(reason));
 }
 
-}  // namespace
-
-nlink_t write_custom_image(const std::string& target, const Tables& tables, Console& out,
-                           FileIo& io, const std::function<bool()>& may_commit) {
-  TargetFile file;
-  TargetResult r = file.open(target);
+// Stops on a file that cannot be opened as a program file.
+void check_opened(Console& out, const std::string& name, const TargetResult& r) {
   switch (r.status) {
     case TargetStatus::ok:
-      break;
+      return;
     case TargetStatus::wrong_version:
-      stop(out, Text::kWrongVersion, target, r);
+      stop(out, Text::kWrongVersion, name, r, "not ZEL's program file (no version mark)");
     case TargetStatus::not_regular:
-      stop(out, Text::kTargetCannotOpen, target, r, "not a regular file");
+      stop(out, Text::kTargetCannotOpen, name, r, "not a regular file");
     default:
-      stop(out, Text::kTargetCannotOpen, target, r);
+      stop(out, Text::kTargetCannotOpen, name, r);
   }
-  const std::string contents = serialize_image(file.head(), tables);
-  r = file.replace(contents, may_commit, io);
+}
+
+// Stops on a write that failed.
+void check_written(Console& out, const std::string& name, const TargetResult& r) {
   switch (r.status) {
     case TargetStatus::ok:
-      return file.links();
+      return;
     case TargetStatus::no_temp_file:
-      stop(out, Text::kTempCannotCreate, target, r);
+      stop(out, Text::kTempCannotCreate, name, r);
     case TargetStatus::changed:
-      stop(out, Text::kTargetChanged, target, r, "the name no longer leads to the file that was checked");
+      stop(out, Text::kTargetChanged, name, r,
+           r.error == EEXIST ? "another file of this name came into being during the run"
+                             : "the name no longer leads to the file that was checked");
     case TargetStatus::aborted:
       throw Stop(kWriterStop);  // the caller has said why
+    case TargetStatus::no_backup:
+      stop(out, Text::kTargetCannotWrite, name, r,
+           std::string("cannot keep the old bytes as ") + name + "~: " + std::strerror(r.error) +
+               "; nothing was changed");
+    case TargetStatus::not_restored:
+      stop(out, Text::kTargetCannotWrite, name, r,
+           std::string(std::strerror(r.error)) + "; the old bytes could not be put back: the file is DAMAGED");
     default:
-      stop(out, Text::kTargetCannotWrite, target, r);
+      stop(out, Text::kTargetCannotWrite, name, r);
   }
+}
+
+}  // namespace
+
+nlink_t write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
+                           const std::function<bool()>& may_commit, const WriteOptions& options) {
+  TargetFile base;
+  check_opened(out, target, base.open(target, !options.output));
+  const std::string contents = serialize_image(base.head(), tables);
+  TargetFile fresh;
+  TargetFile* file = &base;
+  const std::string* name = &target;
+  if (options.output) {
+    name = &*options.output;
+    file = &fresh;
+    const TargetResult r = fresh.open(*name);
+    if (r.status == TargetStatus::cannot_open && r.error == ENOENT) {
+      // A new program file, made the way a replacement is.
+      check_written(out, *name, TargetFile().create(*name, base.mode() & 0777, contents, may_commit, io));
+      return 1;
+    }
+    check_opened(out, *name, r);
+  }
+  if (options.in_place) {
+    check_written(out, *name, file->overwrite(contents, may_commit, io, options.backup));
+    return 1;  // every name sees the new bytes
+  }
+  check_written(out, *name, file->replace(contents, may_commit, io, options.backup));
+  return file->links();
 }
 
 }  // namespace zel

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/console.h"
@@ -13,13 +14,20 @@
 
 namespace zel {
 
+struct WriteOptions {
+  // The new program file goes here; the target is then only read.
+  std::optional<std::string> output;
+  bool backup = false;    // keep the replaced file's old bytes as NAME~
+  bool in_place = false;  // write over the file's own bytes
+};
+
 // Writes the image and puts it in place; returns the number of names the
 // replaced file had (the others keep the old file). `may_commit` runs once
-// the new file is on the disk and before it replaces the target; when it
-// returns false the target stays as it was. A fault prints its message on
-// `out` and throws Stop with status -2 and the system's reason; the target
-// is then unchanged.
-nlink_t write_custom_image(const std::string& target, const Tables& tables, Console& out,
-                           FileIo& io, const std::function<bool()>& may_commit);
+// the new file is on the disk and before it replaces the old one; when it
+// returns false nothing changes. A fault prints its message on `out` and
+// throws Stop with status -2 and the system's reason; the files are then
+// unchanged.
+nlink_t write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
+                           const std::function<bool()>& may_commit, const WriteOptions& options = {});
 
 }  // namespace zel

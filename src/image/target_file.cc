@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -146,7 +148,7 @@ TargetFile::~TargetFile() {
   close_fd(dir_);
 }
 
-TargetResult TargetFile::open(const std::string& path) {
+TargetResult TargetFile::open(const std::string& path, bool to_write) {
   std::string file = path;
   struct stat st;
   if (!resolve(file, st)) return failure(TargetStatus::cannot_open);
@@ -172,6 +174,7 @@ TargetResult TargetFile::open(const std::string& path) {
   if (got < head_.size()) return failure(TargetStatus::wrong_version, 0);
   if (!has_version_mark({reinterpret_cast<const char*>(head_.data()), head_.size()}))
     return failure(TargetStatus::wrong_version, 0);
+  if (!to_write) return {};
   if ((st_.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return failure(TargetStatus::cannot_open, EACCES);
   int writable = ::openat(dir_, base_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (writable < 0) return failure(TargetStatus::cannot_open);
@@ -186,8 +189,7 @@ void TargetFile::remove_temp(FileIo& io) {
   io.track_temp(dir_, nullptr);
 }
 
-TargetResult TargetFile::replace(std::string_view contents, const std::function<bool()>& may_commit,
-                                 FileIo& io) {
+TargetResult TargetFile::write_temp(std::string_view contents, bool metadata, mode_t mode, FileIo& io) {
   io_ = &io;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
@@ -203,25 +205,74 @@ TargetResult TargetFile::replace(std::string_view contents, const std::function<
     }
   }
 
-  auto fail = [&](TargetStatus status, int error) {
+  auto fail = [&](int error) {
     if (fd >= 0) ::close(fd);
+    remove_temp(io);
+    return TargetResult{TargetStatus::cannot_write, error};
+  };
+  if (!write_all(contents, [&](const char* p, size_t n) { return io.write(fd, p, n); })) return fail(errno);
+  if (metadata) {
+    // The owner first: a change of owner clears the setuid and setgid bits
+    // and file capabilities, which the attributes and the mode then bring
+    // back. Keeping the owner needs privileges; the file keeps the caller's
+    // then.
+    [[maybe_unused]] const bool kept =
+        ::fchown(fd, st_.st_uid, st_.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), st_.st_gid) == 0;
+    copy_xattrs(fd_, fd);
+  }
+  // The mode last: it sets the group bits, which with an ACL are its mask.
+  if (::fchmod(fd, mode) != 0) return fail(errno);
+  if (io.sync(fd) != 0) return fail(errno);
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail(errno);
+  return {};
+}
+
+TargetResult TargetFile::read_all(std::string& bytes) {
+  struct stat now;
+  if (::fstat(fd_, &now) != 0) return failure(TargetStatus::cannot_write);
+  bytes.resize(static_cast<size_t>(now.st_size));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failure(TargetStatus::cannot_write);
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return {};
+}
+
+TargetResult TargetFile::keep_backup(FileIo& io) {
+  std::string old;
+  TargetResult r = read_all(old);
+  if (r.status == TargetStatus::ok) r = write_temp(old, true, st_.st_mode & 07777, io);
+  if (r.status != TargetStatus::ok) return {TargetStatus::no_backup, r.error};
+  SignalsBlocked blocked;
+  if (::renameat(dir_, temp_, dir_, (base_ + "~").c_str()) != 0) {
+    const int error = errno;
+    ::unlinkat(dir_, temp_, 0);
+    temp_[0] = '\0';
+    io.track_temp(dir_, nullptr);
+    return {TargetStatus::no_backup, error};
+  }
+  temp_[0] = '\0';
+  io.track_temp(dir_, nullptr);
+  return {};
+}
+
+TargetResult TargetFile::replace(std::string_view contents, const std::function<bool()>& may_commit,
+                                 FileIo& io, bool backup) {
+  if (backup)
+    if (TargetResult r = keep_backup(io); r.status != TargetStatus::ok) return r;
+  if (TargetResult r = write_temp(contents, true, st_.st_mode & 07777, io); r.status != TargetStatus::ok)
+    return r;
+  auto fail = [&](TargetStatus status, int error) {
     remove_temp(io);
     return TargetResult{status, error};
   };
-  if (!write_all(contents, [&](const char* p, size_t n) { return io.write(fd, p, n); }))
-    return fail(TargetStatus::cannot_write, errno);
-  // The owner first: a change of owner clears the setuid and setgid bits and
-  // file capabilities, which the attributes and the mode then bring back.
-  // Keeping the owner needs privileges; the file keeps the caller's then.
-  [[maybe_unused]] const bool kept =
-      ::fchown(fd, st_.st_uid, st_.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), st_.st_gid) == 0;
-  copy_xattrs(fd_, fd);
-  // The mode last: it sets the group bits, which with an ACL are its mask.
-  if (::fchmod(fd, st_.st_mode & 07777) != 0) return fail(TargetStatus::cannot_write, errno);
-  if (io.sync(fd) != 0) return fail(TargetStatus::cannot_write, errno);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail(TargetStatus::cannot_write, errno);
   if (!may_commit()) return fail(TargetStatus::aborted, 0);
 
   struct stat now;
@@ -239,6 +290,80 @@ TargetResult TargetFile::replace(std::string_view contents, const std::function<
   }
   // The new name survives a crash only once the directory is on the disk
   // too. The image is in place by now whatever this returns.
+  io.sync(dir_);
+  return {};
+}
+
+TargetResult TargetFile::overwrite(std::string_view contents, const std::function<bool()>& may_commit,
+                                   FileIo& io, bool backup) {
+  io_ = &io;
+  int fd = ::openat(dir_, base_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return failure(TargetStatus::cannot_write);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return failure(TargetStatus::cannot_write);
+  if (now.st_dev != st_.st_dev || now.st_ino != st_.st_ino) return failure(TargetStatus::changed, 0);
+  // Another run that writes this file in place waits here until this one
+  // is done.
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return failure(TargetStatus::cannot_write);
+  std::string old;
+  if (TargetResult r = read_all(old); r.status != TargetStatus::ok) return r;
+  if (backup)
+    if (TargetResult r = keep_backup(io); r.status != TargetStatus::ok) return r;
+  if (!may_commit()) return {TargetStatus::aborted, 0};
+
+  // A signal that ends the run must not come between the new bytes and the
+  // old ones going back.
+  SignalsBlocked blocked;
+  const bool written = write_all(contents, [&](const char* p, size_t n) { return io.write(fd, p, n); }) &&
+                       ::ftruncate(fd, static_cast<off_t>(contents.size())) == 0 && io.sync(fd) == 0;
+  if (written) return {};
+  const int error = errno;
+  size_t put = 0;
+  while (put < old.size()) {
+    ssize_t n = ::pwrite(fd, old.data() + put, old.size() - put, static_cast<off_t>(put));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    put += static_cast<size_t>(n);
+  }
+  const bool restored =
+      put == old.size() && ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && ::fsync(fd) == 0;
+  return {restored ? TargetStatus::cannot_write : TargetStatus::not_restored, error};
+}
+
+TargetResult TargetFile::create(const std::string& path, mode_t mode, std::string_view contents,
+                                const std::function<bool()>& may_commit, FileIo& io) {
+  const size_t slash = path.rfind('/');
+  base_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  dir_ = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_ < 0) return failure(TargetStatus::cannot_open);
+  if (TargetResult r = write_temp(contents, false, mode, io); r.status != TargetStatus::ok) return r;
+  if (!may_commit()) {
+    remove_temp(io);
+    return {TargetStatus::aborted, 0};
+  }
+  {
+    SignalsBlocked blocked;
+    // No other creator's file is replaced: the rename fails where the name
+    // exists. Where the file system cannot rename so, a hard link does the
+    // same.
+    int moved = ::renameat2(dir_, temp_, dir_, base_.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      moved = ::linkat(dir_, temp_, dir_, base_.c_str(), 0);
+      if (moved == 0) ::unlinkat(dir_, temp_, 0);
+    }
+    if (moved != 0) {
+      const int error = errno;
+      remove_temp(io);
+      return {error == EEXIST ? TargetStatus::changed : TargetStatus::cannot_write, error};
+    }
+    temp_[0] = '\0';
+    io.track_temp(dir_, nullptr);
+  }
   io.sync(dir_);
   return {};
 }

@@ -42,7 +42,11 @@ enum class TargetStatus {
   no_temp_file,    // no temporary file can be made beside it
   cannot_write,    // a write, the sync, the close or the rename failed
   changed,         // the name leads to another file than the one checked
+                   // (or, for a new file, a file of that name has come)
   aborted,         // the caller's last check before the rename said no
+  no_backup,       // the old bytes could not be kept as NAME~
+  not_restored,    // in place: a write failed and the old bytes could not
+                   // be put back; the file is damaged
 };
 
 struct TargetResult {
@@ -61,25 +65,48 @@ class TargetFile {
   TargetFile& operator=(const TargetFile&) = delete;
 
   // Opens the target, refuses anything but a regular file without blocking,
-  // reads the preserved head and checks the version mark and that the file
-  // may be written. A file shorter than the head counts as a wrong version; a
-  // file marked read-only (no write permission bit, whoever runs the
-  // program) counts as one that cannot be opened.
-  TargetResult open(const std::string& path);
+  // reads the preserved head and checks the version mark and, when
+  // `to_write`, that the file may be written. A file shorter than the head
+  // counts as a wrong version; a file marked read-only (no write permission
+  // bit, whoever runs the program) counts as one that cannot be opened.
+  TargetResult open(const std::string& path, bool to_write = true);
 
   const std::array<uint8_t, kHeadSize>& head() const { return head_; }
   // The number of names the file has; only the one named is replaced.
   nlink_t links() const { return st_.st_nlink; }
+  // The permission bits of the opened file.
+  mode_t mode() const { return st_.st_mode & 07777; }
 
   // Writes `contents` to a new temporary file beside the target with the
   // target's owner, group, mode bits and extended attributes, syncs it, asks
   // `may_commit`, checks that the name still leads to the opened file, renames
   // the new file over it and syncs the directory. Every call is checked; on
   // any failure the temporary file is removed and the target is unchanged.
-  TargetResult replace(std::string_view contents, const std::function<bool()>& may_commit,
-                       FileIo& io);
+  // With `backup`, the old bytes are first kept as NAME~ the same way (a
+  // backup that fails ends the run before anything else is written).
+  TargetResult replace(std::string_view contents, const std::function<bool()>& may_commit, FileIo& io,
+                       bool backup = false);
+
+  // Writes `contents` over the target's own bytes, for a file in a
+  // directory that cannot be written: holds an exclusive flock against other
+  // runs, keeps the old bytes in memory, asks `may_commit`, writes the new
+  // bytes from the start without truncating first, then truncates and syncs.
+  // When a write fails, the old bytes go back (they fit in the old blocks)
+  // with the old length. Not atomic: a crash half-way damages the file.
+  TargetResult overwrite(std::string_view contents, const std::function<bool()>& may_commit, FileIo& io,
+                         bool backup = false);
+
+  // Creates the new file `path` (which must not exist; no link is followed)
+  // with `contents` and the permission bits `mode`, the same way as replace
+  // writes a file: complete or not at all. A file of that name that comes
+  // in the meantime is left alone (status changed).
+  TargetResult create(const std::string& path, mode_t mode, std::string_view contents,
+                      const std::function<bool()>& may_commit, FileIo& io);
 
  private:
+  TargetResult write_temp(std::string_view contents, bool metadata, mode_t mode, FileIo& io);
+  TargetResult keep_backup(FileIo& io);
+  TargetResult read_all(std::string& bytes);
   void remove_temp(FileIo& io);
 
   int dir_ = -1;

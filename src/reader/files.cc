@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/write_all.h"
+#include "reader/dos_names.h"
 
 namespace zel {
 
@@ -17,8 +18,8 @@ namespace {
 
 class FdSource : public ByteSource {
  public:
-  // Reads `fd` from its start when `positioned`, else from where it stands.
-  FdSource(int fd, bool owned, bool positioned) : fd_(fd), owned_(owned), positioned_(positioned) {}
+  // Reads `fd` from its start, whatever its offset.
+  FdSource(int fd, bool owned) : fd_(fd), owned_(owned) {}
   ~FdSource() override {
     if (owned_) ::close(fd_);
   }
@@ -26,7 +27,7 @@ class FdSource : public ByteSource {
   FdSource& operator=(const FdSource&) = delete;
   ssize_t read(char* data, size_t size) override {
     for (;;) {
-      ssize_t n = positioned_ ? ::pread(fd_, data, size, offset_) : ::read(fd_, data, size);
+      ssize_t n = ::pread(fd_, data, size, offset_);
       if (n < 0 && errno == EINTR) continue;
       if (n > 0) offset_ += n;
       return n;
@@ -35,7 +36,7 @@ class FdSource : public ByteSource {
 
  private:
   int fd_;
-  bool owned_, positioned_;
+  bool owned_;
   off_t offset_ = 0;
 };
 
@@ -84,7 +85,7 @@ int make_spool_file() {
 // the reason they could not be kept.
 std::unique_ptr<ByteSource> kept_source(int fd, int error) {
   if (fd < 0) return std::make_unique<FailedSource>(error);
-  return std::make_unique<FdSource>(fd, false, true);
+  return std::make_unique<FdSource>(fd, false);
 }
 
 }  // namespace
@@ -123,36 +124,98 @@ const DiskFiles::Spool& DiskFiles::spool(int fd, dev_t dev, ino_t ino) {
   return spools_.back();
 }
 
-std::unique_ptr<ByteSource> DiskFiles::open(const std::string& name, int& error) {
+OpenedFile DiskFiles::open_descriptor(int fd, std::string path) {
+  OpenedFile opened;
+  opened.path = std::move(path);
   struct stat st;
-  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    // Read once already: its kept bytes, without opening it again.
-    for (const Spool& s : spools_)
-      if (s.dev == st.st_dev && s.ino == st.st_ino) return kept_source(s.fd, s.error);
-  }
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = errno;
-    return nullptr;
-  }
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    return nullptr;
+    opened.error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    return opened;
   }
-  if (S_ISREG(st.st_mode)) return std::make_unique<FdSource>(fd, true, false);
+  opened.dev = st.st_dev;
+  opened.ino = st.st_ino;
+  if (S_ISREG(st.st_mode)) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+      opened.error = errno;
+      return opened;
+    }
+    opened.bytes = std::make_unique<FdSource>(own, true);
+    return opened;
+  }
+  // Read once already: its kept bytes, without reading it again.
+  for (const Spool& s : spools_)
+    if (s.dev == st.st_dev && s.ino == st.st_ino) {
+      opened.bytes = kept_source(s.fd, s.error);
+      return opened;
+    }
   const Spool& s = spool(fd, st.st_dev, st.st_ino);
-  ::close(fd);
-  return kept_source(s.fd, s.error);
+  opened.bytes = kept_source(s.fd, s.error);
+  return opened;
 }
 
-std::unique_ptr<ByteSource> MemoryFiles::open(const std::string& name, int& error) {
-  auto it = files_.find(name);
-  if (it == files_.end()) {
-    error = ENOENT;
-    return nullptr;
+OpenedFile DiskFiles::open_as_written(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A pipe or device read once already is not opened again: opening a
+    // FIFO a second time would wait for a writer that is gone.
+    for (const Spool& s : spools_)
+      if (s.dev == st.st_dev && s.ino == st.st_ino) {
+        OpenedFile opened;
+        opened.bytes = kept_source(s.fd, s.error);
+        opened.path = name;
+        opened.dev = st.st_dev;
+        opened.ino = st.st_ino;
+        return opened;
+      }
   }
-  return std::make_unique<StringSource>(it->second);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    OpenedFile failed;
+    failed.path = name;
+    failed.error = errno;
+    return failed;
+  }
+  OpenedFile opened = open_descriptor(fd, name);
+  ::close(fd);
+  return opened;
+}
+
+OpenedFile DiskFiles::open(const std::string& name, const std::string* including_file) {
+  if (!including_file && stdin_name_ && name == *stdin_name_) return open_descriptor(STDIN_FILENO, name);
+  OpenedFile opened = open_as_written(name);
+  if (opened.bytes || (opened.error != ENOENT && opened.error != ENOTDIR)) return opened;
+  // Not found as written: where DOS would look.
+  const std::string dos = with_slashes(name);
+  std::vector<std::string> places = {dos};
+  if (including_file && !dos.starts_with('/')) {
+    const size_t slash = including_file->rfind('/');
+    if (slash != std::string::npos) places.push_back(including_file->substr(0, slash + 1) + dos);
+  }
+  for (const std::string& place : places) {
+    std::string found;
+    if (!find_ignoring_case(place, found, opened.matches)) {
+      if (!opened.matches.empty()) {
+        opened.error = EEXIST;
+        return opened;
+      }
+      continue;
+    }
+    OpenedFile there = open_as_written(found);
+    if (there.bytes || (there.error != ENOENT && there.error != ENOTDIR)) return there;
+  }
+  return opened;  // not found: the first failure, for the name as written
+}
+
+OpenedFile MemoryFiles::open(const std::string& name, const std::string*) {
+  OpenedFile opened;
+  opened.path = name;
+  auto it = files_.find(name);
+  if (it == files_.end())
+    opened.error = ENOENT;
+  else
+    opened.bytes = std::make_unique<StringSource>(it->second);
+  return opened;
 }
 
 }  // namespace zel

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,31 +23,52 @@ class ByteSource {
   virtual ssize_t read(char* data, size_t size) = 0;
 };
 
+// What opening a configuration file gives.
+struct OpenedFile {
+  std::unique_ptr<ByteSource> bytes;  // null when it cannot be opened
+  std::string path;  // the name it was found under
+  dev_t dev = 0;     // and its identity; 0 and 0 for a file in memory
+  ino_t ino = 0;
+  int error = 0;  // why it cannot be opened (ENOMEM: no memory for it)
+  // The files that fit a name written in the wrong letter case, when more
+  // than one does (error is then EEXIST).
+  std::vector<std::string> matches;
+};
+
 class FileOpener {
  public:
   virtual ~FileOpener() = default;
-  // The file's bytes, or null with `error` set to the system's reason when
-  // it cannot be opened (ENOMEM: no memory for it).
-  virtual std::unique_ptr<ByteSource> open(const std::string& name, int& error) = 0;
+  // Opens the configuration file (`including_file` null) or a file that an
+  // #include in `including_file` (the path it was found under) names.
+  virtual OpenedFile open(const std::string& name, const std::string* including_file) = 0;
+  // From now on the configuration file named `name` is standard input,
+  // where the opener has one.
+  virtual void read_stdin_as(const std::string& /*name*/) {}
 };
 
 // The most a file that is not a regular one (a pipe, a FIFO, a device) may
 // hold; it is read once and kept for the next pass.
 inline constexpr uint64_t kSpoolLimit = uint64_t{256} << 20;
 
-// Opens files on disk, by the name as written, relative to the working
-// directory. A directory cannot be opened. A file that is not a regular one
-// can be read only once: its bytes go to an unlinked temporary file at the
-// first open (memory stays flat whatever its size), and every later open of
-// it reads them from there. Beyond `spool_limit` bytes its reads fail with
-// EFBIG.
+// Opens files on disk. A name is first opened as written, relative to the
+// working directory. Only where that finds no file is it read as DOS would:
+// '\' separates the parts of a path and the letter case of a part does not
+// count; and an #include name is then also looked up beside the file that
+// includes it. A directory cannot be opened.
+//
+// A file that is not a regular one can be read only once: its bytes go to
+// an unlinked temporary file at the first open (memory stays flat whatever
+// its size), and every later open of it reads them from there. Beyond
+// `spool_limit` bytes its reads fail with EFBIG.
 class DiskFiles : public FileOpener {
  public:
   explicit DiskFiles(uint64_t spool_limit = kSpoolLimit) : spool_limit_(spool_limit) {}
   ~DiskFiles() override;
   DiskFiles(const DiskFiles&) = delete;
   DiskFiles& operator=(const DiskFiles&) = delete;
-  std::unique_ptr<ByteSource> open(const std::string& name, int& error) override;
+  OpenedFile open(const std::string& name, const std::string* including_file) override;
+
+  void read_stdin_as(const std::string& name) override { stdin_name_ = name; }
 
  private:
   struct Spool {
@@ -56,16 +78,19 @@ class DiskFiles : public FileOpener {
     int error;  // then why
   };
   const Spool& spool(int fd, dev_t dev, ino_t ino);
+  OpenedFile open_as_written(const std::string& name);
+  OpenedFile open_descriptor(int fd, std::string path);
 
   uint64_t spool_limit_;
   std::vector<Spool> spools_;
+  std::optional<std::string> stdin_name_;
 };
 
 // Serves files from memory.
 class MemoryFiles : public FileOpener {
  public:
   void add(const std::string& name, std::string contents) { files_[name] = std::move(contents); }
-  std::unique_ptr<ByteSource> open(const std::string& name, int& error) override;
+  OpenedFile open(const std::string& name, const std::string* including_file) override;
 
  private:
   std::map<std::string, std::string> files_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "reader/statement.h"
 
@@ -11,6 +12,7 @@ namespace zel {
 struct InputStop {
   enum class Kind {
     cannot_open,    // the file cannot be opened (error: why)
+    ambiguous,      // the name fits several files but for letter case (matches)
     cannot_read,    // a read failed part-way (error: why)
     too_large,      // a file that is not a regular one holds too much
     undefined_def,  // a %name call names no #def (its diagnostic is out)
@@ -19,6 +21,7 @@ struct InputStop {
   PassNo pass;
   std::string file;
   int error = 0;
+  std::vector<std::string> matches;
 };
 
 }  // namespace zel

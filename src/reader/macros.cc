@@ -53,7 +53,7 @@ int MacroRegistry::find(std::string_view name, Diagnostics& diag) const {
   int index = names_.find(name, diag);
   if (index < 0) {
     diag.report(Error::undefined_def);
-    throw InputStop{InputStop::Kind::undefined_def, PassNo::one, std::string(name)};
+    throw InputStop{InputStop::Kind::undefined_def, PassNo::one, std::string(name), 0, {}};
   }
   return index;
 }

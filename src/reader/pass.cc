@@ -1,5 +1,6 @@
 #include "reader/pass.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <utility>
@@ -27,20 +28,30 @@ void Reader::run_pass(PassNo pass, const std::string& file_name) {
 }
 
 void Reader::run_file(PassNo pass, const std::string& name, int depth) {
-  // The file's own position, and the includer's again once it is read (or
-  // left by a stop).
+  // The file's own position and path, and the includer's again once it is
+  // read (or left by a stop).
   struct Scope {
     SourcePosition& position;
+    std::string& path;
     SourcePosition saved;
-    ~Scope() { position = std::move(saved); }
-  } scope{position_, std::exchange(position_, SourcePosition{name, 0})};
+    std::string saved_path;
+    ~Scope() {
+      position = std::move(saved);
+      path = std::move(saved_path);
+    }
+  } scope{position_, path_, std::exchange(position_, SourcePosition{name, 0}), path_};
 
-  int error = 0;
-  std::unique_ptr<ByteSource> bytes = files_.open(name, error);
-  if (!bytes) {
-    if (error == ENOMEM) throw std::bad_alloc();
-    throw InputStop{InputStop::Kind::cannot_open, pass, name, error};
+  OpenedFile opened = files_.open(name, depth == 1 ? nullptr : &scope.saved_path);
+  if (!opened.bytes) {
+    if (opened.error == ENOMEM) throw std::bad_alloc();
+    throw InputStop{opened.matches.empty() ? InputStop::Kind::cannot_open : InputStop::Kind::ambiguous, pass,
+                    name, opened.error, std::move(opened.matches)};
   }
+  path_ = opened.path;
+  const bool known = std::any_of(files_read_.begin(), files_read_.end(),
+                                 [&](const FileRead& f) { return f.path == opened.path; });
+  if (!known) files_read_.push_back({opened.path, opened.dev, opened.ino});
+  std::unique_ptr<ByteSource> bytes = std::move(opened.bytes);
   TextFile file(std::move(bytes), bytes_read_);
 
   auto unwanted = [&] { return section_ == kNoSection || sink_.ignores(pass, section_); };
@@ -73,7 +84,7 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
     // What was read of the file is not the file: the run stops.
     if (read_error == ENOMEM) throw std::bad_alloc();
     throw InputStop{read_error == EFBIG ? InputStop::Kind::too_large : InputStop::Kind::cannot_read, pass,
-                    name, read_error};
+                    name, read_error, {}};
   }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "reader/line_source.h"
@@ -52,6 +53,16 @@ class Reader {
   // throws InputStop; no memory for it throws std::bad_alloc.
   void run_pass(PassNo pass, const std::string& file_name);
 
+  // A file a pass has read: the path it was found under and its identity.
+  struct FileRead {
+    std::string path;
+    dev_t dev;
+    ino_t ino;
+  };
+  // Every file the passes have read, each once, in the order of first
+  // reading: the configuration file first.
+  const std::vector<FileRead>& files_read() const { return files_read_; }
+
  private:
   void run_file(PassNo pass, const std::string& name, int depth);
   void section_header(std::string_view key);
@@ -66,6 +77,8 @@ class Reader {
   FileOpener& files_;
   StatementSink& sink_;
   SourcePosition position_;  // where the pass stands; reports name it
+  std::string path_;  // the path the current file was found under
+  std::vector<FileRead> files_read_;
   MacroRegistry macros_;
   StringRegistry strings_;
   LineSource source_;
