@@ -109,12 +109,24 @@ TEST(EndToEnd, ZeldumpListsRefusesAndRecovers) {
   BinaryRun damaged = run_binary(dir, "cut.com", ZELDUMP_BINARY);
   EXPECT_EQ(damaged.status, 1);
   EXPECT_NE(damaged.errors.find("damaged image: macro_entry_offsets"), std::string::npos) << damaged.errors;
-  EXPECT_EQ(run_binary(dir, "", ZELDUMP_BINARY).status, 2);
-  for (const char* args : {"-x zel.com", "--help", "zel.com other.com"}) {
+  // Usage faults on standard error with status 2; asked for, the help and
+  // the version on standard output with status 0.
+  for (const char* args : {"", "-x zel.com", "zel.com other.com"}) {
     BinaryRun usage = run_binary(dir, args, ZELDUMP_BINARY);
     EXPECT_EQ(usage.status, 2) << args;
-    EXPECT_TRUE(usage.output.starts_with("Usage: zeldump")) << args;
+    EXPECT_EQ(usage.output, "") << args;
+    EXPECT_TRUE(usage.errors.starts_with("zeldump: ")) << args;
+    EXPECT_NE(usage.errors.find("Usage: zeldump"), std::string::npos) << args;
   }
+  for (const char* args : {"--help", "-h", "zel.com --help"}) {
+    BinaryRun help = run_binary(dir, args, ZELDUMP_BINARY);
+    EXPECT_EQ(help.status, 0) << args;
+    EXPECT_TRUE(help.output.starts_with("Usage: zeldump")) << args;
+    EXPECT_NE(help.output.find("--version"), std::string::npos) << args;
+  }
+  BinaryRun version = run_binary(dir, "--version", ZELDUMP_BINARY);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "zeldump " ZEL_VERSION "\n");
 }
 
 TEST(EndToEnd, ZeldumpReadsABoundedFileAndChecksWhatItLists) {

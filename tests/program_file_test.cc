@@ -35,43 +35,11 @@ using test::run_shell;
 using test::TempDir;
 using test::write_file;
 
-const std::string kZelcust = std::string("'") + ZELCUST_BINARY + "'";
-// strace, with what a sanitizer build needs under it: LeakSanitizer cannot
-// work under ptrace.
-const std::string kStrace = "ASAN_OPTIONS=detect_leaks=0 strace";
-
-bool have(const std::string& tool) { return run_shell(TempDir(), "command -v " + tool).status == 0; }
-
-// The temporary files left in a directory.
-std::vector<std::string> leftovers(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().filename().string().starts_with(".zelcust")) names.push_back(e.path().filename());
-  return names;
-}
-
-// The bundled example (zel.cfg with keys.cfg) and a fresh stand-in target,
-// in a directory that everyone may read.
-struct Example {
-  TempDir dir;
-  std::string old = test::standin_head() + "old image";
-  Example() {
-    for (const char* name : {"zel.cfg", "keys.cfg"})
-      write_file(dir.file(name), read_file(std::string(ZELCUST_SOURCE_DIR) + "/examples/" + name));
-    write_file(dir.file("zel.com"), old);
-    ::chmod(dir.path().c_str(), 0755);
-  }
-  std::string target() const { return read_file(dir.file("zel.com")); }
-  // What the example compiles into, from a clean run.
-  std::string image() const {
-    TempDir clean;
-    for (const char* name : {"zel.cfg", "keys.cfg"}) write_file(clean.file(name), read_file(dir.file(name)));
-    write_file(clean.file("zel.com"), old);
-    BinaryRun r = run_binary(clean, "zel.cfg zel.com");
-    EXPECT_EQ(r.status, 0) << r.errors;
-    return read_file(clean.file("zel.com"));
-  }
-};
+using test::Example;
+using test::have;
+using test::kStrace;
+using test::kZelcust;
+using test::leftovers;
 
 // A tmpfs of its own, mounted for the test's life; `ok` is false where the
 // machine refuses to mount one.
@@ -509,6 +477,78 @@ TEST(ProgramFile, NoMemoryIsReportedOnEveryPath) {
     }
   }
 #endif
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+TEST(ProgramFile, InPlaceWritesAFileInADirectoryItMayNotWrite) {
+  if (::geteuid() != 0 || !have("setpriv")) GTEST_SKIP() << "needs root and setpriv to be another user";
+  Example s;
+  const std::string image = s.image();
+  ::chmod(s.dir.file("zel.com").c_str(), 0666);
+  struct stat before;
+  ASSERT_EQ(::stat(s.dir.file("zel.com").c_str(), &before), 0);
+  const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " + kZelcust;
+  ASSERT_EQ(run_shell(s.dir, as_nobody + " zel.cfg zel.com").status, 254);
+  BinaryRun r = run_shell(s.dir, as_nobody + " --in-place zel.cfg zel.com");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(s.target(), image);
+  struct stat after;
+  ASSERT_EQ(::stat(s.dir.file("zel.com").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, its own bytes
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  // A backup needs a directory that may be written: none is made, and
+  // nothing changes.
+  write_file(s.dir.file("zel.com"), s.old);
+  BinaryRun backup = run_shell(s.dir, as_nobody + " --in-place --backup zel.cfg zel.com");
+  EXPECT_EQ(backup.status, 254);
+  EXPECT_EQ(s.target(), s.old);
+}
+
+TEST(ProgramFile, InPlaceRestoresTheOldBytesWhenAWriteFails) {
+  // The new image is far larger than the old file, and the file system has
+  // room for only part of it.
+  Example s;
+  SmallFs fs("size=64k");
+  if (!fs.ok) GTEST_SKIP() << "cannot mount a tmpfs: " << fs.why;
+  write_file(fs.file("zel.com"), s.old);
+  write_file(fs.file("filler"), std::string(56 * 1024, 'f'));  // leaves one page
+  ASSERT_GT(s.image().size(), 8192u);
+  BinaryRun r = run_binary(s.dir, "--in-place zel.cfg '" + fs.file("zel.com") + "'");
+  EXPECT_EQ(r.status, 254) << r.errors;
+  EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTargetCannotWrite), {fs.file("zel.com")})));
+  EXPECT_NE(r.errors.find(std::strerror(ENOSPC)), std::string::npos) << r.errors;
+  EXPECT_EQ(read_file(fs.file("zel.com")), s.old);
+
+  // The new bytes written, but their sync fails: the old ones go back.
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  const std::string traced = kStrace + " -o /dev/null -P zel.com -e inject=fsync:error=EIO";
+  BinaryRun io = run_shell(s.dir, traced + ":when=1 " + kZelcust + " --in-place zel.cfg zel.com");
+  EXPECT_EQ(io.status, 254) << io.errors;
+  EXPECT_NE(io.errors.find(std::strerror(EIO)), std::string::npos) << io.errors;
+  EXPECT_EQ(s.target(), s.old);
+  // When the old bytes cannot be made sure of either, the run says so.
+  BinaryRun lost = run_shell(s.dir, traced + " " + kZelcust + " --in-place zel.cfg zel.com");
+  EXPECT_EQ(lost.status, 254);
+  EXPECT_NE(lost.errors.find("the file is DAMAGED"), std::string::npos) << lost.errors;
+}
+
+TEST(ProgramFile, InPlaceWaitsForAnotherRun) {
+  if (!have("flock")) GTEST_SKIP() << "flock(1) is not installed";
+  Example s;
+  const std::string image = s.image();
+  // While another holds the lock, the file stays as it was; once it lets
+  // go, the run writes.
+  write_file(s.dir.file("old.com"), s.old);
+  BinaryRun locked = run_shell(s.dir, "flock zel.com sh -c 'sleep 0.5; cmp -s zel.com old.com && echo held' & "
+                                      "sleep 0.1; " + kZelcust + " --in-place zel.cfg zel.com > /dev/null; s=$?; wait; exit $s");
+  EXPECT_EQ(locked.status, 0) << locked.errors;
+  EXPECT_EQ(locked.output, "held\n");
+  EXPECT_EQ(s.target(), image);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,5 +111,32 @@ std::string convert(const std::string& in, const char* to, const char* from) {
 std::string utf8(const std::string& sjis) { return convert(sjis, "UTF-8", "CP932"); }
 std::string sjis_of(const std::string& utf8) { return convert(utf8, "CP932", "UTF-8"); }
 
-}  // namespace zel::test
+const std::string kZelcust = std::string("'") + ZELCUST_BINARY + "'";
+const std::string kStrace = "ASAN_OPTIONS=detect_leaks=0 strace";
 
+bool have(const std::string& tool) { return run_shell(TempDir(), "command -v " + tool).status == 0; }
+
+std::vector<std::string> leftovers(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().starts_with(".zelcust")) names.push_back(e.path().filename());
+  return names;
+}
+
+Example::Example() {
+  for (const char* name : {"zel.cfg", "keys.cfg"})
+    write_file(dir.file(name), read_file(std::string(ZELCUST_SOURCE_DIR) + "/examples/" + name));
+  write_file(dir.file("zel.com"), old);
+  ::chmod(dir.path().c_str(), 0755);
+}
+
+std::string Example::image() const {
+  TempDir clean;
+  for (const char* name : {"zel.cfg", "keys.cfg"}) write_file(clean.file(name), read_file(dir.file(name)));
+  write_file(clean.file("zel.com"), old);
+  BinaryRun r = run_binary(clean, "zel.cfg zel.com");
+  if (r.status != 0) throw std::runtime_error("the example does not compile: " + r.errors);
+  return read_file(clean.file("zel.com"));
+}
+
+}  // namespace zel::test

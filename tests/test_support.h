@@ -52,6 +52,27 @@ BinaryRun run_binary(const TempDir& dir, const std::string& args, const char* bi
 // Runs a shell command line in `dir`.
 BinaryRun run_shell(const TempDir& dir, const std::string& command);
 
+// The zelcust binary quoted for a shell command line.
+extern const std::string kZelcust;
+// strace, with what a sanitizer build needs under it: LeakSanitizer cannot
+// work under ptrace.
+extern const std::string kStrace;
+// Whether the machine has the tool.
+bool have(const std::string& tool);
+// The temporary files that zelcust left in a directory.
+std::vector<std::string> leftovers(const std::string& dir);
+
+// The bundled example (zel.cfg with keys.cfg) and a fresh stand-in target,
+// in a directory that everyone may read.
+struct Example {
+  TempDir dir;
+  std::string old = standin_head() + "old image";
+  Example();
+  std::string target() const { return read_file(dir.file("zel.com")); }
+  // What the example compiles into, from a clean run.
+  std::string image() const;
+};
+
 // Console bytes (Shift_JIS) as UTF-8, for readable expectations.
 std::string utf8(const std::string& sjis);
 // UTF-8 text as Shift_JIS bytes.

@@ -40,13 +40,14 @@ void print_no_memory(Console& out) {
   }
 }
 
-// Whether the configuration named is ZEL's program file: the output file
-// itself (also through a link), or any file with the version mark.
+// Whether the configuration named is ZEL's program file: the target itself
+// (also through a link), or any file with the version mark. (A configuration
+// that is the --output file is refused later, with the files it includes.)
 bool is_program_file(const RunSettings& settings, FileOpener& files) {
   OpenedFile opened = files.open(settings.input, nullptr);
   if (!opened.bytes) return false;  // pass 1 says why
   struct stat target;
-  if (!settings.check && opened.ino != 0 && ::stat(settings.written().c_str(), &target) == 0 &&
+  if (!settings.check && opened.ino != 0 && ::stat(settings.target.c_str(), &target) == 0 &&
       opened.dev == target.st_dev && opened.ino == target.st_ino)
     return true;
   std::array<char, kVersionMarkOffset + kVersionMark.size()> head;

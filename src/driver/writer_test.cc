@@ -318,6 +318,30 @@ TEST(Writer, ATargetSwappedDuringTheRunIsNotReplaced) {
   }
 }
 
+TEST(Writer, ANewOutputFileNeverReplacesOneThatCameMeanwhile) {
+  // Another creator's file appears under the output name while the new
+  // program file is being written: it stays, and nothing is left behind.
+  TempDir dir;
+  const std::string base = dir.file("zel.com"), output = dir.file("new.com");
+  write_file(base, test::standin_head());
+  SwappingIo io([&] { write_file(output, "another's"); });
+  StringConsole out;
+  int status = 0;
+  std::string reason;
+  try {
+    write_custom_image(base, Tables(), out, io, [] { return true; }, {output, false, false});
+  } catch (const Stop& stop) {
+    status = static_cast<int>(stop.status);
+    reason = stop.reason;
+  }
+  EXPECT_EQ(status, -2);
+  EXPECT_EQ(out.text(), format(sjis(Text::kTargetChanged), {output}));
+  EXPECT_NE(reason.find("another file of this name came into being"), std::string::npos) << reason;
+  EXPECT_EQ(read_file(output), "another's");
+  EXPECT_EQ(read_file(base), test::standin_head());
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"new.com", "zel.com"}));
+}
+
 TEST(Writer, OnlyRegularFilesAreOpened) {
   TempDir dir;
   std::string fifo = dir.file("zel.com");

@@ -29,7 +29,13 @@ constexpr int kNotAsWritten = 3;  // listed or written, but not what zelcust wri
 constexpr const char* kUsageText =
     "Usage: zeldump [--config] FILE\n"
     "  FILE        ZEL's program file with a custom data image\n"
-    "  --config    write a configuration that compiles back into the same image\n";
+    "  --config    write a configuration that compiles back into the same image\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Exit status: 0 listed (or recovered exactly), 1 cannot be read, not a program\n"
+    "file, damaged or too large, 2 usage, 3 listed or written but not what zelcust\n"
+    "writes.\n";
 
 void complain(const std::string& text) { std::fprintf(stderr, "zeldump: %s\n", text.c_str()); }
 
@@ -68,18 +74,31 @@ int dump(const std::vector<std::string>& args, zel::Console& out) {
   bool config = false;
   std::string path;
   for (const std::string& a : args) {
+    if (a == "-h" || a == "--help") {
+      out.write(kUsageText);
+      return kListed;
+    }
+    if (a == "--version") {
+      out.write("zeldump " ZEL_VERSION "\n");
+      return kListed;
+    }
+  }
+  auto usage = [](const std::string& why) {
+    complain(why);
+    std::fputs(kUsageText, stderr);
+    return kUsage;
+  };
+  for (const std::string& a : args) {
     if (a == "--config")
       config = true;
-    else if (a == "-h" || a == "--help" || !path.empty() || (a.starts_with('-') && a.size() > 1)) {
-      out.write(kUsageText);
-      return kUsage;
-    } else
+    else if (a.starts_with('-') && a.size() > 1)
+      return usage("unrecognized option '" + a + "'");
+    else if (!path.empty())
+      return usage("one program file at a time");
+    else
       path = a;
   }
-  if (path.empty()) {
-    out.write(kUsageText);
-    return kUsage;
-  }
+  if (path.empty()) return usage("no program file named");
   std::string file;
   if (!read_bounded(path, file)) return kRefused;
   std::string error;
