@@ -17,7 +17,7 @@ build: $(BUILD)/CMakeCache.txt
 # the key binding list.
 run: build
 	tools/make_standin.sh $(BUILD)/zel.com
-	cd examples && ../$(BUILD)/zelcust -k zel.cfg ../$(BUILD)/zel.com
+	$(BUILD)/zelcust -k examples/zel.cfg $(BUILD)/zel.com
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
