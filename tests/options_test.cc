@@ -65,6 +65,16 @@ TEST(Options, ABadLongOptionIsTheParameterError) {
   EXPECT_EQ(r.errors, "zelcust: unrecognized option '--chek'\n");
 }
 
+TEST(Options, DoubleDashEndsTheOptions) {
+  Example s;
+  const std::string image = s.image();
+  ASSERT_EQ(::rename(s.dir.file("zel.cfg").c_str(), s.dir.file("-k.cfg").c_str()), 0);
+  BinaryRun r = run_binary(s.dir, "-- -k.cfg zel.com");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.output.find(text(Text::kKeyListTitle)), std::string::npos);
+  EXPECT_EQ(s.target(), image);
+}
+
 TEST(Options, AnOptionInThePlaceOfTheTargetGetsAHint) {
   Example s;
   BinaryRun r = run_binary(s.dir, "zel.cfg --check");
@@ -115,6 +125,7 @@ TEST(Options, OutputLeavesTheBaseAndWritesAnotherFile) {
   ASSERT_EQ(::chmod(s.dir.file("zel.com").c_str(), 0550), 0);
   BinaryRun r = run_binary(s.dir, "--output=new.com zel.cfg zel.com");
   EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.errors, "");  // one name: no warning of others
   EXPECT_EQ(s.target(), s.old);
   EXPECT_EQ(read_file(s.dir.file("new.com")), image);
   struct stat st;

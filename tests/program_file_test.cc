@@ -494,8 +494,11 @@ TEST(ProgramFile, InPlaceWritesAFileInADirectoryItMayNotWrite) {
   ASSERT_EQ(::stat(s.dir.file("zel.com").c_str(), &before), 0);
   const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " + kZelcust;
   ASSERT_EQ(run_shell(s.dir, as_nobody + " zel.cfg zel.com").status, 254);
+  ASSERT_EQ(::link(s.dir.file("zel.com").c_str(), s.dir.file("other-name.com").c_str()), 0);
   BinaryRun r = run_shell(s.dir, as_nobody + " --in-place zel.cfg zel.com");
   EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.errors, "");  // every name sees the new bytes: no warning
+  EXPECT_EQ(read_file(s.dir.file("other-name.com")), image);
   EXPECT_EQ(s.target(), image);
   struct stat after;
   ASSERT_EQ(::stat(s.dir.file("zel.com").c_str(), &after), 0);

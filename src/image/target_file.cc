@@ -140,11 +140,26 @@ void copy_xattrs(int from, int to) {
 
 TargetResult failure(TargetStatus status, int error = errno) { return {status, error}; }
 
+// Reads up to `size` bytes from the start of `fd`: how many there were, or
+// -1 with errno set.
+ssize_t read_from_start(int fd, char* data, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, data + got, size - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
 }  // namespace
 
 TargetFile::~TargetFile() {
   if (temp_[0] != '\0' && io_) remove_temp(*io_);
   close_fd(fd_);
+  close_fd(writable_);
   close_fd(dir_);
 }
 
@@ -163,22 +178,16 @@ TargetResult TargetFile::open(const std::string& path, bool to_write) {
   if (::fstat(fd_, &st_) != 0) return failure(TargetStatus::cannot_open);
   if (!S_ISREG(st_.st_mode)) return failure(TargetStatus::not_regular, 0);
 
-  size_t got = 0;
-  while (got < head_.size()) {
-    ssize_t n = ::pread(fd_, head_.data() + got, head_.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failure(TargetStatus::cannot_open);
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (got < head_.size()) return failure(TargetStatus::wrong_version, 0);
+  const ssize_t got = read_from_start(fd_, reinterpret_cast<char*>(head_.data()), head_.size());
+  if (got < 0) return failure(TargetStatus::cannot_open);
+  if (static_cast<size_t>(got) < head_.size()) return failure(TargetStatus::wrong_version, 0);
   if (!has_version_mark({reinterpret_cast<const char*>(head_.data()), head_.size()}))
     return failure(TargetStatus::wrong_version, 0);
   if (!to_write) return {};
   if ((st_.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return failure(TargetStatus::cannot_open, EACCES);
-  int writable = ::openat(dir_, base_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (writable < 0) return failure(TargetStatus::cannot_open);
-  ::close(writable);
+  // Kept open for a write in place: no later open can meet another file.
+  writable_ = ::openat(dir_, base_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (writable_ < 0) return failure(TargetStatus::cannot_open);
   return {};
 }
 
@@ -233,15 +242,9 @@ TargetResult TargetFile::read_all(std::string& bytes) {
   struct stat now;
   if (::fstat(fd_, &now) != 0) return failure(TargetStatus::cannot_write);
   bytes.resize(static_cast<size_t>(now.st_size));
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failure(TargetStatus::cannot_write);
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  bytes.resize(got);
+  const ssize_t got = read_from_start(fd_, bytes.data(), bytes.size());
+  if (got < 0) return failure(TargetStatus::cannot_write);
+  bytes.resize(static_cast<size_t>(got));  // shorter, if it shrank meanwhile
   return {};
 }
 
@@ -297,15 +300,7 @@ TargetResult TargetFile::replace(std::string_view contents, const std::function<
 TargetResult TargetFile::overwrite(std::string_view contents, const std::function<bool()>& may_commit,
                                    FileIo& io, bool backup) {
   io_ = &io;
-  int fd = ::openat(dir_, base_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return failure(TargetStatus::cannot_write);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat now;
-  if (::fstat(fd, &now) != 0) return failure(TargetStatus::cannot_write);
-  if (now.st_dev != st_.st_dev || now.st_ino != st_.st_ino) return failure(TargetStatus::changed, 0);
+  const int fd = writable_;
   // Another run that writes this file in place waits here until this one
   // is done.
   while (::flock(fd, LOCK_EX) != 0)

@@ -87,7 +87,8 @@ class TargetFile {
   TargetResult replace(std::string_view contents, const std::function<bool()>& may_commit, FileIo& io,
                        bool backup = false);
 
-  // Writes `contents` over the target's own bytes, for a file in a
+  // Writes `contents` over the target's own bytes (a target opened to be
+  // written, through the descriptor that open checked), for a file in a
   // directory that cannot be written: holds an exclusive flock against other
   // runs, keeps the old bytes in memory, asks `may_commit`, writes the new
   // bytes from the start without truncating first, then truncates and syncs.
@@ -111,6 +112,7 @@ class TargetFile {
 
   int dir_ = -1;
   int fd_ = -1;
+  int writable_ = -1;  // the same file, open for writing
   std::string base_;  // the target's name in dir_
   struct stat st_ {};
   std::array<uint8_t, kHeadSize> head_{};
