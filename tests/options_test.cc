@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,14 @@ TEST(Options, DepfileNamesEveryFileRead) {
   BinaryRun named = run_binary(dir, "--depfile dep.mk --output=o.com zel.cfg");
   EXPECT_EQ(named.status, 0) << named.errors;
   EXPECT_EQ(read_file(dir.file("dep.mk")), "o.com: zel.cfg my\\ dir/a$$b\\#.cfg\n");
+
+  // Standard input has no name to depend on, unless it is given one.
+  BinaryRun piped = run_shell(s.dir, "cat zel.cfg | " + kZelcust + " --depfile=zel.d - zel.com");
+  EXPECT_EQ(piped.status, 0) << piped.errors;
+  EXPECT_EQ(read_file(s.dir.file("zel.d")), "zel.com: keys.cfg\n");
+  piped = run_shell(s.dir, "cat zel.cfg | " + kZelcust + " --depfile=zel.d --stdin-name=zel.cfg - zel.com");
+  EXPECT_EQ(piped.status, 0) << piped.errors;
+  EXPECT_EQ(read_file(s.dir.file("zel.d")), "zel.com: zel.cfg keys.cfg\n");
 }
 
 TEST(Options, ADepfileThatCannotBeWrittenStopsTheRun) {
@@ -292,6 +301,12 @@ TEST(Options, NamesAreFoundAsDosFindsThem) {
   EXPECT_TRUE(two.output.ends_with(format(sjis(Text::kAmbiguousName), {"SUB\\Keys.cfg"})))
       << test::utf8(two.output);
   EXPECT_NE(two.errors.find("Sub/KEYS.CFG, Sub/keys.cfg"), std::string::npos) << two.errors;
+  // A name that fits a directory is that directory, which is no file.
+  ASSERT_EQ(::mkdir(dir.file("Sub/Dir").c_str(), 0755), 0);
+  write_file(dir.file("zel.cfg"), "#include,SUB\\DIR\n");
+  BinaryRun directory = run_binary(dir, "zel.cfg zel.com");
+  EXPECT_EQ(directory.status, 4);
+  EXPECT_NE(directory.errors.find(std::strerror(EISDIR)), std::string::npos) << directory.errors;
   // A name as written is always that file.
   write_file(dir.file("zel.cfg"), "#include,Sub/keys.cfg\n");
   EXPECT_EQ(run_binary(dir, "zel.cfg zel.com").status, 1);

@@ -256,9 +256,7 @@ TargetResult TargetFile::keep_backup(FileIo& io) {
   SignalsBlocked blocked;
   if (::renameat(dir_, temp_, dir_, (base_ + "~").c_str()) != 0) {
     const int error = errno;
-    ::unlinkat(dir_, temp_, 0);
-    temp_[0] = '\0';
-    io.track_temp(dir_, nullptr);
+    remove_temp(io);
     return {TargetStatus::no_backup, error};
   }
   temp_[0] = '\0';
