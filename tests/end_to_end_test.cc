@@ -111,7 +111,7 @@ TEST(EndToEnd, ZeldumpListsRefusesAndRecovers) {
   EXPECT_NE(damaged.errors.find("damaged image: macro_entry_offsets"), std::string::npos) << damaged.errors;
   // Usage faults on standard error with status 2; asked for, the help and
   // the version on standard output with status 0.
-  for (const char* args : {"", "-x zel.com", "zel.com other.com"}) {
+  for (const char* args : {"", "-x", "-x zel.com", "zel.com other.com"}) {
     BinaryRun usage = run_binary(dir, args, ZELDUMP_BINARY);
     EXPECT_EQ(usage.status, 2) << args;
     EXPECT_EQ(usage.output, "") << args;
