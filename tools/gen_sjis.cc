@@ -12,16 +12,19 @@ namespace {
 struct Entry {
   const char* macro;
   std::string name;
-  const char* utf8;
+  const char* ja;
+  const char* en;  // empty: the same as `ja`
 };
 
-#define ZEL_TEXT(name, text) {"ZEL_SJIS_TEXT", #name, text},
-#define ZEL_ERROR(code, name, text) {"ZEL_SJIS_ERROR", #code ", " #name, text},
+#define ZEL_TEXT(name, ja, en) {"ZEL_SJIS_TEXT", #name, ja, en},
+#define ZEL_ERROR(code, name, ja, en) {"ZEL_SJIS_ERROR", #code ", " #name, ja, en},
+#define ZEL_WARNING(name, id, ja, en) {"ZEL_SJIS_WARNING", #name, ja, en},
 const Entry kEntries[] = {
 #include "messages.def"
 };
 #undef ZEL_TEXT
 #undef ZEL_ERROR
+#undef ZEL_WARNING
 
 bool to_cp932(const char* utf8, std::string& out) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
@@ -68,11 +71,16 @@ int main(int argc, char** argv) {
   std::string text = "// Generated from messages.def by gen_sjis; do not edit.\n";
   for (const Entry& e : kEntries) {
     std::string sjis;
-    if (!to_cp932(e.utf8, sjis)) {
+    if (!to_cp932(e.ja, sjis)) {
       std::fprintf(stderr, "gen_sjis: cannot convert %s to CP932\n", e.name.c_str());
       return 1;
     }
-    text += std::string(e.macro) + "(" + e.name + ", " + literal(sjis) + ")\n";
+    std::string english;
+    if (!to_cp932(*e.en ? e.en : e.ja, english)) {
+      std::fprintf(stderr, "gen_sjis: cannot convert the English text of %s to CP932\n", e.name.c_str());
+      return 1;
+    }
+    text += std::string(e.macro) + "(" + e.name + ", " + literal(sjis) + ", " + literal(english) + ")\n";
   }
   FILE* f = std::fopen(argv[1], "wb");
   if (!f) {

@@ -5,25 +5,37 @@
 namespace zel {
 namespace {
 
-constexpr std::string_view kTexts[] = {
-#define ZEL_SJIS_TEXT(name, bytes) std::string_view(bytes, sizeof(bytes) - 1),
-#define ZEL_SJIS_ERROR(code, name, bytes)
+struct Texts {
+  std::string_view ja, en;
+  std::string_view in(Lang lang) const { return lang == Lang::en ? en : ja; }
+};
+
+#define ZEL_VIEW(bytes) std::string_view(bytes, sizeof(bytes) - 1)
+
+constexpr Texts kTexts[] = {
+#define ZEL_SJIS_TEXT(name, ja, en) {ZEL_VIEW(ja), ZEL_VIEW(en)},
+#define ZEL_SJIS_ERROR(code, name, ja, en)
+#define ZEL_SJIS_WARNING(name, ja, en)
 #include "messages_sjis.inc"
 #undef ZEL_SJIS_TEXT
 #undef ZEL_SJIS_ERROR
+#undef ZEL_SJIS_WARNING
 };
 
 struct ErrorEntry {
   int code;
-  std::string_view text;
+  std::string_view name;
+  Texts text;
 };
 
 constexpr ErrorEntry kErrors[] = {
-#define ZEL_SJIS_TEXT(name, bytes)
-#define ZEL_SJIS_ERROR(code, name, bytes) {code, std::string_view(bytes, sizeof(bytes) - 1)},
+#define ZEL_SJIS_TEXT(name, ja, en)
+#define ZEL_SJIS_ERROR(code, name, ja, en) {code, #name, {ZEL_VIEW(ja), ZEL_VIEW(en)}},
+#define ZEL_SJIS_WARNING(name, ja, en)
 #include "messages_sjis.inc"
 #undef ZEL_SJIS_TEXT
 #undef ZEL_SJIS_ERROR
+#undef ZEL_SJIS_WARNING
 };
 
 static_assert(std::size(kErrors) == kErrorCodeCount);
@@ -35,15 +47,51 @@ constexpr bool codes_in_order() {
 }
 static_assert(codes_in_order(), "messages.def lists the error codes in order");
 
+constexpr Texts kWarnings[] = {
+#define ZEL_SJIS_TEXT(name, ja, en)
+#define ZEL_SJIS_ERROR(code, name, ja, en)
+#define ZEL_SJIS_WARNING(name, ja, en) {ZEL_VIEW(ja), ZEL_VIEW(en)},
+#include "messages_sjis.inc"
+#undef ZEL_SJIS_TEXT
+#undef ZEL_SJIS_ERROR
+#undef ZEL_SJIS_WARNING
+    {},  // a list without warnings still has a last element
+};
+
+constexpr std::string_view kWarningIds[] = {
+#define ZEL_TEXT(name, ja, en)
+#define ZEL_ERROR(code, name, ja, en)
+#define ZEL_WARNING(name, id, ja, en) id,
+#include "base/messages.def"
+#undef ZEL_TEXT
+#undef ZEL_ERROR
+#undef ZEL_WARNING
+    {},
+};
+
+#undef ZEL_VIEW
+
 }  // namespace
 
-std::string_view sjis(Text t) { return kTexts[static_cast<int>(t)]; }
+std::string_view sjis(Text t, Lang lang) { return kTexts[static_cast<int>(t)].in(lang); }
 
-std::string_view error_message(Error error) { return error_message(static_cast<int>(error)); }
+std::string_view error_message(Error error, Lang lang) { return error_message(static_cast<int>(error), lang); }
 
-std::string_view error_message(int code) {
+std::string_view error_message(int code, Lang lang) {
   if (code < 0 || code >= kErrorCodeCount) return {};
-  return kErrors[code].text;
+  return kErrors[code].text.in(lang);
+}
+
+std::string_view error_name(Error error) { return kErrors[static_cast<int>(error)].name; }
+
+std::string_view warning_message(Warning w, Lang lang) { return kWarnings[static_cast<int>(w)].in(lang); }
+
+std::string_view warning_id(Warning w) { return kWarningIds[static_cast<int>(w)]; }
+
+int find_warning(std::string_view id) {
+  for (int i = 0; i < kWarningCount; ++i)
+    if (kWarningIds[i] == id) return i;
+  return -1;
 }
 
 }  // namespace zel
