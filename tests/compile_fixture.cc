@@ -42,7 +42,7 @@ Result compile(const std::map<std::string, std::string>& files) {
     compiler->run_two_passes("zel.cfg", [&](PassNo pass) { print_pass_line(pass, out); });
     r.status = static_cast<int>(compiler->diag.error_flag() ? ExitStatus::diagnostics : ExitStatus::written);
   } catch (const InputStop& stop) {
-    r.status = static_cast<int>(report_input_stop(stop, out, err));
+    r.status = static_cast<int>(report_input_stop(stop, {out, err, err}));
   }
   r.output = out.text();
   const std::string head = standin_head();

@@ -53,7 +53,7 @@ Recording record(const std::map<std::string, std::string>& files, uint64_t read_
     reader.run_pass(PassNo::two, "zel.cfg");
   } catch (const InputStop& stop) {
     StringConsole err;
-    r.status = static_cast<int>(report_input_stop(stop, out, err));
+    r.status = static_cast<int>(report_input_stop(stop, {out, err, err}));
   }
   r.output = out.text();
   return r;

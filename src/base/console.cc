@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+
+#include "base/sjis.h"
 
 namespace zel {
 
@@ -77,11 +80,45 @@ StandardOutput::StandardOutput() : stream_(stdout) {
   if (console_wants_utf8(std::getenv("ZELCUST_CHARSET"), terminal,
                          terminal ? nl_langinfo(CODESET) : nullptr))
     utf8_ = std::make_unique<Utf8Console>(stream_);
+  const char* charset = std::getenv("ZELCUST_CHARSET");
+  const bool by_name = locale_name_says_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  if (charset && *charset ? console_wants_utf8(charset, false, nullptr) : by_name)
+    errors_utf8_ = std::make_unique<Utf8Console>(errors_);
 }
 
 StandardOutput::~StandardOutput() {
   utf8_.reset();  // shows a lead byte still waiting
+  errors_utf8_.reset();
   stream_.flush();
+}
+
+bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* name = nullptr;
+  for (const char* n : {lc_all, lc_ctype, lang})
+    if (n && *n) {
+      name = n;
+      break;
+    }
+  if (!name) return false;
+  const char* dot = std::strchr(name, '.');
+  if (!dot) return false;
+  std::string_view codeset(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  return equal_ignoring_case(codeset, "utf-8") || equal_ignoring_case(codeset, "utf8");
+}
+
+std::string utf8_of(std::string_view sjis, bool* lossless) {
+  StringConsole out;
+  {
+    Utf8Console converter(out);
+    converter.write(sjis);
+  }
+  if (lossless) {
+    // U+FFFD has no Shift_JIS form, so each one in the result is a byte
+    // that did not convert.
+    *lossless = out.text().find(kReplacement) == std::string::npos;
+  }
+  return out.text();
 }
 
 bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_codeset) {

@@ -70,12 +70,26 @@ class StandardOutput {
   Console& console() { return utf8_ ? static_cast<Console&>(*utf8_) : stream_; }
   // Standard error: unbuffered bytes as they are.
   Console& errors() { return errors_; }
+  // Standard error for Shift_JIS texts (diagnostics and warnings): UTF-8
+  // where ZELCUST_CHARSET asks for it or, unset, where the locale's name
+  // says UTF-8, also into a pipe.
+  Console& error_texts() { return errors_utf8_ ? static_cast<Console&>(*errors_utf8_) : errors_; }
 
  private:
   StreamConsole stream_;
   StreamConsole errors_{stderr};
   std::unique_ptr<Utf8Console> utf8_;
+  std::unique_ptr<Utf8Console> errors_utf8_;
 };
+
+// Whether the locale named by the first of LC_ALL, LC_CTYPE and LANG that
+// is set and not empty uses UTF-8 ("ja_JP.UTF-8", "C.utf8"), by its name
+// alone: it need not be installed.
+bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
+// Shift_JIS bytes as UTF-8, a byte that starts no valid character as
+// U+FFFD; `lossless` (when given) tells whether every byte converted.
+std::string utf8_of(std::string_view sjis, bool* lossless = nullptr);
 
 // Whether the console should get UTF-8: `charset` is the value of
 // ZELCUST_CHARSET (null when unset), "sjis" or "utf-8"; otherwise UTF-8 when

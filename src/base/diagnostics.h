@@ -1,44 +1,114 @@
-// Report error: the diagnostic line at the position the reader keeps.
+// Report error and warning: a finding at the position the reader keeps, sent
+// to a sink that prints it in one of the forms.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/console.h"
 #include "base/messages.h"
 
 namespace zel {
 
+// A line of a file.
+struct SourceSite {
+  std::string name;
+  int32_t line = 0;
+};
+
 // The file and line being handled. The reader owns it and keeps it up to
 // date; reports read it.
 struct SourcePosition {
   std::string name;
-  int16_t line = 0;
+  // The true line number; the classic form prints it as a signed 16-bit
+  // value, as ZEL's own tool did.
+  int32_t line = 0;
+  // The #include lines that lead to this file, the innermost first.
+  std::vector<SourceSite> includes;
+  // While a #def body is replayed: the %name call, and the body's name.
+  std::optional<SourceSite> call;
+  std::string body;
+};
+
+enum class Severity { error, warning };
+
+// One diagnostic: an error or a warning, and the word at fault (empty
+// where there is none).
+struct Finding {
+  Severity severity = Severity::error;
+  Error error = Error::none;
+  Warning warning{};
+  std::string_view word;
+};
+
+class DiagnosticSink {
+ public:
+  virtual ~DiagnosticSink() = default;
+  virtual void emit(const Finding& finding, const SourcePosition& at) = 0;
+};
+
+// The classic form: "Error <source> <line>:<message>" on `out`, and
+// "Warning <source> <line>:<message> [W-name]" on `warnings`.
+class ClassicSink : public DiagnosticSink {
+ public:
+  ClassicSink(Console& out, Console* warnings, Lang lang = Lang::ja)
+      : out_(out), warnings_(warnings), lang_(lang) {}
+  void emit(const Finding& finding, const SourcePosition& at) override;
+
+ private:
+  Console& out_;
+  Console* warnings_;  // null: warnings are counted, not shown
+  Lang lang_;
+};
+
+// Which warnings are shown, and whether they fail the run.
+struct WarningSettings {
+  bool enabled = true;
+  std::bitset<kWarningCount> off;
+  bool as_errors = false;
 };
 
 class Diagnostics {
  public:
-  explicit Diagnostics(Console& console) : console_(console) {}
+  // The classic form on `console`; warnings are not shown.
+  explicit Diagnostics(Console& console) : own_(ClassicSink(console, nullptr)), sink_(&*own_) {}
+  explicit Diagnostics(DiagnosticSink& sink, WarningSettings warnings = {})
+      : sink_(&sink), warning_settings_(warnings) {}
+  Diagnostics(const Diagnostics&) = delete;
+  Diagnostics& operator=(const Diagnostics&) = delete;
 
   // Reports name the position `p` holds from now on (the empty name and 0
   // until a reader says where it stands).
   void read_position_from(const SourcePosition& p) { position_ = &p; }
   const SourcePosition& position() const { return *position_; }
 
-  // Prints "Error <source> <line>:<message>" and sets the error flag.
-  void report(Error error);
+  // Reports the error, with the word at fault where there is one, and sets
+  // the error flag.
+  void report(Error error, std::string_view word = {});
   // The same report `times` times: once for every earlier definition.
-  void report(Error error, int times) {
-    for (; times > 0; --times) report(error);
+  void report(Error error, int times, std::string_view word = {}) {
+    for (; times > 0; --times) report(error, word);
   }
+  // Reports a warning unless it is switched off; with warnings as errors it
+  // also sets the error flag.
+  void warn(Warning warning, std::string_view word = {});
 
-  bool error_flag() const { return error_flag_; }
+  bool error_flag() const { return errors_ > 0 || (warning_settings_.as_errors && warnings_ > 0); }
+  int errors() const { return errors_; }
+  int warnings() const { return warnings_; }
 
  private:
   static inline const SourcePosition kNowhere{};
-  Console& console_;
+  std::optional<ClassicSink> own_;
+  DiagnosticSink* sink_;
   const SourcePosition* position_ = &kNowhere;
-  bool error_flag_ = false;
+  WarningSettings warning_settings_;
+  int errors_ = 0;
+  int warnings_ = 0;
 };
 
 }  // namespace zel

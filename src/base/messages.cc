@@ -69,6 +69,17 @@ constexpr std::string_view kWarningIds[] = {
     {},
 };
 
+constexpr std::string_view kWarningNames[] = {
+#define ZEL_TEXT(name, ja, en)
+#define ZEL_ERROR(code, name, ja, en)
+#define ZEL_WARNING(name, id, ja, en) #name,
+#include "base/messages.def"
+#undef ZEL_TEXT
+#undef ZEL_ERROR
+#undef ZEL_WARNING
+    {},
+};
+
 #undef ZEL_VIEW
 
 }  // namespace
@@ -87,6 +98,8 @@ std::string_view error_name(Error error) { return kErrors[static_cast<int>(error
 std::string_view warning_message(Warning w, Lang lang) { return kWarnings[static_cast<int>(w)].in(lang); }
 
 std::string_view warning_id(Warning w) { return kWarningIds[static_cast<int>(w)]; }
+
+std::string_view warning_name(Warning w) { return kWarningNames[static_cast<int>(w)]; }
 
 int find_warning(std::string_view id) {
   for (int i = 0; i < kWarningCount; ++i)

@@ -65,6 +65,8 @@ std::string_view error_name(Error error);
 
 std::string_view warning_message(Warning w, Lang lang = Lang::ja);
 std::string_view warning_id(Warning w);
+// Its name in the list ("line_cut").
+std::string_view warning_name(Warning w);
 // The warning of an id, or -1.
 int find_warning(std::string_view id);
 

@@ -28,7 +28,7 @@ class NameRegistry {
   // The same lookup for a name the configuration wrote: a name longer than
   // kNameLimit bytes is reported first.
   int find(std::string_view name, Diagnostics& diag) const {
-    if (name.size() > kNameLimit) diag.report(Error::name_too_long);
+    if (name.size() > kNameLimit) diag.report(Error::name_too_long, name);
     return find(name);
   }
   // How many slots hold `name`.

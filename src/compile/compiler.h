@@ -21,6 +21,10 @@ class Compiler {
   // Diagnostics go to `out`; the files come from `files`.
   Compiler(Console& out, FileOpener& files, uint64_t read_budget = kReadBudget)
       : diag(out), sections(tables, diag), reader(diag, files, sections, read_budget) {}
+  // Diagnostics and warnings go to `sink`.
+  Compiler(DiagnosticSink& sink, const WarningSettings& warnings, FileOpener& files,
+           uint64_t read_budget = kReadBudget)
+      : diag(sink, warnings), sections(tables, diag), reader(diag, files, sections, read_budget) {}
 
   // Pass 1 and pass 2 over the configuration file, `before_pass` told of
   // each before it starts (the program prints its progress lines there). A

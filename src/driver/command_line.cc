@@ -17,15 +17,11 @@ struct LongOption {
   std::string_view name;
   bool takes_value;
 };
-constexpr std::array<LongOption, 8> kLongOptions = {{
-    {"help", false},
-    {"version", false},
-    {"check", false},
-    {"output", true},
-    {"backup", false},
-    {"in-place", false},
-    {"depfile", true},
-    {"stdin-name", true},
+constexpr std::array<LongOption, 14> kLongOptions = {{
+    {"help", false},        {"version", false},     {"check", false},       {"output", true},
+    {"backup", false},      {"in-place", false},    {"depfile", true},      {"stdin-name", true},
+    {"diagnostics", true},  {"lang", true},         {"no-warnings", false}, {"warn", true},
+    {"werror", false},      {"stats", false},
 }};
 
 const LongOption* find_long_option(std::string_view name) {
@@ -34,8 +30,9 @@ const LongOption* find_long_option(std::string_view name) {
   return nullptr;
 }
 
-// Sets what a recognised long option asks for.
-void apply(CommandLine& line, std::string_view name, const std::string& value) {
+// Sets what a recognised long option asks for; false for a value it does
+// not know.
+bool apply(CommandLine& line, std::string_view name, const std::string& value) {
   using Request = CommandLine::Request;
   if (name == "help" || name == "version") {
     if (line.request == Request::run) line.request = name == "help" ? Request::help : Request::version;
@@ -49,9 +46,32 @@ void apply(CommandLine& line, std::string_view name, const std::string& value) {
     line.output = value;
   } else if (name == "depfile") {
     line.depfile = value;
-  } else {
+  } else if (name == "stdin-name") {
     line.stdin_name = value;
+  } else if (name == "stats") {
+    line.stats = true;
+  } else if (name == "no-warnings") {
+    line.warnings.enabled = false;
+  } else if (name == "werror") {
+    line.warnings.as_errors = true;
+  } else if (name == "diagnostics") {
+    if (value == "classic") line.form = DiagnosticForm::classic;
+    else if (value == "gnu") line.form = DiagnosticForm::gnu;
+    else if (value == "json") line.form = DiagnosticForm::json;
+    else return false;
+  } else if (name == "lang") {
+    if (value == "ja") line.lang = Lang::ja;
+    else if (value == "en") line.lang = Lang::en;
+    else return false;
+  } else {  // warn=no-NAME, warn=NAME; NAME with or without its "W-"
+    const bool off = value.starts_with("no-");
+    std::string id = off ? value.substr(3) : value;
+    if (!id.starts_with("W-")) id = "W-" + id;
+    const int w = find_warning(id);
+    if (w < 0) return false;
+    line.warnings.off.set(static_cast<size_t>(w), off);
   }
+  return true;
 }
 
 // Options begin with '-' or, as on DOS, '/'. An argument that begins with
@@ -63,12 +83,12 @@ bool is_option(const std::string& arg) {
   return arg.starts_with('/') && arg.find('/', 1) == std::string::npos;
 }
 
-void show_usage(Console& out) {
-  out.write(sjis(Text::kUsage1));
+void show_usage(Console& out, Lang lang) {
+  out.write(sjis(Text::kUsage1, lang));
   out.write("\n");
-  out.write(sjis(Text::kUsage2));
+  out.write(sjis(Text::kUsage2, lang));
   out.write("\n");
-  out.write(sjis(Text::kUsage3));
+  out.write(sjis(Text::kUsage3, lang));
   out.write("\n");
 }
 
@@ -78,6 +98,8 @@ std::string long_option_fault(const std::string& arg) {
   const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
   const LongOption* o = find_long_option(name);
   if (!o) return "unrecognized option '" + arg + "'";
+  if (o->takes_value && eq != std::string::npos && eq + 1 < arg.size())
+    return "option '--" + name + "' does not know the value '" + arg.substr(eq + 1) + "'";
   if (o->takes_value) return "option '--" + name + "' requires a value";
   return "option '--" + name + "' takes no value";
 }
@@ -106,10 +128,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
           value = args[++i];
         right = !value.empty();
       }
-      if (right)
-        apply(line, o->name, value);
-      else
+      if (!right)
         line.options.push_back(arg);  // the parameter error, in its turn
+      else if (!apply(line, o->name, value))
+        line.options.push_back("--" + std::string(o->name) + "=" + value);
     } else {
       line.options.push_back(arg);
     }
@@ -117,19 +139,19 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   return line;
 }
 
-RunSettings read_command_line(const CommandLine& line, Console& out, Console& err) {
+RunSettings read_command_line(const CommandLine& line, Console& out, Console& err, Lang lang) {
   if (line.options.size() + line.names.size() > kMaxArguments) {
-    out.write(sjis(Text::kShortUsage1));
-    out.write(sjis(Text::kShortUsage2));
+    out.write(sjis(Text::kShortUsage1, lang));
+    out.write(sjis(Text::kShortUsage2, lang));
     throw Stop(ExitStatus::too_many_arguments);
   }
   RunSettings settings;
   for (const std::string& option : line.options) {
     if (option.starts_with("--")) {
       err.write("zelcust: " + long_option_fault(option) + "\n");
-      out.write(sjis(Text::kBadParameter));
+      out.write(sjis(Text::kBadParameter, lang));
       out.write("\n");
-      show_usage(out);
+      show_usage(out, lang);
       throw Stop(ExitStatus::usage);
     }
     // Only the second character counts; an argument that is only '/' has
@@ -141,10 +163,10 @@ RunSettings read_command_line(const CommandLine& line, Console& out, Console& er
       continue;
     }
     if (letter != '?') {
-      out.write(sjis(Text::kBadParameter));
+      out.write(sjis(Text::kBadParameter, lang));
       out.write("\n");
     }
-    show_usage(out);
+    show_usage(out, lang);
     throw Stop(ExitStatus::usage);
   }
   if (!line.names.empty()) settings.input = line.names[0];
@@ -158,11 +180,12 @@ RunSettings read_command_line(const CommandLine& line, Console& out, Console& er
   settings.in_place = line.in_place;
   settings.output = line.output;
   settings.depfile = line.depfile;
+  settings.stats = line.stats;
   if (line.names.size() > 1 && settings.target.starts_with("--") && !line.options_ended)
     err.write("zelcust: hint: options come before the file names; '" + settings.target +
               "' is taken as the name of the program file\n");
-  out.write(format(sjis(Text::kInputFile), {settings.input}));
-  if (!settings.check) out.write(format(sjis(Text::kOutputFile), {settings.written()}));
+  out.write(format(sjis(Text::kInputFile, lang), {settings.input}));
+  if (!settings.check) out.write(format(sjis(Text::kOutputFile, lang), {settings.written()}));
   return settings;
 }
 

@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/diagnostics.h"
+#include "base/messages.h"
+#include "driver/diagnostic_forms.h"
 
 namespace zel {
 
 // The arguments sorted: long options taken out, the one-letter options and
-// the file names in their order. Nothing is printed yet.
+// the file names in their order. Nothing is printed yet. A long option with
+// a value it does not know stays among the one-letter options, for the
+// parameter error in its turn.
 struct CommandLine {
   enum class Request { run, help, version };
   Request request = Request::run;
@@ -21,6 +26,10 @@ struct CommandLine {
   bool in_place = false;
   bool options_ended = false;  // by "--"
   std::optional<std::string> output, depfile, stdin_name;
+  bool stats = false;
+  std::optional<Lang> lang;  // --lang
+  DiagnosticForm form = DiagnosticForm::classic;
+  WarningSettings warnings;
 };
 
 CommandLine parse_command_line(const std::vector<std::string>& args);
@@ -34,6 +43,7 @@ struct RunSettings {
   bool backup = false;
   bool in_place = false;
   std::optional<std::string> output, depfile;
+  bool stats = false;
   // The program file written: `output` where it is given, else `target`.
   const std::string& written() const { return output ? *output : target; }
 };
@@ -41,7 +51,7 @@ struct RunSettings {
 // Checks the sorted arguments and prints the input and output lines. Too
 // many arguments, -? and a bad option print their texts on `out` (the reason
 // for a bad long option on `err`) and throw Stop.
-RunSettings read_command_line(const CommandLine& line, Console& out, Console& err);
+RunSettings read_command_line(const CommandLine& line, Console& out, Console& err, Lang lang = Lang::ja);
 
 // --help and --version.
 void print_help(Console& out);

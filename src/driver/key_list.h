@@ -3,10 +3,11 @@
 #pragma once
 
 #include "base/console.h"
+#include "base/messages.h"
 #include "image/tables.h"
 
 namespace zel {
 
-void print_key_list(const Tables& tables, Console& out);
+void print_key_list(const Tables& tables, Console& out, Lang lang = Lang::ja);
 
 }  // namespace zel

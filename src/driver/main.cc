@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/messages.h"
@@ -70,6 +72,9 @@ int main(int argc, char** argv) {
     zel::DiskFiles files;
     SignalSafeIo io;
     zel::Platform platform{out.console(), files, io, out.errors()};
+    platform.err_texts = &out.error_texts();
+    const char* lang = std::getenv("ZELCUST_LANG");
+    if (lang && std::string_view(lang) == "en") platform.lang = zel::Lang::en;
     started = true;
     status = zel::run(args, platform);
   } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,10 +16,12 @@
 #include "base/messages.h"
 #include "compile/compiler.h"
 #include "driver/command_line.h"
+#include "driver/diagnostic_forms.h"
 #include "driver/key_list.h"
 #include "driver/writer.h"
 #include "image/layout.h"
 #include "reader/files.h"
+#include "sections/labels.h"
 
 namespace zel {
 
@@ -31,9 +34,9 @@ void explain(Console& err, std::initializer_list<std::string_view> pieces) {
   err.write("\n");
 }
 
-void print_no_memory(Console& out) {
+void print_no_memory(Console& out, Lang lang) {
   try {
-    out.write(sjis(Text::kNoMemory));
+    out.write(sjis(Text::kNoMemory, lang));
     out.write("\n");
   } catch (const std::bad_alloc&) {
     // Nothing more can be shown; the status says it.
@@ -96,37 +99,84 @@ bool write_depfile(const std::string& path, const std::string& rule) {
   return true;
 }
 
+// How full each fixed table and text block is, a line each.
+void print_stats(const Compiler& c, Console& err) {
+  const Tables& t = c.tables;
+  int captions = 0;
+  for (int i = 0; i < kCaptionSlots; ++i) captions += t.funckey_labels[static_cast<size_t>(i * kCaptionBytes)] != 0;
+  struct Row {
+    const char* name;
+    int used, capacity;
+  };
+  const Row rows[] = {
+      {"macro labels", c.sections.labels.macro.count(), kMacroLabelLimit},
+      {"menu labels", c.sections.labels.menu.count(), kMenus - 1},
+      {"launch labels", c.sections.labels.launch.count(), kLaunchGroups - 1},
+      {"macro_code", t.macro_code_size, kMacroCodeCapacity},
+      {"help_text", t.help_text_size, kHelpTextCapacity},
+      {"menu_text", t.menu_text_size, kMenuTextCapacity},
+      {"launch_text", t.launch_text_size, kLaunchTextCapacity},
+      {"treedir_text", t.treedir_text_size, kTreedirTextCapacity},
+      {"captions", captions, kCaptionSlots},
+      {"#def bodies", c.reader.def_count(), MacroRegistry::kCapacity},
+      {"#string variables", c.reader.string_count(), StringRegistry::kCapacity},
+  };
+  for (const Row& r : rows) {
+    char line[96];
+    std::snprintf(line, sizeof line, "zelcust: %-18s %6d of %6d  %3d%%\n", r.name, r.used, r.capacity,
+                  r.capacity ? r.used * 100 / r.capacity : 0);
+    err.write(line);
+  }
+}
+
 }  // namespace
 
 void print_pass_line(PassNo pass, Console& out) {
   out.write(sjis(pass == PassNo::one ? Text::kPath1 : Text::kPath2));
 }
 
-ExitStatus report_input_stop(const InputStop& stop, Console& out, Console& err) {
+ExitStatus report_input_stop(const InputStop& stop, const Reporting& how) {
   using Kind = InputStop::Kind;
+  Console& out = how.out;
+  std::string text;  // the fatal text, without its line feed
+  std::string reason;
   switch (stop.kind) {
     case Kind::undefined_def:
       return ExitStatus::diagnostics;  // its diagnostic line says it all
     case Kind::cannot_open:
-      out.write(format(sjis(stop.pass == PassNo::one ? Text::kFileNotFound : Text::kConfigCannotOpen),
-                       {stop.file}));
-      explain(err, {"zelcust: ", stop.file, ": ", std::strerror(stop.error)});
+      text = format(sjis(stop.pass == PassNo::one ? Text::kFileNotFound : Text::kConfigCannotOpen, how.lang),
+                    {stop.file});
+      reason = std::strerror(stop.error);
       break;
-    case Kind::ambiguous: {
-      out.write(format(sjis(Text::kAmbiguousName), {stop.file}));
-      std::string names;
-      for (const std::string& m : stop.matches) names += (names.empty() ? "" : ", ") + m;
-      explain(err, {"zelcust: ", stop.file, ": fits more than one file but for letter case: ", names});
+    case Kind::ambiguous:
+      text = format(sjis(Text::kAmbiguousName, how.lang), {stop.file});
+      reason = "fits more than one file but for letter case:";
+      for (const std::string& m : stop.matches) reason += (reason.ends_with(':') ? " " : ", ") + m;
       break;
-    }
     case Kind::cannot_read:
-      out.write(format(sjis(Text::kFileCannotRead), {stop.file}));
-      explain(err, {"zelcust: ", stop.file, ": ", std::strerror(stop.error)});
+      text = format(sjis(Text::kFileCannotRead, how.lang), {stop.file});
+      reason = std::strerror(stop.error);
       break;
     case Kind::too_large:
-      out.write(format(sjis(Text::kFileTooLarge), {stop.file}));
-      explain(err, {"zelcust: ", stop.file, ": more than ", std::to_string(kSpoolLimit >> 20),
-                    " MiB from a file that is not a regular one"});
+      text = format(sjis(Text::kFileTooLarge, how.lang), {stop.file});
+      reason = "more than " + std::to_string(kSpoolLimit >> 20) + " MiB from a file that is not a regular one";
+      break;
+  }
+  out.write(text);
+  if (text.ends_with('\n')) text.pop_back();
+  // The stop in the form of the diagnostics: at the #include line that
+  // named the file, or at the file itself.
+  const std::string& file = stop.where ? stop.where->name : stop.file;
+  const int line = stop.where ? stop.where->line : 0;
+  switch (how.form) {
+    case DiagnosticForm::classic:
+      explain(how.err, {"zelcust: ", stop.file, ": ", reason});
+      break;
+    case DiagnosticForm::gnu:
+      print_gnu_fatal(how.err_texts, how.err, file, line, text + ": " + reason);
+      break;
+    case DiagnosticForm::json:
+      print_json_fatal(how.err, file, line, text + ": " + reason);
       break;
   }
   return ExitStatus::input_failed;
@@ -135,11 +185,17 @@ ExitStatus report_input_stop(const InputStop& stop, Console& out, Console& err) 
 int run(const std::vector<std::string>& args, Platform& platform) {
   Console& out = platform.out;
   Console& err = platform.err;
+  Console& err_texts = platform.err_texts ? *platform.err_texts : err;
+  Lang lang = platform.lang;
+  std::unique_ptr<DiagnosticSink> sink;
   std::unique_ptr<Compiler> compiler;
   RunSettings settings;
+  DiagnosticForm form = DiagnosticForm::classic;
   bool titled = false;
   try {
     const CommandLine line = parse_command_line(args);
+    if (line.lang) lang = *line.lang;
+    form = line.form;
     if (line.request != CommandLine::Request::run) {
       // As GNU tools do: the text alone, on standard output.
       if (line.request == CommandLine::Request::help)
@@ -152,23 +208,45 @@ int run(const std::vector<std::string>& args, Platform& platform) {
       }
       return static_cast<int>(ExitStatus::written);
     }
-    out.write(sjis(Text::kTitle));
+    out.write(sjis(Text::kTitle, lang));
     titled = true;
+    switch (form) {
+      case DiagnosticForm::classic:
+        sink = std::make_unique<ClassicSink>(out, &err_texts, lang);
+        break;
+      case DiagnosticForm::gnu:
+        sink = std::make_unique<GnuSink>(err_texts, err, lang);
+        break;
+      case DiagnosticForm::json:
+        sink = std::make_unique<JsonSink>(err, lang);
+        break;
+    }
     // The tables are taken before the command line is checked.
-    compiler = std::make_unique<Compiler>(out, platform.files, platform.read_budget);
-    settings = read_command_line(line, out, err);
+    compiler = std::make_unique<Compiler>(*sink, line.warnings, platform.files, platform.read_budget);
+    settings = read_command_line(line, out, err, lang);
     if (settings.from_stdin) platform.files.read_stdin_as(settings.input);
     if (is_program_file(settings, platform.files)) {
       // The arguments in the wrong order would compile ZEL's program file as
       // an empty configuration over itself: nothing is read or written.
-      out.write(format(sjis(Text::kInputIsProgramFile), {settings.input}));
-      out.write(sjis(Text::kUsage1));
+      out.write(format(sjis(Text::kInputIsProgramFile, lang), {settings.input}));
+      out.write(sjis(Text::kUsage1, lang));
       return static_cast<int>(ExitStatus::input_failed);
     }
     compiler->run_two_passes(settings.input, [&](PassNo pass) { print_pass_line(pass, out); });
-    if (compiler->diag.error_flag()) return static_cast<int>(ExitStatus::diagnostics);
+    if (settings.stats) print_stats(*compiler, err);
+    if (compiler->diag.error_flag()) {
+      const Diagnostics& d = compiler->diag;
+      if (form == DiagnosticForm::json)
+        err.write("{\"errors\":" + std::to_string(d.errors()) + ",\"warnings\":" + std::to_string(d.warnings()) +
+                  ",\"written\":false}\n");
+      else
+        err_texts.write(settings.check ? format(sjis(Text::kSummaryChecked, lang), {d.errors(), d.warnings()})
+                                       : format(sjis(Text::kSummaryFailed, lang),
+                                                {d.errors(), d.warnings(), settings.written()}));
+      return static_cast<int>(ExitStatus::diagnostics);
+    }
     if (settings.check) {
-      if (settings.key_list) print_key_list(compiler->tables, out);
+      if (settings.key_list) print_key_list(compiler->tables, out, lang);
       if (const int error = out.flush()) {
         explain(err, {"zelcust: standard output: ", std::strerror(error)});
         return static_cast<int>(ExitStatus::output_failed);
@@ -182,7 +260,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     auto refuse_if_read = [&](const std::string& name, std::string_view what) {
       const Reader::FileRead* f = file_read_as(name, files);
       if (!f) return;
-      out.write(format(sjis(Text::kTargetCannotOpen), {name}));
+      out.write(format(sjis(Text::kTargetCannotOpen, lang), {name}));
       throw Stop(ExitStatus::target_failed, std::string(what) + " " + name + " is " + f->path +
                                                 ", which the configuration was read from; nothing was written");
     };
@@ -193,7 +271,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
       for (const std::string* p : std::array<const std::string*, 2>{&settings.target, &written})
         if (::stat(settings.depfile->c_str(), &dep) == 0 && ::stat(p->c_str(), &program) == 0 &&
             dep.st_dev == program.st_dev && dep.st_ino == program.st_ino) {
-          out.write(format(sjis(Text::kTargetCannotOpen), {*settings.depfile}));
+          out.write(format(sjis(Text::kTargetCannotOpen, lang), {*settings.depfile}));
           throw Stop(ExitStatus::target_failed,
                      "the dependency file " + *settings.depfile + " is the program file; nothing was written");
         }
@@ -214,7 +292,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
       explain(err, {"zelcust: ", *settings.depfile, ": ", std::strerror(errno), "; ", written, " is unchanged"});
       return false;
     };
-    const WriteOptions options{settings.output, settings.backup, settings.in_place};
+    const WriteOptions options{settings.output, settings.backup, settings.in_place, lang};
     const nlink_t links =
         write_custom_image(settings.target, compiler->tables, out, platform.io, may_commit, options);
     if (links > 1)
@@ -224,23 +302,23 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     if (!stop.reason.empty()) explain(err, {"zelcust: ", stop.reason});
     return static_cast<int>(stop.status);
   } catch (const InputStop& stop) {
-    return static_cast<int>(report_input_stop(stop, out, err));
+    return static_cast<int>(report_input_stop(stop, {out, err, err_texts, lang, form}));
   } catch (const std::bad_alloc&) {
     if (!titled) {
       try {
-        out.write(sjis(Text::kTitle));
+        out.write(sjis(Text::kTitle, lang));
       } catch (const std::bad_alloc&) {
       }
     }
-    print_no_memory(out);
+    print_no_memory(out, lang);
     return static_cast<int>(ExitStatus::no_memory);
   }
   // The image is in place; nothing below can undo that, so a failure here
   // has a status of its own.
   int error = 0;
   try {
-    if (settings.key_list) print_key_list(compiler->tables, out);
-    out.write(format(sjis(Text::kSuccess), {settings.written()}));
+    if (settings.key_list) print_key_list(compiler->tables, out, lang);
+    out.write(format(sjis(Text::kSuccess, lang), {settings.written()}));
     error = out.flush();
   } catch (const std::bad_alloc&) {
     error = ENOMEM;

@@ -6,6 +6,8 @@
 
 #include "base/console.h"
 #include "base/exit_status.h"
+#include "base/messages.h"
+#include "driver/diagnostic_forms.h"
 #include "image/target_file.h"
 #include "reader/input_stop.h"
 #include "reader/pass.h"
@@ -20,6 +22,9 @@ struct Platform {
   Console& err;  // standard error: reasons from the system, warnings
   // The bytes one pass may read before #include stops opening files.
   uint64_t read_budget = kReadBudget;
+  // Standard error for Shift_JIS texts (diagnostics, warnings); null: err.
+  Console* err_texts = nullptr;
+  Lang lang = Lang::ja;  // from ZELCUST_LANG; --lang overrides it
 };
 
 // Runs the program with its arguments (the program name not among them) and
@@ -31,8 +36,18 @@ int run(const std::vector<std::string>& args, Platform& platform);
 // The progress line of a pass: "[ Path 1 ]" or "[ Path 2 ]".
 void print_pass_line(PassNo pass, Console& out);
 
-// What a fault of the input prints (its text on `out`, the system's reason
-// on `err`), and the exit status it ends the run with.
-ExitStatus report_input_stop(const InputStop& stop, Console& out, Console& err);
+// Where and how a run reports.
+struct Reporting {
+  Console& out;
+  Console& err;
+  Console& err_texts;
+  Lang lang = Lang::ja;
+  DiagnosticForm form = DiagnosticForm::classic;
+};
+
+// What a fault of the input prints (its text on standard output; the
+// system's reason, in the form of the diagnostics, on standard error), and
+// the exit status it ends the run with.
+ExitStatus report_input_stop(const InputStop& stop, const Reporting& how);
 
 }  // namespace zel

@@ -15,15 +15,21 @@ namespace {
 
 constexpr ExitStatus kWriterStop = ExitStatus::target_failed;
 
-[[noreturn]] void stop(Console& out, Text text, const std::string& target, const TargetResult& r,
+// The console and the language of the writer's messages.
+struct Say {
+  Console& out;
+  Lang lang;
+};
+
+[[noreturn]] void stop(Say say, Text text, const std::string& target, const TargetResult& r,
                        std::string_view reason = {}) {
-  out.write(format(sjis(text), {target}));
+  say.out.write(format(sjis(text, say.lang), {target}));
   if (reason.empty() && r.error != 0) reason = std::strerror(r.error);
   throw Stop(kWriterStop, reason.empty() ? std::string() : target + ": " + std::string(reason));
 }
 
 // Stops on a file that cannot be opened as a program file.
-void check_opened(Console& out, const std::string& name, const TargetResult& r) {
+void check_opened(Say out, const std::string& name, const TargetResult& r) {
   switch (r.status) {
     case TargetStatus::ok:
       return;
@@ -37,7 +43,7 @@ void check_opened(Console& out, const std::string& name, const TargetResult& r) 
 }
 
 // Stops on a write that failed.
-void check_written(Console& out, const std::string& name, const TargetResult& r) {
+void check_written(Say out, const std::string& name, const TargetResult& r) {
   switch (r.status) {
     case TargetStatus::ok:
       return;
@@ -65,8 +71,9 @@ void check_written(Console& out, const std::string& name, const TargetResult& r)
 
 nlink_t write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
                            const std::function<bool()>& may_commit, const WriteOptions& options) {
+  const Say say{out, options.lang};
   TargetFile base;
-  check_opened(out, target, base.open(target, !options.output));
+  check_opened(say, target, base.open(target, !options.output));
   const std::string contents = serialize_image(base.head(), tables);
   TargetFile fresh;
   TargetFile* file = &base;
@@ -77,16 +84,16 @@ nlink_t write_custom_image(const std::string& target, const Tables& tables, Cons
     const TargetResult r = fresh.open(*name);
     if (r.status == TargetStatus::cannot_open && r.error == ENOENT) {
       // A new program file, made the way a replacement is.
-      check_written(out, *name, TargetFile().create(*name, base.mode() & 0777, contents, may_commit, io));
+      check_written(say, *name, TargetFile().create(*name, base.mode() & 0777, contents, may_commit, io));
       return 1;
     }
-    check_opened(out, *name, r);
+    check_opened(say, *name, r);
   }
   if (options.in_place) {
-    check_written(out, *name, file->overwrite(contents, may_commit, io, options.backup));
+    check_written(say, *name, file->overwrite(contents, may_commit, io, options.backup));
     return 1;  // every name sees the new bytes
   }
-  check_written(out, *name, file->replace(contents, may_commit, io, options.backup));
+  check_written(say, *name, file->replace(contents, may_commit, io, options.backup));
   return file->links();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/messages.h"
 #include "image/tables.h"
 #include "image/target_file.h"
 
@@ -19,6 +20,7 @@ struct WriteOptions {
   std::optional<std::string> output;
   bool backup = false;    // keep the replaced file's old bytes as NAME~
   bool in_place = false;  // write over the file's own bytes
+  Lang lang = Lang::ja;
 };
 
 // Writes the image and puts it in place; returns the number of names the

@@ -2,9 +2,11 @@
 // happened; the program chooses what it prints and its exit status.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "reader/statement.h"
 
 namespace zel {
@@ -22,6 +24,8 @@ struct InputStop {
   std::string file;
   int error = 0;
   std::vector<std::string> matches;
+  // The line the stop comes from: the #include that names the file.
+  std::optional<SourceSite> where = std::nullopt;
 };
 
 }  // namespace zel

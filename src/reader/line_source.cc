@@ -17,7 +17,7 @@ bool passes_over(std::string_view line) {
 
 }  // namespace
 
-bool LineSource::next_body_line(std::string& line, int16_t& line_no) {
+bool LineSource::next_body_line(std::string& line, int32_t& line_no) {
   const MacroBody& body = macros_.body(replay_.index);
   if (replay_.next >= body.count) return false;
   const BodyLine& b = macros_.line(body, replay_.next++);
@@ -46,7 +46,7 @@ bool LineSource::next_statement(TextFile& file, std::string& line, bool headers_
       replay_ = Replay{};
     }
     if (!file.read_physical_line(line)) return false;
-    position_.line = static_cast<int16_t>(position_.line + 1);
+    ++position_.line;
     if (is_macro_call(line)) start_replay(line);
     if (headers_and_directives_only && passes_over(line)) continue;
     strings_.substitute(line, scratch_, diag_);
@@ -65,6 +65,8 @@ void LineSource::start_replay(std::string& line) {
   replay_.index = index;
   replay_.next = 0;
   replay_.saved = position_;
+  position_.call = SourceSite{position_.name, position_.line};
+  position_.body = name;
   position_.name = macros_.body(index).source_name;
   if (!next_body_line(line, position_.line)) {
     // A body with no line replays as nothing.
@@ -73,10 +75,10 @@ void LineSource::start_replay(std::string& line) {
   }
 }
 
-bool LineSource::read_directive_line(TextFile& file, std::string& line, int16_t& line_no) {
+bool LineSource::read_directive_line(TextFile& file, std::string& line, int32_t& line_no) {
   if (replay_.active) return next_body_line(line, line_no);
   if (!file.read_physical_line(line)) return false;
-  line_no = static_cast<int16_t>(line_no + 1);
+  ++line_no;
   return true;
 }
 

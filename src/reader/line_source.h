@@ -31,7 +31,7 @@ class LineSource {
   // #else skips): the next body line while a replay runs (false when the body
   // is done), else the next physical line of the file. `line_no` becomes the
   // line's number; the source position does not change.
-  bool read_directive_line(TextFile& file, std::string& line, int16_t& line_no);
+  bool read_directive_line(TextFile& file, std::string& line, int32_t& line_no);
 
   bool replaying() const { return replay_.active; }
 
@@ -50,7 +50,7 @@ class LineSource {
 
   // The next line of the body being replayed, its position set; false once
   // the body is done.
-  bool next_body_line(std::string& line, int16_t& line_no);
+  bool next_body_line(std::string& line, int32_t& line_no);
 
   Diagnostics& diag_;
   SourcePosition& position_;

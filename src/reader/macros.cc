@@ -9,7 +9,7 @@ bool is_end_line(std::string_view line) {
   return hash != std::string_view::npos && line.substr(hash) == "#enddef";
 }
 
-int16_t MacroRegistry::skip_body(TextFile& file, int16_t line) {
+int32_t MacroRegistry::skip_body(TextFile& file, int32_t line) {
   while (file.read_physical_line(scratch_)) {
     ++line;
     if (is_end_line(scratch_)) break;
@@ -17,13 +17,13 @@ int16_t MacroRegistry::skip_body(TextFile& file, int16_t line) {
   return line;
 }
 
-int16_t MacroRegistry::define(TextFile& file, std::string_view name, int16_t line,
+int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t line,
                               Diagnostics& diag) {
   if (names_.full()) {
     diag.report(Error::too_many_defs);
     return skip_body(file, line);
   }
-  diag.report(Error::duplicate_def, names_.occurrences(name));
+  diag.report(Error::duplicate_def, names_.occurrences(name), name);
   names_.add(name);
   MacroBody& body = bodies_.emplace_back();
   body.source_name = diag.position().name;
@@ -52,7 +52,7 @@ int16_t MacroRegistry::define(TextFile& file, std::string_view name, int16_t lin
 int MacroRegistry::find(std::string_view name, Diagnostics& diag) const {
   int index = names_.find(name, diag);
   if (index < 0) {
-    diag.report(Error::undefined_def);
+    diag.report(Error::undefined_def, name);
     throw InputStop{InputStop::Kind::undefined_def, PassNo::one, std::string(name), 0, {}};
   }
   return index;

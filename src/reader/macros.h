@@ -14,7 +14,7 @@
 namespace zel {
 
 struct BodyLine {
-  int16_t line;          // the physical line's number in the defining file
+  int32_t line;          // the physical line's number in the defining file
   uint32_t start, size;  // the line exactly as read, never empty, in the registry's text
 };
 
@@ -36,16 +36,17 @@ class MacroRegistry {
   // of the last physical line read. Reports error 20 once for each earlier
   // definition of the name, 34 when the registry is full (the body is then
   // stepped over), 35 when the body outgrows kBodyBytes (it stops growing).
-  int16_t define(TextFile& file, std::string_view name, int16_t line, Diagnostics& diag);
+  int32_t define(TextFile& file, std::string_view name, int32_t line, Diagnostics& diag);
 
   // Pass 2's #def: steps over the body as define() reads it.
-  int16_t skip_body(TextFile& file, int16_t line);
+  int32_t skip_body(TextFile& file, int32_t line);
 
   // The index of the first definition of `name`. When there is none, reports
   // error 21 and throws InputStop.
   int find(std::string_view name, Diagnostics& diag) const;
 
   const MacroBody& body(int index) const { return bodies_[static_cast<size_t>(index)]; }
+  int count() const { return names_.count(); }
   // Line `n` of a body, n < body.count.
   const BodyLine& line(const MacroBody& body, size_t n) const { return lines_[body.first + n]; }
   std::string_view text(const BodyLine& l) const { return {text_.data() + l.start, l.size}; }

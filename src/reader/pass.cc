@@ -19,6 +19,18 @@ int find_ignoring_case(const std::array<std::string_view, N>& names, std::string
   return -1;
 }
 
+// The position at the start of the file `name`, included from `includer`
+// (unless it is the configuration itself, at depth 1).
+SourcePosition within(const SourcePosition& includer, const std::string& name, int depth) {
+  SourcePosition p;
+  p.name = name;
+  if (depth > 1) {
+    p.includes.push_back({includer.name, includer.line});
+    p.includes.insert(p.includes.end(), includer.includes.begin(), includer.includes.end());
+  }
+  return p;
+}
+
 }  // namespace
 
 void Reader::run_pass(PassNo pass, const std::string& file_name) {
@@ -39,13 +51,15 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
       position = std::move(saved);
       path = std::move(saved_path);
     }
-  } scope{position_, path_, std::exchange(position_, SourcePosition{name, 0}), path_};
+  } scope{position_, path_, std::exchange(position_, within(position_, name, depth)), path_};
 
   OpenedFile opened = files_.open(name, depth == 1 ? nullptr : &scope.saved_path);
   if (!opened.bytes) {
     if (opened.error == ENOMEM) throw std::bad_alloc();
+    std::optional<SourceSite> where;
+    if (depth > 1) where = SourceSite{scope.saved.name, scope.saved.line};
     throw InputStop{opened.matches.empty() ? InputStop::Kind::cannot_open : InputStop::Kind::ambiguous, pass,
-                    name, opened.error, std::move(opened.matches)};
+                    name, opened.error, std::move(opened.matches), std::move(where)};
   }
   path_ = opened.path;
   const bool known = std::any_of(files_read_.begin(), files_read_.end(),
@@ -61,7 +75,7 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
     // '*' and '#' can be neither.
     static constexpr ByteSet kHeaderOrDirective("*#"), kDirective("#"), kEquals("=");
     if (unwanted() && next_of(line_, 0, kHeaderOrDirective) == line_.size()) continue;
-    const int16_t line = position_.line;
+    const int32_t line = position_.line;
     // #string reads its argument from the raw statement; a statement without
     // a '#' cannot be one.
     if (pass == PassNo::one && next_of(line_, 0, kDirective) < line_.size()) raw_ = line_;
@@ -92,11 +106,11 @@ void Reader::section_header(std::string_view key) {
   section_ = find_ignoring_case(kSectionNames, key);
   if (section_ < 0) {
     section_ = kNoSection;
-    diag_.report(Error::unknown_section);
+    diag_.report(Error::unknown_section, key);
   }
 }
 
-void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16_t line,
+void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int32_t line,
                        int depth) {
   size_t comma = copy.find(',');
   std::string_view word = copy.substr(0, comma);
@@ -105,7 +119,7 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int16
 
   const int d = find_ignoring_case(kDirectiveNames, word);
   if (d < 0) {
-    diag_.report(Error::bad_directive);
+    diag_.report(Error::bad_directive, word);
     return;
   }
   switch (static_cast<Directive>(d)) {
@@ -138,7 +152,7 @@ void Reader::include_file(PassNo pass, std::optional<std::string_view> name, int
   source_.resume_replay(std::move(replay));
 }
 
-void Reader::define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int16_t line) {
+void Reader::define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int32_t line) {
   // A body line cannot start a body of its own.
   if (source_.replaying()) return diag_.report(Error::bad_directive);
   if (!name) diag_.report(Error::bad_directive);
@@ -155,7 +169,7 @@ void Reader::define_string(PassNo pass) {
   strings_.define(std::string_view(raw_).substr(raw_comma + 1), diag_);
 }
 
-int16_t Reader::skip_false_branch(TextFile& file, std::string_view argument, int16_t line) {
+int32_t Reader::skip_false_branch(TextFile& file, std::string_view argument, int32_t line) {
   size_t comma = argument.find(',');
   if (comma == std::string_view::npos) {
     // Malformed: the lines behind it are handled as if the texts were equal.
@@ -166,7 +180,7 @@ int16_t Reader::skip_false_branch(TextFile& file, std::string_view argument, int
   return skip_lines(file, line, false);
 }
 
-int16_t Reader::skip_lines(TextFile& file, int16_t line, bool after_else) {
+int32_t Reader::skip_lines(TextFile& file, int32_t line, bool after_else) {
   int depth = 0;
   while (source_.read_directive_line(file, skip_line_, line)) {
     clean_statement(skip_line_);

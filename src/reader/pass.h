@@ -63,15 +63,18 @@ class Reader {
   // reading: the configuration file first.
   const std::vector<FileRead>& files_read() const { return files_read_; }
 
+  int def_count() const { return macros_.count(); }
+  int string_count() const { return strings_.count(); }
+
  private:
   void run_file(PassNo pass, const std::string& name, int depth);
   void section_header(std::string_view key);
-  void directive(PassNo pass, TextFile& file, std::string_view copy, int16_t line, int depth);
+  void directive(PassNo pass, TextFile& file, std::string_view copy, int32_t line, int depth);
   void include_file(PassNo pass, std::optional<std::string_view> name, int depth);
-  void define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int16_t line);
+  void define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int32_t line);
   void define_string(PassNo pass);
-  int16_t skip_false_branch(TextFile& file, std::string_view argument, int16_t line);
-  int16_t skip_lines(TextFile& file, int16_t line, bool after_else);
+  int32_t skip_false_branch(TextFile& file, std::string_view argument, int32_t line);
+  int32_t skip_lines(TextFile& file, int32_t line, bool after_else);
 
   Diagnostics& diag_;
   FileOpener& files_;

@@ -25,6 +25,8 @@ class StringRegistry {
   // define nothing.
   void define(std::string_view argument, Diagnostics& diag);
 
+  int count() const { return names_.count(); }
+
   // The value of `name`, or null. Reports error 19 for a name too long.
   const std::string* find(std::string_view name, Diagnostics& diag) const;
 

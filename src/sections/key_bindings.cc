@@ -35,10 +35,10 @@ void bind_keys(Sections& s, std::string_view value, uint16_t label_index) {
 
     int key = find_key(name);
     if (key < 0) {
-      s.diag.report(Error::unknown_key);
+      s.diag.report(Error::unknown_key, name);
     } else {
       int slot = key_slot(key, modifier);
-      if (s.tables.key_bindings[slot] != 0) s.diag.report(Error::duplicate_key);
+      if (s.tables.key_bindings[slot] != 0) s.diag.report(Error::duplicate_key, name);
       s.tables.key_bindings[slot] = label_index;
       if (help && list[close] == ']') {
         uint16_t offset;

@@ -9,7 +9,7 @@ namespace {
 // that takes slot `limit - 1` or would go beyond it.
 void define_label(Diagnostics& diag, NameRegistry& registry, std::string_view name, int limit,
                   Error duplicate, Error capacity) {
-  diag.report(duplicate, registry.occurrences(name));
+  diag.report(duplicate, registry.occurrences(name), name);
   if (registry.count() >= limit) {
     diag.report(capacity);
     return;
@@ -22,7 +22,7 @@ uint16_t lookup(Diagnostics& diag, const NameRegistry& registry, std::string_vie
                 Error undefined) {
   int slot = registry.find(name, diag);
   if (slot >= 0) return static_cast<uint16_t>(slot);
-  diag.report(undefined);
+  diag.report(undefined, name);
   return static_cast<uint16_t>(registry.count());
 }
 
@@ -38,7 +38,7 @@ void define_macro_label(Sections& s, const Statement& st) {
   // Indices from kMacroLabelLimit on would have no entry offset: the label
   // that would take the first of them is refused, so the registry's own
   // last slot is never reached.
-  s.diag.report(Error::duplicate_label, s.labels.macro.occurrences(name));
+  s.diag.report(Error::duplicate_label, s.labels.macro.occurrences(name), name);
   if (s.labels.macro.count() >= kMacroLabelLimit) {
     s.diag.report(Error::too_many_labels);
     return;

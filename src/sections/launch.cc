@@ -18,7 +18,7 @@ void compile_entry(Sections& s, const Statement& st) {
   }
   std::string_view pattern = st.key.substr(1);
   if (pattern.size() > kPatternBytes) {
-    s.diag.report(Error::pattern_too_long);
+    s.diag.report(Error::pattern_too_long, pattern);
     return;
   }
   // A command '>name' names a macro label, stored as '>' and its index.

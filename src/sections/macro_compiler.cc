@@ -56,7 +56,7 @@ void compile_command_line(Sections& s, const Statement& st) {
 
   int code = command_code(name);
   if (code < 0) {
-    s.diag.report(Error::unknown_command);
+    s.diag.report(Error::unknown_command, name);
   } else {
     Reference kind = reference_of(code);
     if (kind != Reference::none) rewrite_reference(s, kind, argument);

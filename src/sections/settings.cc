@@ -23,7 +23,7 @@ int find_item(const std::array<Item, N>& items, std::string_view name) {
 void compile_colour_statement(Sections& s, const Statement& st) {
   int i = find_item(kColorItems, st.key);
   if (i < 0) {
-    s.diag.report(Error::unknown_color_item);
+    s.diag.report(Error::unknown_color_item, st.key);
     return;
   }
   // A sum of decimal terms joined by '+'; it wraps at 16 bits.
@@ -37,14 +37,14 @@ void compile_colour_statement(Sections& s, const Statement& st) {
 void compile_other_statement(Sections& s, const Statement& st) {
   int i = find_item(kOtherItems, st.key);
   if (i < 0) {
-    s.diag.report(Error::unknown_other_item);
+    s.diag.report(Error::unknown_other_item, st.key);
     return;
   }
   std::string_view value = st.value.value_or("");
   if (i == kCmtfileItem) {
     auto& name = s.tables.comment_file_name;
     if (value.size() >= name.size()) {
-      s.diag.report(Error::comment_file_name_too_long);
+      s.diag.report(Error::comment_file_name_too_long, value);
     } else {
       // The bytes behind the new terminator keep what they held.
       std::copy(value.begin(), value.end(), name.begin());

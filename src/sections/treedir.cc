@@ -7,7 +7,7 @@ void compile_treedir_statement(Sections& s, const Statement& st) {
   unsigned char c = static_cast<unsigned char>(st.key[0]);
   if (c >= 0x61 && c <= 0x7F) c = static_cast<unsigned char>(c - 0x20);
   if (c < 'A' || c >= 'A' + kTreedirEntries) {
-    s.diag.report(Error::bad_drive);
+    s.diag.report(Error::bad_drive, st.key);
     return;
   }
   Tables& t = s.tables;

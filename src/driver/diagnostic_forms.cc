@@ -1,0 +1,133 @@
+#include "driver/diagnostic_forms.h"
+
+#include <cstdio>
+#include <string>
+
+#include "base/format.h"
+
+namespace zel {
+
+namespace {
+
+// Whether `bytes` are valid UTF-8 and hold no byte that could be Shift_JIS
+// alone: plain ASCII, or a name written on Linux.
+bool is_utf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > bytes.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string hex(std::string_view bytes) {
+  std::string out;
+  char buf[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(buf, sizeof buf, "%02x", c);
+    out += buf;
+  }
+  return out;
+}
+
+// Adds `"key":"value"` for bytes, and `"key_bytes":"hex"` when they did not
+// all convert.
+void add_text(std::string& o, std::string_view key, std::string_view bytes) {
+  bool lossless = true;
+  o += ",\"" + std::string(key) + "\":" + json_string(utf8_of(bytes, &lossless));
+  if (!lossless) o += ",\"" + std::string(key) + "_bytes\":\"" + hex(bytes) + "\"";
+}
+
+std::string_view severity_word(Severity s) { return s == Severity::error ? "error" : "warning"; }
+
+// "[E2]" or "[W-line-cut]".
+std::string tag(const Finding& f) {
+  if (f.severity == Severity::error) return "[E" + std::to_string(static_cast<int>(f.error)) + "]";
+  return "[" + std::string(warning_id(f.warning)) + "]";
+}
+
+std::string_view message_of(const Finding& f, Lang lang) {
+  return f.severity == Severity::error ? error_message(f.error, lang) : warning_message(f.warning, lang);
+}
+
+}  // namespace
+
+std::string json_string(std::string_view utf8) {
+  std::string o = "\"";
+  for (unsigned char c : utf8) {
+    if (c == '"' || c == '\\') {
+      o += '\\';
+      o += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      o += buf;
+    } else {
+      o += static_cast<char>(c);
+    }
+  }
+  return o + "\"";
+}
+
+std::string json_name(std::string_view bytes) { return json_string(is_utf8(bytes) ? std::string(bytes) : utf8_of(bytes)); }
+
+void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
+  for (const SourceSite& site : at.includes)
+    raw_.write("In file included from " + site.name + ":" + std::to_string(site.line) + ":\n");
+  raw_.write(at.name + ":" + std::to_string(at.line) + ": " + std::string(severity_word(finding.severity)) + ": ");
+  texts_.write(message_of(finding, lang_));
+  if (!finding.word.empty()) {
+    texts_.write(" '");
+    texts_.write(finding.word);
+    texts_.write("'");
+  }
+  raw_.write(" " + tag(finding) + "\n");
+  if (at.call) {
+    raw_.write(at.call->name + ":" + std::to_string(at.call->line) + ": note: ");
+    texts_.write(format(sjis(Text::kNoteReplayed, lang_), {at.body}));
+    raw_.write("\n");
+  }
+}
+
+void JsonSink::emit(const Finding& finding, const SourcePosition& at) {
+  std::string o = "{\"file\":" + json_name(at.name);
+  o += ",\"line\":" + std::to_string(at.line);
+  o += ",\"severity\":\"" + std::string(severity_word(finding.severity)) + "\"";
+  if (finding.severity == Severity::error) {
+    o += ",\"code\":" + std::to_string(static_cast<int>(finding.error));
+    o += ",\"name\":\"" + std::string(error_name(finding.error)) + "\"";
+  } else {
+    o += ",\"code\":\"" + std::string(warning_id(finding.warning)) + "\"";
+    o += ",\"name\":\"" + std::string(warning_name(finding.warning)) + "\"";
+  }
+  add_text(o, "message", message_of(finding, lang_));
+  if (!finding.word.empty()) add_text(o, "word", finding.word);
+  o += ",\"includes\":[";
+  for (size_t i = 0; i < at.includes.size(); ++i)
+    o += std::string(i ? "," : "") + "{\"file\":" + json_name(at.includes[i].name) +
+         ",\"line\":" + std::to_string(at.includes[i].line) + "}";
+  o += "]";
+  if (at.call)
+    o += ",\"call\":{\"file\":" + json_name(at.call->name) + ",\"line\":" + std::to_string(at.call->line) +
+         ",\"name\":" + json_name(at.body) + "}";
+  out_.write(o + "}\n");
+}
+
+void print_gnu_fatal(Console& texts, Console& raw, const std::string& site_name, int line,
+                     std::string_view sjis_text) {
+  raw.write(site_name + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": error: ");
+  texts.write(sjis_text);
+  raw.write(" [fatal]\n");
+}
+
+void print_json_fatal(Console& out, const std::string& file, int line, std::string_view sjis_text) {
+  std::string o = "{\"file\":" + json_name(file) + ",\"line\":" + std::to_string(line) +
+                  ",\"severity\":\"fatal\"";
+  add_text(o, "message", sjis_text);
+  out.write(o + "}\n");
+}
+
+}  // namespace zel
