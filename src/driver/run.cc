@@ -192,6 +192,18 @@ int run(const std::vector<std::string>& args, Platform& platform) {
   RunSettings settings;
   DiagnosticForm form = DiagnosticForm::classic;
   bool titled = false;
+  // After a run that diagnostics failed: how many there were, and that
+  // nothing was written.
+  auto print_summary = [&] {
+    const Diagnostics& d = compiler->diag;
+    if (form == DiagnosticForm::json)
+      err.write("{\"errors\":" + std::to_string(d.errors()) + ",\"warnings\":" + std::to_string(d.warnings()) +
+                ",\"written\":false}\n");
+    else
+      err_texts.write(settings.check ? format(sjis(Text::kSummaryChecked, lang), {d.errors(), d.warnings()})
+                                     : format(sjis(Text::kSummaryFailed, lang),
+                                              {d.errors(), d.warnings(), settings.written()}));
+  };
   try {
     const CommandLine line = parse_command_line(args);
     if (line.lang) lang = *line.lang;
@@ -235,14 +247,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     compiler->run_two_passes(settings.input, [&](PassNo pass) { print_pass_line(pass, out); });
     if (settings.stats) print_stats(*compiler, err);
     if (compiler->diag.error_flag()) {
-      const Diagnostics& d = compiler->diag;
-      if (form == DiagnosticForm::json)
-        err.write("{\"errors\":" + std::to_string(d.errors()) + ",\"warnings\":" + std::to_string(d.warnings()) +
-                  ",\"written\":false}\n");
-      else
-        err_texts.write(settings.check ? format(sjis(Text::kSummaryChecked, lang), {d.errors(), d.warnings()})
-                                       : format(sjis(Text::kSummaryFailed, lang),
-                                                {d.errors(), d.warnings(), settings.written()}));
+      print_summary();
       return static_cast<int>(ExitStatus::diagnostics);
     }
     if (settings.check) {
@@ -302,7 +307,9 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     if (!stop.reason.empty()) explain(err, {"zelcust: ", stop.reason});
     return static_cast<int>(stop.status);
   } catch (const InputStop& stop) {
-    return static_cast<int>(report_input_stop(stop, {out, err, err_texts, lang, form}));
+    const ExitStatus status = report_input_stop(stop, {out, err, err_texts, lang, form});
+    if (status == ExitStatus::diagnostics) print_summary();
+    return static_cast<int>(status);
   } catch (const std::bad_alloc&) {
     if (!titled) {
       try {
