@@ -11,4 +11,8 @@ namespace zel {
 // computed in 32 bits and its low 16 bits are returned, so -1 reads 65535.
 uint16_t read_decimal(std::string_view text);
 
+// Whether `text`, blanks and tabs around it aside, is what read_decimal reads
+// without loss: decimal digits only, of a value from 0 to 65535.
+bool is_plain_decimal(std::string_view text);
+
 }  // namespace zel

@@ -10,8 +10,13 @@ void ClassicSink::emit(const Finding& finding, const SourcePosition& at) {
   if (finding.severity == Severity::error) {
     out_.write(format(sjis(Text::kDiagnostic, lang_), {at.name, line, error_message(finding.error, lang_)}));
   } else if (warnings_) {
-    warnings_->write(format(sjis(Text::kWarningLine, lang_),
-                            {at.name, line, warning_message(finding.warning, lang_), warning_id(finding.warning)}));
+    std::string text(warning_message(finding.warning, lang_));
+    if (!finding.word.empty()) text += " '" + std::string(finding.word) + "'";
+    if (at.name.empty())  // from the command line, not from a file
+      warnings_->write("zelcust: warning: " + text + " [" + std::string(warning_id(finding.warning)) + "]\n");
+    else
+      warnings_->write(
+          format(sjis(Text::kWarningLine, lang_), {at.name, line, text, warning_id(finding.warning)}));
   }
 }
 
@@ -21,9 +26,13 @@ void Diagnostics::report(Error error, std::string_view word) {
 }
 
 void Diagnostics::warn(Warning warning, std::string_view word) {
-  if (!warning_settings_.enabled || warning_settings_.off.test(static_cast<size_t>(warning))) return;
+  if (take_warning(warning)) sink_->emit({Severity::warning, Error::none, warning, word}, *position_);
+}
+
+bool Diagnostics::take_warning(Warning warning) {
+  if (!warning_settings_.enabled || warning_settings_.off.test(static_cast<size_t>(warning))) return false;
   ++warnings_;
-  sink_->emit({Severity::warning, Error::none, warning, word}, *position_);
+  return true;
 }
 
 }  // namespace zel

@@ -96,6 +96,9 @@ class Diagnostics {
   // Reports a warning unless it is switched off; with warnings as errors it
   // also sets the error flag.
   void warn(Warning warning, std::string_view word = {});
+  // Counts a warning that the caller shows in a text of its own; false
+  // (nothing counted) when the warning is switched off.
+  bool take_warning(Warning warning);
 
   bool error_flag() const { return errors_ > 0 || (warning_settings_.as_errors && warnings_ > 0); }
   int errors() const { return errors_; }

@@ -77,7 +77,9 @@ std::string json_name(std::string_view bytes) { return json_string(is_utf8(bytes
 void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
   for (const SourceSite& site : at.includes)
     raw_.write("In file included from " + site.name + ":" + std::to_string(site.line) + ":\n");
-  raw_.write(at.name + ":" + std::to_string(at.line) + ": " + std::string(severity_word(finding.severity)) + ": ");
+  // A warning from the command line or of the program file has no line.
+  raw_.write((at.name.empty() ? std::string("zelcust") : at.name + ":" + std::to_string(at.line)) + ": " +
+             std::string(severity_word(finding.severity)) + ": ");
   texts_.write(message_of(finding, lang_));
   if (!finding.word.empty()) {
     texts_.write(" '");
@@ -93,7 +95,7 @@ void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
 }
 
 void JsonSink::emit(const Finding& finding, const SourcePosition& at) {
-  std::string o = "{\"file\":" + json_name(at.name);
+  std::string o = "{\"file\":" + (at.name.empty() ? std::string("null") : json_name(at.name));
   o += ",\"line\":" + std::to_string(at.line);
   o += ",\"severity\":\"" + std::string(severity_word(finding.severity)) + "\"";
   if (finding.severity == Severity::error) {

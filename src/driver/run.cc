@@ -236,6 +236,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     // The tables are taken before the command line is checked.
     compiler = std::make_unique<Compiler>(*sink, line.warnings, platform.files, platform.read_budget);
     settings = read_command_line(line, out, err, lang);
+    if (line.names.size() > 2) compiler->diag.warn(Warning::extra_argument, line.names[2]);
     if (settings.from_stdin) platform.files.read_stdin_as(settings.input);
     if (is_program_file(settings, platform.files)) {
       // The arguments in the wrong order would compile ZEL's program file as
@@ -297,12 +298,22 @@ int run(const std::vector<std::string>& args, Platform& platform) {
       explain(err, {"zelcust: ", *settings.depfile, ": ", std::strerror(errno), "; ", written, " is unchanged"});
       return false;
     };
-    const WriteOptions options{settings.output, settings.backup, settings.in_place, lang};
-    const nlink_t links =
-        write_custom_image(settings.target, compiler->tables, out, platform.io, may_commit, options);
-    if (links > 1)
-      explain(err, {"zelcust: warning: ", written, " has ", std::to_string(links),
-                    " names: only this one leads to the new image, the others keep the old file"});
+    WriteOptions options{settings.output, settings.backup, settings.in_place, lang, {}};
+    options.before_write = [&](nlink_t links) {
+      if (links <= 1) return;
+      Diagnostics& d = compiler->diag;
+      if (form != DiagnosticForm::classic) {
+        d.warn(Warning::hard_links, written);
+      } else if (d.take_warning(Warning::hard_links)) {
+        explain(err, {"zelcust: warning: ", written, " has ", std::to_string(links),
+                      " names: only this one leads to the new image, the others keep the old file"});
+      }
+      if (d.error_flag()) {  // warnings fail the run
+        print_summary();
+        throw Stop(ExitStatus::diagnostics);
+      }
+    };
+    write_custom_image(settings.target, compiler->tables, out, platform.io, may_commit, options);
   } catch (const Stop& stop) {
     if (!stop.reason.empty()) explain(err, {"zelcust: ", stop.reason});
     return static_cast<int>(stop.status);

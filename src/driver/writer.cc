@@ -69,7 +69,7 @@ void check_written(Say out, const std::string& name, const TargetResult& r) {
 
 }  // namespace
 
-nlink_t write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
+void write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
                            const std::function<bool()>& may_commit, const WriteOptions& options) {
   const Say say{out, options.lang};
   TargetFile base;
@@ -85,16 +85,17 @@ nlink_t write_custom_image(const std::string& target, const Tables& tables, Cons
     if (r.status == TargetStatus::cannot_open && r.error == ENOENT) {
       // A new program file, made the way a replacement is.
       check_written(say, *name, TargetFile().create(*name, base.mode() & 0777, contents, may_commit, io));
-      return 1;
+      return;
     }
     check_opened(say, *name, r);
   }
   if (options.in_place) {
+    // Every name sees the new bytes.
     check_written(say, *name, file->overwrite(contents, may_commit, io, options.backup));
-    return 1;  // every name sees the new bytes
+    return;
   }
+  if (options.before_write) options.before_write(file->links());
   check_written(say, *name, file->replace(contents, may_commit, io, options.backup));
-  return file->links();
 }
 
 }  // namespace zel

@@ -58,7 +58,9 @@ Outcome write_image(const std::string& target, FileIo& io, const Tables& tables 
   StringConsole out;
   Outcome o;
   try {
-    o.links = write_custom_image(target, tables, out, io, [] { return true; });
+    WriteOptions options;
+    options.before_write = [&](nlink_t links) { o.links = links; };
+    write_custom_image(target, tables, out, io, [] { return true; }, options);
   } catch (const Stop& stop) {
     o.status = static_cast<int>(stop.status);
     o.reason = stop.reason;
@@ -329,7 +331,7 @@ TEST(Writer, ANewOutputFileNeverReplacesOneThatCameMeanwhile) {
   int status = 0;
   std::string reason;
   try {
-    write_custom_image(base, Tables(), out, io, [] { return true; }, {output, false, false});
+    write_custom_image(base, Tables(), out, io, [] { return true; }, {output, false, false, Lang::ja, {}});
   } catch (const Stop& stop) {
     status = static_cast<int>(stop.status);
     reason = stop.reason;
@@ -498,6 +500,16 @@ TEST(Writer, TellsHowManyNamesTheReplacedFileHad) {
   EXPECT_EQ(read_file(target).size(), 14948u);
   EXPECT_EQ(read_file(dir.file("second")), old);  // kept: only the name given is replaced
   EXPECT_EQ(write_image(target).links, 1u);
+
+  // It is told before anything is written: a stop there writes nothing.
+  write_file(target, old);
+  StringConsole out;
+  FileIo io;
+  WriteOptions stop_there;
+  stop_there.before_write = [](nlink_t) { throw Stop(ExitStatus::diagnostics); };
+  EXPECT_THROW(write_custom_image(target, Tables(), out, io, [] { return true; }, stop_there), Stop);
+  EXPECT_EQ(read_file(target), old);
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"second", "zel.com"}));
 }
 
 TEST(Writer, TheTemporaryFileIsKnownExactlyWhileItExists) {

@@ -202,6 +202,8 @@ OpenedFile DiskFiles::open(const std::string& name, const std::string* including
       continue;
     }
     OpenedFile there = open_as_written(found);
+    // Beside the including file, under the name as written, is no DOS rule.
+    there.as_dos = found != place || dos != name;
     if (there.bytes || (there.error != ENOENT && there.error != ENOTDIR)) return there;
   }
   return opened;  // not found: the first failure, for the name as written

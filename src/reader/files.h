@@ -33,6 +33,7 @@ struct OpenedFile {
   // The files that fit a name written in the wrong letter case, when more
   // than one does (error is then EEXIST).
   std::vector<std::string> matches;
+  bool as_dos = false;  // found only as DOS would find it
 };
 
 class FileOpener {

@@ -38,7 +38,7 @@ bool LineSource::next_statement(TextFile& file, std::string& line, bool headers_
     if (replay_.active) {
       if (next_body_line(line, position_.line)) {
         if (headers_and_directives_only && passes_over(line)) continue;
-        strings_.substitute(line, scratch_, diag_);
+        strings_.substitute(line, scratch_, diag_, warn_unknown_strings_);
         split_statement(line, pending_);
         return true;
       }
@@ -49,7 +49,7 @@ bool LineSource::next_statement(TextFile& file, std::string& line, bool headers_
     ++position_.line;
     if (is_macro_call(line)) start_replay(line);
     if (headers_and_directives_only && passes_over(line)) continue;
-    strings_.substitute(line, scratch_, diag_);
+    strings_.substitute(line, scratch_, diag_, warn_unknown_strings_);
     // The values may have brought in a '*' or '#'; if not, none of the
     // line's statements is wanted.
     if (headers_and_directives_only && passes_over(line)) continue;

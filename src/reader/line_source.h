@@ -35,6 +35,8 @@ class LineSource {
 
   bool replaying() const { return replay_.active; }
 
+  void warn_of_unknown_strings(bool warn) { warn_unknown_strings_ = warn; }
+
   // The replay state, kept aside while an #include in a body reads its file.
   struct Replay {
     bool active = false;
@@ -59,6 +61,7 @@ class LineSource {
   std::string pending_;
   std::string scratch_;  // the work area of the substitution
   Replay replay_;
+  bool warn_unknown_strings_ = false;
 };
 
 }  // namespace zel

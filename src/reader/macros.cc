@@ -31,9 +31,13 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
   size_t bytes = body.source_name.size() + 1 + 4;
   bool too_long = false;
   std::string& text = scratch_;
+  bool closed = false;
   while (file.read_physical_line(text)) {
     ++line;
-    if (is_end_line(text)) break;
+    if (is_end_line(text)) {
+      closed = true;
+      break;
+    }
     if (text.empty() || too_long) continue;
     size_t entry = 2 + text.size() + 1;
     if (bytes + entry > kBodyBytes) {
@@ -46,6 +50,7 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
     text_ += text;
     ++body.count;
   }
+  if (!closed) diag.warn(Warning::unclosed_def, name);
   return line;
 }
 

@@ -36,6 +36,10 @@ SourcePosition within(const SourcePosition& includer, const std::string& name, i
 void Reader::run_pass(PassNo pass, const std::string& file_name) {
   bytes_read_ = 0;
   section_ = 0;  // every pass starts in *COLOR
+  open_ifs_.clear();
+  // A reference to a #string that is not defined is known for sure only
+  // once pass 1 has defined them all.
+  source_.warn_of_unknown_strings(pass == PassNo::two);
   run_file(pass, file_name, 1);
 }
 
@@ -61,24 +65,37 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
     throw InputStop{opened.matches.empty() ? InputStop::Kind::cannot_open : InputStop::Kind::ambiguous, pass,
                     name, opened.error, std::move(opened.matches), std::move(where)};
   }
+  if (opened.as_dos && pass == PassNo::one) {
+    // Said at the line that names the file (or, for the configuration, at
+    // the file itself).
+    diag_.read_position_from(depth > 1 ? scope.saved : position_);
+    diag_.warn(Warning::dos_name, opened.path);
+    diag_.read_position_from(position_);
+  }
   path_ = opened.path;
   const bool known = std::any_of(files_read_.begin(), files_read_.end(),
                                  [&](const FileRead& f) { return f.path == opened.path; });
   if (!known) files_read_.push_back({opened.path, opened.dev, opened.ino});
   std::unique_ptr<ByteSource> bytes = std::move(opened.bytes);
   TextFile file(std::move(bytes), bytes_read_);
+  // The #if lines that this file opens lie beyond the includer's.
+  struct IfScope {
+    size_t& base;
+    size_t saved;
+    ~IfScope() { base = saved; }
+  } if_scope{if_base_, std::exchange(if_base_, open_ifs_.size())};
 
   auto unwanted = [&] { return section_ == kNoSection || sink_.ignores(pass, section_); };
   while (source_.next_statement(file, line_, unwanted())) {
     // Where no handler wants the statement, only a header or a directive
     // matters; cleaning removes bytes but adds none, so a statement without
     // '*' and '#' can be neither.
-    static constexpr ByteSet kHeaderOrDirective("*#"), kDirective("#"), kEquals("=");
+    static constexpr ByteSet kHeaderOrDirective("*#"), kEquals("=");
     if (unwanted() && next_of(line_, 0, kHeaderOrDirective) == line_.size()) continue;
     const int32_t line = position_.line;
-    // #string reads its argument from the raw statement; a statement without
-    // a '#' cannot be one.
-    if (pass == PassNo::one && next_of(line_, 0, kDirective) < line_.size()) raw_ = line_;
+    // #string reads its argument from the raw statement, and warnings look
+    // at how a value was written.
+    raw_ = line_;
     clean_statement(line_);
     Statement s;
     std::string_view text = line_;
@@ -86,7 +103,12 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
     s.key = text.substr(0, eq);
     if (eq < text.size()) s.value = text.substr(eq + 1);
     s.copy = text;
-    if (s.key.empty()) continue;
+    s.raw = raw_;
+    if (s.key.empty()) {
+      // "= x": a value with no key, in a section that would handle it.
+      if (!text.empty() && pass == PassNo::two && section_ != kNoSection) diag_.warn(Warning::ignored_line);
+      continue;
+    }
     if (s.key[0] == '*')
       section_header(s.key);
     else if (s.key[0] == '#')
@@ -94,6 +116,8 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
     else if (section_ != kNoSection)
       sink_.handle(pass, section_, s);
   }
+  if (pass == PassNo::one) warn_of_dropped_input(file);
+  open_ifs_.resize(if_base_);
   if (const int read_error = file.error()) {
     // What was read of the file is not the file: the run stops.
     if (read_error == ENOMEM) throw std::bad_alloc();
@@ -130,15 +154,56 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int32
     case Directive::string:
       return define_string(pass);
     case Directive::if_:
-      if (!argument) return diag_.report(Error::bad_if);
-      position_.line = skip_false_branch(file, *argument, line);
-      return;
-    case Directive::else_:
+      return if_directive(pass, file, argument, line);
+    case Directive::else_: {
+      const bool open = open_ifs_.size() > if_base_;
       position_.line = skip_lines(file, line, true);
+      if (!open) {
+        if (pass == PassNo::one) warn_at(line, Warning::stray_else);
+      } else if (skip_end_ == SkipEnd::endif) {
+        open_ifs_.pop_back();
+      }  // else the #if stays open to the end of the file, and is warned of there
       return;
+    }
     case Directive::endif:
+      if (open_ifs_.size() > if_base_)
+        open_ifs_.pop_back();
+      else if (pass == PassNo::one)
+        diag_.warn(Warning::stray_endif);
       return;
   }
+}
+
+void Reader::if_directive(PassNo pass, TextFile& file, std::optional<std::string_view> argument, int32_t line) {
+  const size_t comma = argument ? argument->find(',') : std::string_view::npos;
+  if (comma == std::string_view::npos) {
+    // Malformed: the lines behind it are handled as if the texts were equal.
+    diag_.report(Error::bad_if);
+    open_ifs_.push_back(line);
+    return;
+  }
+  if (argument->substr(0, comma) == argument->substr(comma + 1)) {
+    open_ifs_.push_back(line);
+    return;
+  }
+  position_.line = skip_lines(file, line, false);
+  if (skip_end_ == SkipEnd::else_)
+    open_ifs_.push_back(line);
+  else if (skip_end_ == SkipEnd::end_of_input && pass == PassNo::one)
+    warn_at(line, Warning::unclosed_if);
+}
+
+void Reader::warn_at(int32_t line, Warning warning) {
+  const int32_t now = std::exchange(position_.line, line);
+  diag_.warn(warning);
+  position_.line = now;
+}
+
+void Reader::warn_of_dropped_input(const TextFile& file) {
+  for (int32_t line : file.cut_lines()) warn_at(line, Warning::line_cut);
+  if (file.zero_byte_line()) warn_at(file.zero_byte_line(), Warning::binary_input);
+  if (file.unterminated()) warn_at(file.lines() + 1, Warning::no_final_newline);
+  for (size_t i = if_base_; i < open_ifs_.size(); ++i) warn_at(open_ifs_[i], Warning::unclosed_if);
 }
 
 void Reader::include_file(PassNo pass, std::optional<std::string_view> name, int depth) {
@@ -169,29 +234,25 @@ void Reader::define_string(PassNo pass) {
   strings_.define(std::string_view(raw_).substr(raw_comma + 1), diag_);
 }
 
-int32_t Reader::skip_false_branch(TextFile& file, std::string_view argument, int32_t line) {
-  size_t comma = argument.find(',');
-  if (comma == std::string_view::npos) {
-    // Malformed: the lines behind it are handled as if the texts were equal.
-    diag_.report(Error::bad_if);
-    return line;
-  }
-  if (argument.substr(0, comma) == argument.substr(comma + 1)) return line;
-  return skip_lines(file, line, false);
-}
-
 int32_t Reader::skip_lines(TextFile& file, int32_t line, bool after_else) {
   int depth = 0;
+  skip_end_ = SkipEnd::end_of_input;
   while (source_.read_directive_line(file, skip_line_, line)) {
     clean_statement(skip_line_);
     std::string_view word = std::string_view(skip_line_).substr(0, skip_line_.find(','));
     if (word == "#if") {
       ++depth;
     } else if (word == "#endif") {
-      if (depth == 0) break;
+      if (depth == 0) {
+        skip_end_ = SkipEnd::endif;
+        break;
+      }
       --depth;
     } else if (word == "#else" && depth == 0) {
-      if (!after_else) break;
+      if (!after_else) {
+        skip_end_ = SkipEnd::else_;
+        break;
+      }
       diag_.report(Error::misplaced_else);
     }
   }

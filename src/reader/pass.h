@@ -73,8 +73,15 @@ class Reader {
   void include_file(PassNo pass, std::optional<std::string_view> name, int depth);
   void define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int32_t line);
   void define_string(PassNo pass);
-  int32_t skip_false_branch(TextFile& file, std::string_view argument, int32_t line);
+  void if_directive(PassNo pass, TextFile& file, std::optional<std::string_view> argument, int32_t line);
+  // Steps over lines up to the #endif (or, unless `after_else`, the #else)
+  // of the branch; returns the number of the last line read and sets
+  // skip_end_.
   int32_t skip_lines(TextFile& file, int32_t line, bool after_else);
+  void warn_at(int32_t line, Warning warning);
+  // The warnings for what the reading of a file dropped, and for the #if
+  // lines it left open.
+  void warn_of_dropped_input(const TextFile& file);
 
   Diagnostics& diag_;
   FileOpener& files_;
@@ -82,6 +89,12 @@ class Reader {
   SourcePosition position_;  // where the pass stands; reports name it
   std::string path_;  // the path the current file was found under
   std::vector<FileRead> files_read_;
+  // The lines of the #if directives whose #endif has not come yet; those of
+  // the file being read lie from if_base_ on.
+  std::vector<int32_t> open_ifs_;
+  size_t if_base_ = 0;
+  enum class SkipEnd { endif, else_, end_of_input };
+  SkipEnd skip_end_ = SkipEnd::endif;
   MacroRegistry macros_;
   StringRegistry strings_;
   LineSource source_;

@@ -35,7 +35,7 @@ const std::string* StringRegistry::find(std::string_view name, Diagnostics& diag
   return slot < 0 ? nullptr : &values_[slot];
 }
 
-void StringRegistry::substitute(std::string& line, std::string& out, Diagnostics& diag) const {
+void StringRegistry::substitute(std::string& line, std::string& out, Diagnostics& diag, bool warn_unknown) const {
   static constexpr ByteSet kStops("'\\;");
   const size_t n = line.size();
   size_t i = next_of(line, 0, kStops);
@@ -50,7 +50,10 @@ void StringRegistry::substitute(std::string& line, std::string& out, Diagnostics
       size_t close = line.find('\'', i + 1);
       std::string_view name(line.data() + i + 1,
                             (close == std::string::npos ? n : close) - i - 1);
-      if (const std::string* value = find(name, diag)) out += *value;
+      if (const std::string* value = find(name, diag))
+        out += *value;
+      else if (warn_unknown)
+        diag.warn(Warning::unknown_string, name);
       if (close == std::string::npos) break;
       i = close + 1;
       // The character behind a reference opens no reference itself.

@@ -33,7 +33,8 @@ class StringRegistry {
   // Replaces every 'name' reference of `line` by its value and ends the line
   // at its first ';'. A result longer than a physical line reports error 38
   // and is cut. `scratch` is a work area kept by the caller between lines.
-  void substitute(std::string& line, std::string& scratch, Diagnostics& diag) const;
+  // With `warn_unknown`, a reference to no #string gives W-unknown-string.
+  void substitute(std::string& line, std::string& scratch, Diagnostics& diag, bool warn_unknown = false) const;
 
  private:
   NameRegistry names_;

@@ -39,26 +39,40 @@ bool TextFile::refill() {
 bool TextFile::read_physical_line(std::string& line) {
   line.clear();
   bool text_ended = false;  // a zero byte hides the rest of the line
+  bool cut = false;
+  bool begun = false;  // a byte of this line was read
   for (;;) {
-    if (pos_ == end_ && !refill()) return false;
+    if (pos_ == end_ && !refill()) {
+      if (begun) unterminated_ = true;
+      return false;
+    }
+    begun = true;
     static constexpr ByteSet kLineStops(std::string_view("\n\0", 2));
     const char* start = buffer_ + pos_;
     const std::string_view rest(start, end_ - pos_);
     size_t stop = next_of(rest, 0, kLineStops);
+    // The text of the line so far, up to the limit.
+    auto keep = [&](size_t size) {
+      if (text_ended) return;
+      if (size > kLineLimit - line.size()) cut = true;
+      line.append(start, std::min(size, kLineLimit - line.size()));
+    };
     if (stop < rest.size() && rest[stop] == '\0') {
       // A zero byte ends the text; the line itself ends at the line feed.
-      if (!text_ended && line.size() < kLineLimit)
-        line.append(start, std::min(stop, kLineLimit - line.size()));
+      keep(stop);
       text_ended = true;
+      if (zero_byte_line_ == 0) zero_byte_line_ = lines_ + 1;
       const char* lf = static_cast<const char*>(std::memchr(start + stop, '\n', rest.size() - stop));
       stop = lf ? static_cast<size_t>(lf - start) : rest.size();
-    } else if (!text_ended && line.size() < kLineLimit) {
-      line.append(start, std::min(stop, kLineLimit - line.size()));
+    } else {
+      keep(stop);
     }
     const bool lf = stop < rest.size();
     pos_ += stop;
     if (lf) {
       ++pos_;
+      ++lines_;
+      if (cut) cut_lines_.push_back(lines_);
       return true;
     }
   }

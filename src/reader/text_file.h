@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "reader/files.h"
 
@@ -32,6 +33,14 @@ class TextFile {
   // as files do.
   int error() const { return error_; }
 
+  // What the reading dropped, for warnings: the numbers of the lines cut at
+  // kLineLimit, the first line that holds a zero byte (0: none), and whether
+  // bytes behind the last line feed were dropped.
+  const std::vector<int32_t>& cut_lines() const { return cut_lines_; }
+  int32_t zero_byte_line() const { return zero_byte_line_; }
+  bool unterminated() const { return unterminated_; }
+  int32_t lines() const { return lines_; }  // delivered so far
+
  private:
   bool refill();
 
@@ -41,6 +50,10 @@ class TextFile {
   char buffer_[16384];
   size_t pos_ = 0, end_ = 0;
   bool ended_ = false;
+  int32_t lines_ = 0;  // delivered so far
+  std::vector<int32_t> cut_lines_;
+  int32_t zero_byte_line_ = 0;
+  bool unterminated_ = false;
 };
 
 }  // namespace zel

@@ -15,7 +15,11 @@ void compile_caption_statement(Sections& s, const Statement& st) {
   }
   while (s.caption_cursor < kCaptionSlots) {
     size_t comma = list.find(',');
-    std::string_view caption = list.substr(0, comma).substr(0, kCaptionBytes - 1);
+    std::string_view caption = list.substr(0, comma);
+    if (caption.size() > kCaptionBytes - 1) {
+      s.diag.warn(Warning::field_cut, caption);
+      caption = caption.substr(0, kCaptionBytes - 1);
+    }
     write_field(s.tables.funckey_labels, static_cast<size_t>(s.caption_cursor), kCaptionBytes, caption);
     ++s.caption_cursor;
     if (comma == std::string_view::npos) break;

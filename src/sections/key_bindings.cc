@@ -1,5 +1,7 @@
 #include "sections/key_bindings.h"
 
+#include <algorithm>
+
 #include "image/keys.h"
 #include "reader/lexical.h"
 
@@ -20,6 +22,7 @@ void bind_keys(Sections& s, std::string_view value, uint16_t label_index) {
   size_t p = 0;
   while (p < list.size()) {
     if (list[p] == ',') ++p;
+    const size_t spec = p;  // the key spec, its modifier included
     int modifier = 0;
     if (p < list.size()) {
       if (list[p] == '\\') modifier = 1;
@@ -30,7 +33,16 @@ void bind_keys(Sections& s, std::string_view value, uint16_t label_index) {
     // The opening character is not examined; the key spec closes at the first
     // ']' or ')' from it on.
     size_t close = list.find_first_of("])", p);
-    if (close == std::string_view::npos) return;
+    if (close == std::string_view::npos) {
+      // "^c", "c", "[f1": no key.
+      if (spec < list.size()) s.diag.warn(Warning::key_syntax, list.substr(spec));
+      return;
+    }
+    const size_t after = std::min(list.find(',', close + 1), list.size());
+    // A spec opened otherwise, or with more behind its close, binds as if
+    // it were well formed.
+    if (close == p || (list[p] != '[' && list[p] != '(') || after > close + 1)
+      s.diag.warn(Warning::key_syntax, list.substr(spec, after - spec));
     std::string_view name = close == p ? list.substr(p + 1) : list.substr(p + 1, close - p - 1);
 
     int key = find_key(name);

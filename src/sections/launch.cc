@@ -48,6 +48,8 @@ void compile_launch_statement(Sections& s, const Statement& st) {
     s.launch_entries = 0;
   } else if (st.key[0] == '-') {
     compile_entry(s, st);
+  } else {
+    s.diag.warn(Warning::ignored_line, st.key);
   }
 }
 

@@ -21,7 +21,11 @@ void compile_header(Sections& s, const Statement& st) {
   t.menu_item_count = 0;
   std::string_view rest = st.value.value_or("");
   uint16_t numbers[3];
-  for (uint16_t& n : numbers) n = read_decimal(next_field(rest));
+  for (uint16_t& n : numbers) {
+    const std::string_view field = next_field(rest);
+    if (!is_plain_decimal(field)) s.diag.warn(Warning::number, field);
+    n = read_decimal(field);
+  }
   // The title is everything behind the third comma.
   std::string_view title = rest;
   if (t.menu_current >= kMenus) return;  // the lookup has reported it
@@ -57,6 +61,8 @@ void compile_menu_statement(Sections& s, const Statement& st) {
     compile_header(s, st);
   else if (st.key[0] == '-')
     compile_item(s, st);
+  else
+    s.diag.warn(Warning::ignored_line, st.key);
 }
 
 }  // namespace zel

@@ -18,6 +18,17 @@ int find_item(const std::array<Item, N>& items, std::string_view name) {
   return -1;
 }
 
+// The value as written: behind the first '=' of the raw statement, without
+// its quotes.
+std::string raw_value(const Statement& st) {
+  const size_t eq = st.raw.find('=');
+  std::string value(eq == std::string_view::npos ? std::string_view() : st.raw.substr(eq + 1));
+  std::erase(value, '"');
+  const size_t first = value.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return value.substr(first, value.find_last_not_of(" \t") + 1 - first);
+}
+
 }  // namespace
 
 void compile_colour_statement(Sections& s, const Statement& st) {
@@ -28,6 +39,16 @@ void compile_colour_statement(Sections& s, const Statement& st) {
   }
   // A sum of decimal terms joined by '+'; it wraps at 16 bits.
   std::string_view value = st.value.value_or("");
+  const std::string written = raw_value(st);
+  for (size_t start = 0;;) {
+    const size_t plus = written.find('+', start);
+    if (!is_plain_decimal(std::string_view(written).substr(start, plus - start))) {
+      s.diag.warn(Warning::number, written);
+      break;
+    }
+    if (plus == std::string::npos) break;
+    start = plus + 1;
+  }
   uint16_t sum = read_decimal(value);
   for (size_t plus = value.find('+'); plus != std::string_view::npos; plus = value.find('+', plus + 1))
     sum = static_cast<uint16_t>(sum + read_decimal(value.substr(plus + 1)));
@@ -51,6 +72,8 @@ void compile_other_statement(Sections& s, const Statement& st) {
       name[value.size()] = 0;
     }
   }
+  else if (!is_plain_decimal(raw_value(st)))
+    s.diag.warn(Warning::number, raw_value(st));
   s.tables.other_values[i] = read_decimal(value);
 }
 

@@ -17,6 +17,7 @@ void compile_treedir_statement(Sections& s, const Statement& st) {
     return;
   }
   t.treedir_offsets[c - 'A'] = offset;
+  if (st.key.size() > 1) s.diag.warn(Warning::treedir_key, st.key);
 }
 
 }  // namespace zel
