@@ -1,0 +1,268 @@
+// The diagnostic forms, the language, the warnings and the summaries of a
+// run, through the sinks and through the zelcust binary.
+#include <gtest/gtest.h>
+
+#include "base/console.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "driver/diagnostic_forms.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::BinaryRun;
+using test::have;
+using test::read_file;
+using test::run_binary;
+using test::run_shell;
+using test::TempDir;
+using test::write_file;
+
+SourcePosition at(const std::string& name, int line) {
+  SourcePosition p;
+  p.name = name;
+  p.line = line;
+  return p;
+}
+
+TEST(Forms, EveryCodeAndWarningHasItsGnuAndJsonLine) {
+  for (int code = 1; code < kErrorCodeCount; ++code) {
+    SCOPED_TRACE(code);
+    const Error e = static_cast<Error>(code);
+    StringConsole gnu, json;
+    GnuSink(gnu, gnu, Lang::en).emit({Severity::error, e, Warning{}, "w"}, at("f.cfg", 40001));
+    JsonSink(json, Lang::en).emit({Severity::error, e, Warning{}, "w"}, at("f.cfg", 40001));
+    EXPECT_EQ(gnu.text(), "f.cfg:40001: error: " + std::string(error_message(e, Lang::en)) + " 'w' [E" +
+                              std::to_string(code) + "]\n");
+    EXPECT_EQ(json.text(), "{\"file\":\"f.cfg\",\"line\":40001,\"severity\":\"error\",\"code\":" + std::to_string(code) +
+                               ",\"name\":\"" + std::string(error_name(e)) + "\",\"message\":\"" +
+                               std::string(error_message(e, Lang::en)) + "\",\"word\":\"w\",\"includes\":[]}\n");
+    EXPECT_FALSE(error_message(e, Lang::en).empty());
+  }
+  for (int w = 0; w < kWarningCount; ++w) {
+    const Warning warning = static_cast<Warning>(w);
+    SCOPED_TRACE(warning_id(warning));
+    EXPECT_TRUE(warning_id(warning).starts_with("W-"));
+    EXPECT_EQ(find_warning(warning_id(warning)), w);
+    StringConsole gnu, json;
+    GnuSink(gnu, gnu, Lang::en).emit({Severity::warning, Error::none, warning, ""}, at("f.cfg", 3));
+    JsonSink(json, Lang::en).emit({Severity::warning, Error::none, warning, ""}, at("f.cfg", 3));
+    EXPECT_EQ(gnu.text(), "f.cfg:3: warning: " + std::string(warning_message(warning, Lang::en)) + " [" +
+                              std::string(warning_id(warning)) + "]\n");
+    EXPECT_NE(json.text().find(",\"code\":\"" + std::string(warning_id(warning)) + "\",\"name\":\"" +
+                               std::string(warning_name(warning)) + "\""),
+              std::string::npos)
+        << json.text();
+  }
+}
+
+TEST(Forms, IncludesCallsAndBytesThatDoNotConvert) {
+  SourcePosition p = at("keys.cfg", 5);
+  p.includes = {{"sub.cfg", 2}, {"zel.cfg", 9}};
+  p.call = SourceSite{"zel.cfg", 12};
+  p.body = "confirm";
+  StringConsole gnu, json;
+  GnuSink(gnu, gnu, Lang::en).emit({Severity::error, Error::unknown_key, Warning{}, "enterr"}, p);
+  EXPECT_EQ(gnu.text(),
+            "In file included from sub.cfg:2:\n"
+            "In file included from zel.cfg:9:\n"
+            "keys.cfg:5: error: unknown key name 'enterr' [E2]\n"
+            "zel.cfg:12: note: in the body of %confirm, called here\n");
+  // A word in Shift_JIS becomes UTF-8; a byte that is none is U+FFFD, the
+  // raw bytes beside it.
+  JsonSink(json, Lang::ja).emit({Severity::error, Error::unknown_key, Warning{}, "\x95\x5C\xFF"}, p);
+  EXPECT_NE(json.text().find("\"word\":\"表\xEF\xBF\xBD\",\"word_bytes\":\"955cff\""), std::string::npos)
+      << json.text();
+  EXPECT_NE(json.text().find("\"message\":\"キー設定が異常です。\""), std::string::npos) << json.text();
+  EXPECT_NE(json.text().find("\"includes\":[{\"file\":\"sub.cfg\",\"line\":2},{\"file\":\"zel.cfg\",\"line\":9}]"),
+            std::string::npos);
+  EXPECT_NE(json.text().find("\"call\":{\"file\":\"zel.cfg\",\"line\":12,\"name\":\"confirm\"}"), std::string::npos);
+  // JSON escapes what it must.
+  EXPECT_EQ(json_string("a\"b\\c\n"), "\"a\\\"b\\\\c\\u000a\"");
+}
+
+// A configuration with faults in an #include and in a replayed body.
+struct Faulty {
+  TempDir dir;
+  Faulty() {
+    write_file(dir.file("zel.cfg"), "#include,keys.cfg\n*MACRO\n#def,x\n>b=[nokey]\n#enddef\n%x\n*FOO\n");
+    write_file(dir.file("keys.cfg"), "*MACRO\n>a=[enterr]%x\nbeep\nbeeep\n");
+    write_file(dir.file("zel.com"), test::standin_head());
+  }
+};
+
+TEST(Forms, GnuLinesOnStandardErrorAndStandardOutputWithoutErrors) {
+  Faulty f;
+  // Texts on standard error in Shift_JIS: a locale that is not UTF-8.
+  BinaryRun classic = run_shell(f.dir, "LC_ALL=C " + test::kZelcust + " zel.cfg zel.com");
+  BinaryRun gnu = run_binary(f.dir, "--diagnostics=gnu --lang=en zel.cfg zel.com");
+  EXPECT_EQ(gnu.status, 1);
+  EXPECT_EQ(gnu.errors,
+            "zel.cfg:7: error: unknown section '*FOO' [E4]\n"
+            "In file included from zel.cfg:1:\n"
+            "keys.cfg:2: error: unknown key name 'enterr' [E2]\n"
+            "In file included from zel.cfg:1:\n"
+            "keys.cfg:4: error: unknown macro command 'beeep' [E3]\n"
+            "zel.cfg:4: error: unknown key name 'nokey' [E2]\n"
+            "zel.cfg:6: note: in the body of %x, called here\n"
+            "zel.cfg:7: error: unknown section '*FOO' [E4]\n"
+            "5 errors, 0 warnings; [ zel.com ] was not changed.\n");
+  // Standard output keeps everything but the Error lines.
+  std::string kept;
+  for (size_t start = 0; start < classic.output.size();) {
+    const size_t end = classic.output.find('\n', start) + 1;
+    if (!classic.output.substr(start).starts_with("Error ")) kept += classic.output.substr(start, end - start);
+    start = end;
+  }
+  BinaryRun gnu_ja = run_binary(f.dir, "--diagnostics=gnu zel.cfg zel.com");
+  EXPECT_EQ(gnu_ja.output, kept);
+  EXPECT_EQ(classic.errors, format(sjis(Text::kSummaryFailed), {5, 0, "zel.com"}));
+
+  BinaryRun json = run_binary(f.dir, "--diagnostics=json zel.cfg zel.com");
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.output, kept);
+  size_t lines = 0;
+  for (size_t p = 0; (p = json.errors.find("}\n", p)) != std::string::npos; p += 2) ++lines;
+  EXPECT_EQ(lines, 6u);  // five diagnostics and the summary, one object a line
+  EXPECT_TRUE(json.errors.ends_with("{\"errors\":5,\"warnings\":0,\"written\":false}\n")) << json.errors;
+
+  // A fatal stop from a line names that line.
+  write_file(f.dir.file("zel.cfg"), "*TREEDIR\n#include,none.cfg\n");
+  BinaryRun fatal = run_binary(f.dir, "--diagnostics=gnu --lang=en zel.cfg zel.com");
+  EXPECT_EQ(fatal.status, 4);
+  EXPECT_EQ(fatal.output.substr(fatal.output.rfind("[ Path 1 ]")), "[ Path 1 ]\nFile not found[none.cfg]\n");
+  EXPECT_EQ(fatal.errors, "zel.cfg:2: error: File not found[none.cfg]: No such file or directory [fatal]\n");
+}
+
+TEST(Forms, VimsDefaultErrorformatFindsEveryFault) {
+  if (!have("vim")) GTEST_SKIP() << "vim is not installed";
+  Faulty f;
+  ASSERT_EQ(run_binary(f.dir, "--check --diagnostics=gnu --lang=en zel.cfg 2> errors.txt").status, 1);
+  BinaryRun vim = run_shell(f.dir, "vim -u NONE -i NONE -N -es -c 'cgetfile errors.txt' -c "
+                                   "'call writefile(map(filter(getqflist(), \"v:val.valid\"), "
+                                   "\"bufname(v:val.bufnr) . \\\":\\\" . v:val.lnum\"), \"qf.txt\")' -c 'qa!'");
+  EXPECT_EQ(vim.status, 0) << vim.errors;
+  // Each fault and the call of the body; the include lines only lead to
+  // them.
+  EXPECT_EQ(read_file(f.dir.file("qf.txt")), "zel.cfg:7\nkeys.cfg:2\nkeys.cfg:4\nzel.cfg:4\nzel.cfg:6\nzel.cfg:7\n");
+}
+
+TEST(Forms, EnglishEverywhere) {
+  Faulty f;
+  BinaryRun en = run_binary(f.dir, "--lang=en zel.cfg zel.com");
+  EXPECT_TRUE(en.output.starts_with("------ ZEL Customize Utility Ver.1.6 for DOS/V ------\nInput file [ zel.cfg ]\n"))
+      << en.output;
+  EXPECT_NE(en.output.find("Error keys.cfg 2:unknown key name\n"), std::string::npos) << en.output;
+  BinaryRun env = run_binary(f.dir, "zel.cfg zel.com", ZELCUST_BINARY);
+  BinaryRun by_env = run_shell(f.dir, "ZELCUST_LANG=en " + test::kZelcust + " zel.cfg zel.com");
+  EXPECT_EQ(by_env.output, en.output);
+  BinaryRun overridden = run_shell(f.dir, "ZELCUST_LANG=en " + test::kZelcust + " --lang=ja zel.cfg zel.com");
+  EXPECT_EQ(overridden.output, env.output);
+  BinaryRun bad = run_binary(f.dir, "--lang=fr zel.cfg");
+  EXPECT_EQ(bad.status, 6);
+  EXPECT_NE(bad.errors.find("does not know the value 'fr'"), std::string::npos) << bad.errors;
+}
+
+TEST(Forms, WarningsGoToStandardErrorAndChangeNothingUnlessAsked) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "*TREEDIR\nCdrive = x\n#endif\n");
+  write_file(dir.file("zel.com"), test::standin_head());
+  BinaryRun quiet = run_binary(dir, "--no-warnings zel.cfg zel.com");
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.errors, "");
+  const std::string image = read_file(dir.file("zel.com"));
+
+  write_file(dir.file("zel.com"), test::standin_head());
+  BinaryRun warned = run_binary(dir, "--lang=en zel.cfg zel.com other.name");
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.errors,
+            "zelcust: warning: extra argument ignored 'other.name' [W-extra-argument]\n"
+            "Warning zel.cfg 3:#endif without #if [W-stray-endif]\n"
+            "Warning zel.cfg 2:a drive name is one letter; only the first counts 'Cdrive' [W-treedir-key]\n");
+  EXPECT_EQ(read_file(dir.file("zel.com")), image);
+  EXPECT_EQ(warned.output, run_binary(dir, "--lang=en --no-warnings zel.cfg zel.com").output);
+
+  BinaryRun one_off = run_binary(dir, "--warn=no-treedir-key --warn=no-W-stray-endif zel.cfg zel.com");
+  EXPECT_EQ(one_off.errors, "");
+
+  write_file(dir.file("zel.com"), test::standin_head());
+  BinaryRun strict = run_binary(dir, "--werror --lang=en zel.cfg zel.com");
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_TRUE(strict.errors.ends_with("0 errors, 2 warnings; [ zel.com ] was not changed.\n")) << strict.errors;
+  EXPECT_EQ(read_file(dir.file("zel.com")), test::standin_head());
+
+  BinaryRun bad = run_binary(dir, "--warn=no-such-thing zel.cfg zel.com");
+  EXPECT_EQ(bad.status, 6);
+}
+
+TEST(Forms, WarningsOfTheFilesAroundTheConfiguration) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "#include,SUB\\KEYS.CFG\n");
+  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+  write_file(dir.file("sub/keys.cfg"), "*TREEDIR\nC=x\n");
+  write_file(dir.file("zel.com"), test::standin_head());
+  ASSERT_EQ(::link(dir.file("zel.com").c_str(), dir.file("other.com").c_str()), 0);
+  BinaryRun r = run_binary(dir, "--diagnostics=gnu --lang=en zel.cfg zel.com");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.errors,
+            "zel.cfg:1: warning: file found as DOS would find it 'sub/keys.cfg' [W-dos-name]\n"
+            "zelcust: warning: the program file has other names, which keep the old file 'zel.com' "
+            "[W-hard-links]\n");
+  // With --werror the program file is left before anything is written.
+  write_file(dir.file("zel.cfg"), "*TREEDIR\nC=x\n");
+  ::unlink(dir.file("other.com").c_str());
+  ASSERT_EQ(::link(dir.file("zel.com").c_str(), dir.file("other.com").c_str()), 0);
+  const std::string before = read_file(dir.file("zel.com"));
+  BinaryRun strict = run_binary(dir, "--werror zel.cfg zel.com");
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(read_file(dir.file("zel.com")), before);
+  EXPECT_EQ(test::leftovers(dir.path()), std::vector<std::string>{});
+}
+
+TEST(Forms, TheTrueLineNumberBesideTheClassicOne) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), std::string(40000, '\n') + "*FOO\n");
+  BinaryRun r = run_binary(dir, "--check --diagnostics=gnu --lang=en zel.cfg");
+  EXPECT_NE(r.errors.find("zel.cfg:40001: error: unknown section '*FOO' [E4]\n"), std::string::npos) << r.errors;
+  BinaryRun classic = run_binary(dir, "--check zel.cfg");
+  EXPECT_NE(classic.output.find("Error zel.cfg -25535:"), std::string::npos);
+}
+
+TEST(Forms, TextsOnStandardErrorFollowTheLocaleByName) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "*TREEDIR\n#endif\n");
+  const std::string sjis = test::sjis_of("#ifのない#endifです。");
+  const std::string utf8 = "#ifのない#endifです。";
+  struct Case {
+    const char* env;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"LC_ALL= LC_CTYPE= LANG=ja_JP.UTF-8", true},      // into a pipe too
+      {"LC_ALL= LC_CTYPE= LANG=C.utf8", true},
+      {"LC_ALL=C LANG=ja_JP.UTF-8", false},               // the first that is set counts
+      {"LC_ALL= LC_CTYPE= LANG=ja_JP.SJIS", false},
+      {"LC_ALL= LC_CTYPE= LANG=ja_JP.UTF-8 ZELCUST_CHARSET=sjis", false},
+      {"LC_ALL= LC_CTYPE= LANG= ZELCUST_CHARSET=utf-8", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    BinaryRun r = run_shell(dir, std::string("env ") + c.env + " " + test::kZelcust + " --check zel.cfg");
+    EXPECT_NE(r.errors.find(c.utf8 ? utf8 : sjis), std::string::npos) << r.errors;
+  }
+}
+
+TEST(Forms, StatsTellHowFullEachTableIs) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "*MACRO\n>a=[f1]%Copy\nbeep\n*FUNCKEY\n>0=Help,Copy\n");
+  BinaryRun r = run_binary(dir, "--check --stats zel.cfg");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.errors.find("zelcust: macro labels            2 of   1024    0%\n"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("zelcust: help_text               6 of  10240    0%\n"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("zelcust: captions                2 of     60    3%\n"), std::string::npos) << r.errors;
+  EXPECT_EQ(run_binary(dir, "--check zel.cfg").errors, "");
+}
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,143 @@
+// Warnings: each a row of configuration, the warnings it gives, and the
+// proof that they change nothing: the same tables and the same errors as a
+// compile with warnings off.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/diagnostics.h"
+#include "compile/compiler.h"
+#include "image/image.h"
+#include "reader/files.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+// Every finding as "file:line:code:word".
+class RecordingSink : public DiagnosticSink {
+ public:
+  void emit(const Finding& f, const SourcePosition& at) override {
+    const std::string code = f.severity == Severity::error ? "E" + std::to_string(static_cast<int>(f.error))
+                                                           : std::string(warning_id(f.warning));
+    (f.severity == Severity::error ? errors : warnings)
+        .push_back(at.name + ":" + std::to_string(at.line) + ":" + code + ":" + std::string(f.word));
+  }
+  std::vector<std::string> errors, warnings;
+};
+
+struct Compiled {
+  std::vector<std::string> errors, warnings;
+  std::string image;
+};
+
+Compiled compile(const std::map<std::string, std::string>& files, const WarningSettings& settings) {
+  MemoryFiles memory;
+  for (const auto& [name, contents] : files) memory.add(name, contents);
+  RecordingSink sink;
+  Compiler compiler(sink, settings, memory);
+  compiler.run_two_passes("zel.cfg");
+  std::array<uint8_t, kHeadSize> head{};
+  return {sink.errors, sink.warnings, serialize_image(head, compiler.tables)};
+}
+
+TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
+  struct Row {
+    std::string config;
+    std::vector<std::string> warnings;
+  };
+  const std::string long_line = "*TREEDIR\nC=" + std::string(300, 'x') + "\n";
+  const Row rows[] = {
+      // The preprocessor.
+      {"#if,a,b\n*TREEDIR\nC=x\n", {"zel.cfg:1:W-unclosed-if:"}},
+      {"#if,a,a\n*TREEDIR\nC=x\n", {"zel.cfg:1:W-unclosed-if:"}},
+      {"#if,a,a\n#else\n*TREEDIR\nC=x\n", {"zel.cfg:1:W-unclosed-if:"}},
+      {"#if,a,a\n#if,b,c\n#endif\n#endif\n", {}},
+      {"*TREEDIR\n#else\nC=x\n#endif\nD=y\n", {"zel.cfg:2:W-stray-else:"}},
+      {"*TREEDIR\n#endif\nC=x\n", {"zel.cfg:2:W-stray-endif:"}},
+      {"#def,body\n*TREEDIR\nC=x\n", {"zel.cfg:1:W-unclosed-def:body"}},
+      {"*MENU\n>m=1,1,1,'nope'\n", {"zel.cfg:2:W-unknown-string:nope"}},
+      {"*TREEDIR\nC=\"Don't copy\"\n", {"zel.cfg:2:W-unknown-string:t copy\""}},
+      {"#string,x=1\n*MENU\n>m=1,1,1,'x'\n", {}},
+      // Keys.
+      {"*MACRO\n>a=^c\nbeep\n", {"zel.cfg:2:W-key-syntax:^c"}},
+      {"*MACRO\n>a=c\nbeep\n", {"zel.cfg:2:W-key-syntax:c"}},
+      {"*MACRO\n>a=[f1]x,[f1\nbeep\n", {"zel.cfg:2:W-key-syntax:[f1]x", "zel.cfg:2:W-key-syntax:[f1"}},
+      {"*MACRO\n>a={f2],^(f3),\\[f4]%help\nbeep\n", {"zel.cfg:2:W-key-syntax:{f2]"}},
+      // Numbers.
+      {"*COLOR\nframe = red\n", {"zel.cfg:2:W-number:red"}},
+      {"*COLOR\nitem = 999999\n", {"zel.cfg:2:W-number:999999"}},
+      {"*COLOR\ncont = -1\n", {"zel.cfg:2:W-number:-1"}},
+      {"*COLOR\nrdonly = 3 7\n", {"zel.cfg:2:W-number:3 7"}},
+      {"*COLOR\nframe = 5 + x\n", {"zel.cfg:2:W-number:5 + x"}},
+      {"*COLOR\nframe = 5 + 7\nitem = \"65535\"\n", {}},
+      {"*OTHER\nwdsp = abc\ncmtfile = memo.dat\n", {"zel.cfg:2:W-number:abc"}},
+      {"*MENU\n>m = 10, x, 20, Title\n", {"zel.cfg:2:W-number:x"}},
+      // Lines and fields.
+      {"*TREEDIR\nCdrive = x\n", {"zel.cfg:2:W-treedir-key:Cdrive"}},
+      {"*TREEDIR\n= x\n", {"zel.cfg:2:W-ignored-line:"}},
+      {"*EXECNAME\n>g\nTXT = foo\n", {"zel.cfg:3:W-ignored-line:TXT"}},
+      {"*MENU\n>m=1,1,1,T\nfoo\n", {"zel.cfg:3:W-ignored-line:foo"}},
+      {long_line, {"zel.cfg:2:W-line-cut:"}},
+      {"*FUNCKEY\n>0 = ABCDEFGHIJKLMNOPQ, Copy\n", {"zel.cfg:2:W-field-cut:ABCDEFGHIJKLMNOPQ"}},
+      {"*TREEDIR\nC=x\nD=y", {"zel.cfg:3:W-no-final-newline:"}},
+      {std::string("*TREEDIR\nC=x\0y\nD=z\n", 19), {"zel.cfg:2:W-binary-input:"}},
+      // Blank lines and comments are no ignored lines.
+      {"*TREEDIR\n\n   \n; note\nC=x ; note\n", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(test::utf8(row.config));
+    const Compiled on = compile({{"zel.cfg", row.config}}, {});
+    EXPECT_EQ(on.warnings, row.warnings);
+    WarningSettings off;
+    off.enabled = false;
+    const Compiled quiet = compile({{"zel.cfg", row.config}}, off);
+    EXPECT_EQ(quiet.warnings, std::vector<std::string>{});
+    EXPECT_EQ(on.errors, quiet.errors);
+    EXPECT_TRUE(on.image == quiet.image);
+  }
+}
+
+TEST(Warnings, AWarningInAnIncludedFileNamesThatFile) {
+  const Compiled c = compile({{"zel.cfg", "#include,keys.cfg\n"}, {"keys.cfg", "*TREEDIR\n#endif\n"}}, {});
+  EXPECT_EQ(c.warnings, std::vector<std::string>{"keys.cfg:2:W-stray-endif:"});
+  // An #if that the included file leaves open is its own fault, not the
+  // includer's.
+  const Compiled open = compile({{"zel.cfg", "#include,a.cfg\n#endif\n"}, {"a.cfg", "#if,x,x\n"}}, {});
+  EXPECT_EQ(open.warnings, (std::vector<std::string>{"a.cfg:1:W-unclosed-if:", "zel.cfg:2:W-stray-endif:"}));
+}
+
+TEST(Warnings, SettingsSwitchThemOffOneByOneOrMakeThemFail) {
+  const std::string config = "*TREEDIR\nCdrive = x\n#endif\n";
+  WarningSettings one_off;
+  one_off.off.set(static_cast<size_t>(Warning::treedir_key));
+  EXPECT_EQ(compile({{"zel.cfg", config}}, one_off).warnings, std::vector<std::string>{"zel.cfg:3:W-stray-endif:"});
+
+  MemoryFiles memory;
+  memory.add("zel.cfg", config);
+  RecordingSink sink;
+  WarningSettings as_errors;
+  as_errors.as_errors = true;
+  Compiler strict(sink, as_errors, memory);
+  strict.run_two_passes("zel.cfg");
+  EXPECT_TRUE(strict.diag.error_flag());
+  EXPECT_EQ(strict.diag.errors(), 0);
+  EXPECT_EQ(strict.diag.warnings(), 2);
+
+  Compiler lenient(sink, {}, memory);
+  lenient.run_two_passes("zel.cfg");
+  EXPECT_FALSE(lenient.diag.error_flag());
+}
+
+TEST(Warnings, TheExampleHasNone) {
+  const std::string dir = std::string(ZELCUST_SOURCE_DIR) + "/examples/";
+  const Compiled c =
+      compile({{"zel.cfg", test::read_file(dir + "zel.cfg")}, {"keys.cfg", test::read_file(dir + "keys.cfg")}}, {});
+  EXPECT_EQ(c.errors, std::vector<std::string>{});
+  EXPECT_EQ(c.warnings, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace zel
