@@ -179,9 +179,12 @@ TEST(ProgramFile, APipeIsKeptInAFileWithoutAName) {
   {
     DiskFiles files;
     for (int open = 0; open < 2; ++open) {
-      OpenedFile opened = files.open("/proc/self/fd/" + std::to_string(fds[0]), nullptr);
+      const std::string name = "/proc/self/fd/" + std::to_string(fds[0]);
+      OpenedFile opened = files.open(name, nullptr);
       auto& source = opened.bytes;
       ASSERT_TRUE(source) << std::strerror(opened.error);
+      EXPECT_EQ(opened.path, name);  // also when served from the kept copy
+      EXPECT_NE(opened.ino, 0u);
       char buf[16];
       EXPECT_EQ(source->read(buf, sizeof buf), static_cast<ssize_t>(text.size()));
     }
@@ -189,6 +192,21 @@ TEST(ProgramFile, APipeIsKeptInAFileWithoutAName) {
   }
   EXPECT_EQ(open_descriptors(), before);
   ::close(fds[0]);
+
+  // A regular file is read through a descriptor of its own, which goes
+  // with its source.
+  {
+    TempDir dir;
+    write_file(dir.file("a.cfg"), "a=1\n");
+    const auto with_none = open_descriptors();
+    DiskFiles files;
+    for (int open = 0; open < 2; ++open) {
+      auto source = files.open(dir.file("a.cfg"), nullptr).bytes;
+      ASSERT_TRUE(source);
+      EXPECT_EQ(open_descriptors(), with_none + 1);
+    }
+    EXPECT_EQ(open_descriptors(), with_none);
+  }
 
   // A directory is no file to read, and leaves no descriptor open.
   const auto without_pipe = open_descriptors();
