@@ -19,7 +19,8 @@ enum class Text {
 };
 
 // Diagnostics by name, each with its stable number: 0 to 23 are the classic
-// ones, 24 to 39 report the capacities of the tables and the reader.
+// ones, 24 to 39 report the capacities of the tables and the reader, 40 a
+// UTF-8 line that does not convert.
 enum class Error {
 #define ZEL_TEXT(name, ja, en)
 #define ZEL_ERROR(code, name, ja, en) name = code,
@@ -30,7 +31,7 @@ enum class Error {
 #undef ZEL_WARNING
 };
 
-inline constexpr int kErrorCodeCount = 40;
+inline constexpr int kErrorCodeCount = 41;
 
 // Input that the compile drops or changes without an error; each has a
 // stable id ("W-line-cut").

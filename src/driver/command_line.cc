@@ -17,7 +17,8 @@ struct LongOption {
   std::string_view name;
   bool takes_value;
 };
-constexpr std::array<LongOption, 14> kLongOptions = {{
+constexpr std::array<LongOption, 15> kLongOptions = {{
+    {"input-charset", true},
     {"help", false},        {"version", false},     {"check", false},       {"output", true},
     {"backup", false},      {"in-place", false},    {"depfile", true},      {"stdin-name", true},
     {"diagnostics", true},  {"lang", true},         {"no-warnings", false}, {"warn", true},
@@ -58,6 +59,10 @@ bool apply(CommandLine& line, std::string_view name, const std::string& value) {
     if (value == "classic") line.form = DiagnosticForm::classic;
     else if (value == "gnu") line.form = DiagnosticForm::gnu;
     else if (value == "json") line.form = DiagnosticForm::json;
+    else return false;
+  } else if (name == "input-charset") {
+    if (value == "sjis") line.utf8_input = false;
+    else if (value == "utf-8" || value == "utf8") line.utf8_input = true;
     else return false;
   } else if (name == "lang") {
     if (value == "ja") line.lang = Lang::ja;

@@ -28,6 +28,7 @@ struct CommandLine {
   std::optional<std::string> output, depfile, stdin_name;
   bool stats = false;
   std::optional<Lang> lang;  // --lang
+  bool utf8_input = false;   // --input-charset=utf-8
   DiagnosticForm form = DiagnosticForm::classic;
   WarningSettings warnings;
 };

@@ -235,6 +235,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     }
     // The tables are taken before the command line is checked.
     compiler = std::make_unique<Compiler>(*sink, line.warnings, platform.files, platform.read_budget);
+    if (line.utf8_input) compiler->reader.read_as(InputCharset::utf8);
     settings = read_command_line(line, out, err, lang);
     if (line.names.size() > 2) compiler->diag.warn(Warning::extra_argument, line.names[2]);
     if (settings.from_stdin) platform.files.read_stdin_as(settings.input);

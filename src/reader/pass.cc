@@ -77,7 +77,7 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
                                  [&](const FileRead& f) { return f.path == opened.path; });
   if (!known) files_read_.push_back({opened.path, opened.dev, opened.ino});
   std::unique_ptr<ByteSource> bytes = std::move(opened.bytes);
-  TextFile file(std::move(bytes), bytes_read_);
+  TextFile file(std::move(bytes), bytes_read_, charset_);
   // The #if lines that this file opens lie beyond the includer's.
   struct IfScope {
     size_t& base;
@@ -116,7 +116,7 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
     else if (section_ != kNoSection)
       sink_.handle(pass, section_, s);
   }
-  if (pass == PassNo::one) warn_of_dropped_input(file);
+  if (pass == PassNo::one) report_what_reading_dropped(file);
   open_ifs_.resize(if_base_);
   if (const int read_error = file.error()) {
     // What was read of the file is not the file: the run stops.
@@ -199,7 +199,13 @@ void Reader::warn_at(int32_t line, Warning warning) {
   position_.line = now;
 }
 
-void Reader::warn_of_dropped_input(const TextFile& file) {
+void Reader::report_what_reading_dropped(const TextFile& file) {
+  for (int32_t line : file.unconverted_lines()) {
+    const int32_t now = std::exchange(position_.line, line);
+    diag_.report(Error::unconvertible_line);
+    position_.line = now;
+  }
+  if (file.looks_utf8()) warn_at(1, Warning::utf8_input);
   for (int32_t line : file.cut_lines()) warn_at(line, Warning::line_cut);
   if (file.zero_byte_line()) warn_at(file.zero_byte_line(), Warning::binary_input);
   if (file.unterminated()) warn_at(file.lines() + 1, Warning::no_final_newline);
@@ -213,7 +219,8 @@ void Reader::include_file(PassNo pass, std::optional<std::string_view> name, int
   // The included file is read whole, also from inside a macro body; the
   // replay goes on behind it.
   LineSource::Replay replay = source_.suspend_replay();
-  run_file(pass, std::string(*name), depth + 1);
+  // A UTF-8 file names its file in UTF-8, as the file system does.
+  run_file(pass, charset_ == InputCharset::utf8 ? utf8_of(*name) : std::string(*name), depth + 1);
   source_.resume_replay(std::move(replay));
 }
 

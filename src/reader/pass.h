@@ -53,6 +53,9 @@ class Reader {
   // throws InputStop; no memory for it throws std::bad_alloc.
   void run_pass(PassNo pass, const std::string& file_name);
 
+  // The encoding of every file the passes read.
+  void read_as(InputCharset charset) { charset_ = charset; }
+
   // A file a pass has read: the path it was found under and its identity.
   struct FileRead {
     std::string path;
@@ -79,9 +82,9 @@ class Reader {
   // skip_end_.
   int32_t skip_lines(TextFile& file, int32_t line, bool after_else);
   void warn_at(int32_t line, Warning warning);
-  // The warnings for what the reading of a file dropped, and for the #if
-  // lines it left open.
-  void warn_of_dropped_input(const TextFile& file);
+  // The errors and warnings for what the reading of a file dropped or could
+  // not convert, and for the #if lines it left open.
+  void report_what_reading_dropped(const TextFile& file);
 
   Diagnostics& diag_;
   FileOpener& files_;
@@ -104,6 +107,7 @@ class Reader {
   std::string raw_;  // the raw statement copy (pass 1)
   std::string skip_line_;
   const uint64_t read_budget_;
+  InputCharset charset_ = InputCharset::sjis;
   int section_ = 0;  // the current section index; every pass starts at 0
   uint64_t bytes_read_ = 0;  // in this pass
 };

@@ -36,7 +36,55 @@ bool TextFile::refill() {
   return false;
 }
 
+namespace {
+// A UTF-8 line before its conversion is longer in bytes: what Shift_JIS
+// writes in one byte (a half-width kana) or two takes up to three in UTF-8.
+constexpr size_t kRawLimit = 3 * kLineLimit;
+
+// `text` without the bytes of a character that a cut has split at its end.
+std::string_view whole_characters(std::string_view text) {
+  size_t end = text.size();
+  size_t back = 0;
+  while (end > 0 && back < 3 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end, ++back;
+  if (end == 0) return text;
+  const unsigned char lead = static_cast<unsigned char>(text[end - 1]);
+  const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return size > back + 1 ? text.substr(0, end - 1) : text;
+}
+}  // namespace
+
+TextFile::TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read, InputCharset charset)
+    : source_(std::move(source)), bytes_read_(bytes_read), charset_(charset) {
+  if (charset_ == InputCharset::utf8) converter_ = std::make_unique<Utf8ToSjis>();
+}
+
+TextFile::~TextFile() = default;
+
 bool TextFile::read_physical_line(std::string& line) {
+  if (charset_ == InputCharset::sjis) {
+    if (!read_raw_line(line, kLineLimit)) return false;
+    if (lines_ == 1 && line.starts_with(kUtf8Bom)) bom_ = true;
+    if (maybe_utf8_) {
+      bool multibyte = false;
+      maybe_utf8_ = is_valid_utf8(line, &multibyte);
+      utf8_multibyte_ = utf8_multibyte_ || multibyte;
+    }
+    return true;
+  }
+  const size_t cuts = cut_lines_.size();
+  if (!read_raw_line(raw_, kRawLimit)) return false;
+  std::string_view text = raw_;
+  if (cut_lines_.size() > cuts) text = whole_characters(text);
+  if (lines_ == 1 && text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+  if (!converter_->convert(text, line)) unconverted_lines_.push_back(lines_);
+  if (line.size() > kLineLimit) {
+    line.resize(kLineLimit);
+    if (cut_lines_.empty() || cut_lines_.back() != lines_) cut_lines_.push_back(lines_);
+  }
+  return true;
+}
+
+bool TextFile::read_raw_line(std::string& line, size_t limit) {
   line.clear();
   bool text_ended = false;  // a zero byte hides the rest of the line
   bool cut = false;
@@ -54,8 +102,8 @@ bool TextFile::read_physical_line(std::string& line) {
     // The text of the line so far, up to the limit.
     auto keep = [&](size_t size) {
       if (text_ended) return;
-      if (size > kLineLimit - line.size()) cut = true;
-      line.append(start, std::min(size, kLineLimit - line.size()));
+      if (size > limit - line.size()) cut = true;
+      line.append(start, std::min(size, limit - line.size()));
     };
     if (stop < rest.size() && rest[stop] == '\0') {
       // A zero byte ends the text; the line itself ends at the line feed.

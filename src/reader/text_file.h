@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/charset.h"
 #include "reader/files.h"
 
 namespace zel {
@@ -17,16 +18,22 @@ namespace zel {
 // dropped.
 inline constexpr size_t kLineLimit = 256;
 
+// The encoding of a configuration file: Shift_JIS, the language's own, or
+// UTF-8, which each line is converted from.
+enum class InputCharset { sjis, utf8 };
+
 class TextFile {
  public:
   // Adds every byte read from `source` to `bytes_read`.
-  TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read)
-      : source_(std::move(source)), bytes_read_(bytes_read) {}
+  TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read, InputCharset charset = InputCharset::sjis);
+  ~TextFile();
 
   // Reads one physical line into `line`: up to kLineLimit characters, the rest
   // up to the line feed dropped; a zero byte ends the text. Returns false at
   // the end of input; the characters read since the last line feed are then
-  // dropped, so a last line without a line feed is never delivered.
+  // dropped, so a last line without a line feed is never delivered. A UTF-8
+  // file's line is converted to Shift_JIS first (a byte order mark at its
+  // start dropped), and the limit applies to the converted line.
   bool read_physical_line(std::string& line);
 
   // The errno of a failed read, which ended the file early; 0 when it ended
@@ -40,9 +47,15 @@ class TextFile {
   int32_t zero_byte_line() const { return zero_byte_line_; }
   bool unterminated() const { return unterminated_; }
   int32_t lines() const { return lines_; }  // delivered so far
+  // The lines of a UTF-8 file that did not convert (what did is delivered).
+  const std::vector<int32_t>& unconverted_lines() const { return unconverted_lines_; }
+  // For a Shift_JIS file: whether it starts with a UTF-8 byte order mark,
+  // or its lines are valid UTF-8 and hold a character of several bytes.
+  bool looks_utf8() const { return bom_ || (maybe_utf8_ && utf8_multibyte_); }
 
  private:
   bool refill();
+  bool read_raw_line(std::string& line, size_t limit);
 
   std::unique_ptr<ByteSource> source_;
   uint64_t& bytes_read_;
@@ -54,6 +67,12 @@ class TextFile {
   std::vector<int32_t> cut_lines_;
   int32_t zero_byte_line_ = 0;
   bool unterminated_ = false;
+  InputCharset charset_;
+  std::unique_ptr<Utf8ToSjis> converter_;  // for a UTF-8 file
+  std::string raw_;                        // its line before the conversion
+  std::vector<int32_t> unconverted_lines_;
+  bool bom_ = false;
+  bool maybe_utf8_ = true, utf8_multibyte_ = false;
 };
 
 }  // namespace zel

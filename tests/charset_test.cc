@@ -1,0 +1,156 @@
+// Configurations in UTF-8: read with --input-charset=utf-8, warned of
+// without it.
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/charset.h"
+#include "base/diagnostics.h"
+#include "compile/compiler.h"
+#include "image/image.h"
+#include "reader/files.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::BinaryRun;
+using test::read_file;
+using test::run_binary;
+using test::run_shell;
+using test::TempDir;
+using test::write_file;
+
+// Every finding as "file:line:code".
+class RecordingSink : public DiagnosticSink {
+ public:
+  void emit(const Finding& f, const SourcePosition& at) override {
+    found.push_back(at.name + ":" + std::to_string(at.line) + ":" +
+                    (f.severity == Severity::error ? "E" + std::to_string(static_cast<int>(f.error))
+                                                   : std::string(warning_id(f.warning))));
+  }
+  std::vector<std::string> found;
+};
+
+struct Compiled {
+  std::vector<std::string> found;
+  std::string image;
+};
+
+Compiled compile(const std::map<std::string, std::string>& files, InputCharset charset) {
+  MemoryFiles memory;
+  for (const auto& [name, contents] : files) memory.add(name, contents);
+  RecordingSink sink;
+  Compiler compiler(sink, {}, memory);
+  compiler.reader.read_as(charset);
+  compiler.run_two_passes("zel.cfg");
+  std::array<uint8_t, kHeadSize> head{};
+  return {sink.found, serialize_image(head, compiler.tables)};
+}
+
+TEST(Charset, Utf8ChecksCharactersNotJustBytes) {
+  struct Case {
+    std::string bytes;
+    bool valid, multibyte;
+  };
+  const Case cases[] = {
+      {"ascii", true, false},        {"表", true, true},          {"\xEF\xBB\xBF", true, true},
+      {"\x95\x5C", false, false},    {"\xC0\xAF", false, false},  // overlong
+      {"\xED\xA0\x80", false, false},  // a surrogate
+      {"\xE8\xA1", false, false},    {"\xF4\x90\x80\x80", false, false},
+  };
+  for (const Case& c : cases) {
+    bool multibyte = false;
+    EXPECT_EQ(is_valid_utf8(c.bytes, &multibyte), c.valid) << test::utf8(c.bytes);
+    if (c.valid) {
+      EXPECT_EQ(multibyte, c.multibyte);
+    }
+  }
+}
+
+TEST(Charset, AUtf8FileCompilesAsItsShiftJisTwin) {
+  const std::string sjis = test::sjis_of("*TREEDIR\nC=\"表ソ\\\\x\"\n*MENU\n>m=1,2,3,ﾒﾆｭｰ\n-項目\n");
+  const std::string utf8 = "*TREEDIR\nC=\"表ソ\\\\x\"\n*MENU\n>m=1,2,3,ﾒﾆｭｰ\n-項目\n";
+  const Compiled from_sjis = compile({{"zel.cfg", sjis}}, InputCharset::sjis);
+  const Compiled from_utf8 = compile({{"zel.cfg", utf8}}, InputCharset::utf8);
+  EXPECT_EQ(from_sjis.found, std::vector<std::string>{});
+  EXPECT_EQ(from_utf8.found, std::vector<std::string>{});
+  EXPECT_TRUE(from_sjis.image == from_utf8.image);
+  // A byte order mark at the start is no part of the first line.
+  EXPECT_TRUE(compile({{"zel.cfg", std::string(kUtf8Bom) + utf8}}, InputCharset::utf8).image == from_utf8.image);
+}
+
+TEST(Charset, LinesThatDoNotConvertAreErrorsAtTheirLines) {
+  // é has no Shift_JIS form; 0xFF is no UTF-8.
+  const Compiled c = compile({{"zel.cfg", "*TREEDIR\nC=café\nD=x\nE=\xFF\n"}}, InputCharset::utf8);
+  EXPECT_EQ(c.found, (std::vector<std::string>{"zel.cfg:2:E40", "zel.cfg:4:E40"}));
+  // The limit of a line counts its Shift_JIS bytes: 200 kanji are 600 bytes
+  // of UTF-8 and 400 of Shift_JIS, cut at 256 like any line, and a cut never
+  // leaves half a character.
+  std::string kanji;
+  for (int i = 0; i < 200; ++i) kanji += "表";
+  const Compiled cut = compile({{"zel.cfg", "*TREEDIR\nC=" + kanji + "\n"}}, InputCharset::utf8);
+  EXPECT_EQ(cut.found, std::vector<std::string>{"zel.cfg:2:W-line-cut"});
+  std::string short_kanji;
+  for (int i = 0; i < 127; ++i) short_kanji += "表";  // "C=" and 254 bytes
+  EXPECT_TRUE(compile({{"zel.cfg", "*TREEDIR\nC=" + kanji + "\n"}}, InputCharset::utf8).image ==
+              compile({{"zel.cfg", test::sjis_of("*TREEDIR\nC=" + short_kanji + "\n")}}, InputCharset::sjis).image);
+}
+
+TEST(Charset, AUtf8FileReadAsShiftJisIsWarnedOfOnce) {
+  const struct {
+    std::string text;
+    std::vector<std::string> found;
+  } rows[] = {
+      {"*TREEDIR\nC=表\nD=ソ\n", {"zel.cfg:1:W-utf8-input"}},
+      {std::string(kUtf8Bom) + "*TREEDIR\n", {"zel.cfg:1:W-utf8-input", "zel.cfg:1:E5"}},
+      {"*TREEDIR\nC=plain ascii\n", {}},
+      {test::sjis_of("*TREEDIR\nC=表\n"), {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(compile({{"zel.cfg", row.text}}, InputCharset::sjis).found, row.found);
+  }
+}
+
+TEST(Charset, TheExampleInUtf8GivesTheSameImage) {
+  Compiled images[2];
+  TempDir dirs[2];
+  for (int utf8 = 0; utf8 < 2; ++utf8) {
+    for (const char* name : {"zel.cfg", "keys.cfg"}) {
+      const std::string source = std::string(ZELCUST_SOURCE_DIR) + "/examples/" + name;
+      if (utf8)
+        ASSERT_EQ(run_shell(dirs[1], "iconv -f CP932 -t UTF-8 '" + source + "' > " + name).status, 0);
+      else
+        write_file(dirs[0].file(name), read_file(source));
+    }
+    write_file(dirs[utf8].file("zel.com"), test::standin_head());
+    BinaryRun r = run_binary(dirs[utf8], std::string(utf8 ? "--input-charset=utf-8 " : "") + "zel.cfg zel.com");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors, "");
+  }
+  EXPECT_EQ(read_file(dirs[0].file("zel.com")), read_file(dirs[1].file("zel.com")));
+  // Without the option, each file is warned of.
+  BinaryRun warned = run_binary(dirs[1], "--check --diagnostics=gnu --lang=en zel.cfg");
+  EXPECT_NE(warned.errors.find("zel.cfg:1: warning: this file looks like UTF-8; read it with "
+                               "--input-charset=utf-8 [W-utf8-input]"),
+            std::string::npos)
+      << warned.errors;
+  EXPECT_NE(warned.errors.find("keys.cfg:1: warning: this file looks like UTF-8"), std::string::npos);
+}
+
+TEST(Charset, AnIncludeNameInUtf8IsTheFileOfThatName) {
+  TempDir dir;
+  write_file(dir.file("設定.cfg"), "*MACRO\n>a=[nokey]%x\nbeep\n");
+  write_file(dir.file("zel.cfg"), "#include,設定.cfg\n");
+  BinaryRun r = run_binary(dir, "--check --input-charset=utf-8 --diagnostics=gnu --lang=en zel.cfg");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("設定.cfg:2: error: unknown key name 'nokey' [E2]"), std::string::npos) << r.errors;
+}
+
+}  // namespace
+}  // namespace zel
