@@ -1,15 +1,14 @@
 #include "base/console.h"
 
 #include <iconv.h>
-#include <langinfo.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/charset.h"
 #include "base/sjis.h"
 
 namespace zel {
@@ -66,6 +65,13 @@ void Utf8Console::write(std::string_view bytes) {
   if (!out.empty()) next_.write(out);
 }
 
+void Utf8Console::write_name(std::string_view bytes) {
+  bool multibyte = false;
+  if (!is_valid_utf8(bytes, &multibyte) || !multibyte) return write(bytes);
+  finish();
+  next_.write(bytes);
+}
+
 void Utf8Console::finish() {
   if (pending_.empty()) return;
   pending_.clear();
@@ -73,16 +79,10 @@ void Utf8Console::finish() {
 }
 
 StandardOutput::StandardOutput() : stream_(stdout) {
-  // The locale only matters for a terminal; loading it would double the
-  // time of a short run.
-  const bool terminal = isatty(STDOUT_FILENO);
-  if (terminal) std::setlocale(LC_CTYPE, "");
-  if (console_wants_utf8(std::getenv("ZELCUST_CHARSET"), terminal,
-                         terminal ? nl_langinfo(CODESET) : nullptr))
-    utf8_ = std::make_unique<Utf8Console>(stream_);
   const char* charset = std::getenv("ZELCUST_CHARSET");
-  const bool by_name = locale_name_says_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  if (charset && *charset ? console_wants_utf8(charset, false, nullptr) : by_name)
+  const char* name = locale_name();
+  if (console_wants_utf8(charset, isatty(STDOUT_FILENO), name)) utf8_ = std::make_unique<Utf8Console>(stream_);
+  if (console_wants_utf8(charset, isatty(STDERR_FILENO), name, true))
     errors_utf8_ = std::make_unique<Utf8Console>(errors_);
 }
 
@@ -92,13 +92,13 @@ StandardOutput::~StandardOutput() {
   stream_.flush();
 }
 
-bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-  const char* name = nullptr;
-  for (const char* n : {lc_all, lc_ctype, lang})
-    if (n && *n) {
-      name = n;
-      break;
-    }
+const char* locale_name() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (const char* value = std::getenv(variable); value && *value) return value;
+  return nullptr;
+}
+
+bool locale_name_says_utf8(const char* name) {
   if (!name) return false;
   const char* dot = std::strchr(name, '.');
   if (!dot) return false;
@@ -121,13 +121,14 @@ std::string utf8_of(std::string_view sjis, bool* lossless) {
   return out.text();
 }
 
-bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_codeset) {
+bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_name, bool by_name_alone) {
   if (charset && *charset) {
     if (strcasecmp(charset, "utf-8") == 0 || strcasecmp(charset, "utf8") == 0) return true;
     if (strcasecmp(charset, "sjis") == 0) return false;
   }
-  return is_terminal && locale_codeset &&
-         (strcasecmp(locale_codeset, "UTF-8") == 0 || strcasecmp(locale_codeset, "utf8") == 0);
+  if (locale_name_says_utf8(locale_name)) return is_terminal || by_name_alone;
+  const bool plain = !locale_name || std::strcmp(locale_name, "C") == 0 || std::strcmp(locale_name, "POSIX") == 0;
+  return is_terminal && plain;
 }
 
 }  // namespace zel

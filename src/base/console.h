@@ -13,6 +13,8 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void write(std::string_view bytes) = 0;
+  // A name from the command line, the file system or the configuration.
+  virtual void write_name(std::string_view bytes) { write(bytes); }
   // Sends what is buffered on; 0, or the errno of the first write that
   // failed since the console was made.
   virtual int flush() { return 0; }
@@ -51,6 +53,9 @@ class Utf8Console : public Console {
   Utf8Console(const Utf8Console&) = delete;
   Utf8Console& operator=(const Utf8Console&) = delete;
   void write(std::string_view bytes) override;
+  // A name that is UTF-8 already (as Linux names are) goes on as it is;
+  // another is Shift_JIS like the texts.
+  void write_name(std::string_view bytes) override;
   int flush() override { return next_.flush(); }
   // Shows a lead byte still waiting as U+FFFD.
   void finish();
@@ -72,7 +77,7 @@ class StandardOutput {
   Console& errors() { return errors_; }
   // Standard error for Shift_JIS texts (diagnostics and warnings): UTF-8
   // where ZELCUST_CHARSET asks for it or, unset, where the locale's name
-  // says UTF-8, also into a pipe.
+  // says UTF-8, also into a pipe, or on a terminal as for standard output.
   Console& error_texts() { return errors_utf8_ ? static_cast<Console&>(*errors_utf8_) : errors_; }
 
  private:
@@ -82,18 +87,24 @@ class StandardOutput {
   std::unique_ptr<Utf8Console> errors_utf8_;
 };
 
-// Whether the locale named by the first of LC_ALL, LC_CTYPE and LANG that
-// is set and not empty uses UTF-8 ("ja_JP.UTF-8", "C.utf8"), by its name
-// alone: it need not be installed.
-bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+// Whether a locale uses UTF-8 ("ja_JP.UTF-8", "C.utf8"), by its name alone:
+// it need not be installed.
+bool locale_name_says_utf8(const char* name);
 
 // Shift_JIS bytes as UTF-8, a byte that starts no valid character as
 // U+FFFD; `lossless` (when given) tells whether every byte converted.
 std::string utf8_of(std::string_view sjis, bool* lossless = nullptr);
 
-// Whether the console should get UTF-8: `charset` is the value of
-// ZELCUST_CHARSET (null when unset), "sjis" or "utf-8"; otherwise UTF-8 when
-// standard output is a terminal and the locale's character set is UTF-8.
-bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_codeset);
+// Whether a console should get UTF-8: `charset` is the value of
+// ZELCUST_CHARSET (null when unset), "sjis" or "utf-8"; otherwise UTF-8 on a
+// terminal whose locale (`locale_name`, the first of LC_ALL, LC_CTYPE and
+// LANG that is set) is a UTF-8 one by its name, or unset, C or POSIX, as on
+// any current Linux console. With `by_name_alone` a UTF-8 locale name
+// counts also where the console is no terminal.
+bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_name,
+                        bool by_name_alone = false);
+
+// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty, or null.
+const char* locale_name();
 
 }  // namespace zel

@@ -1,4 +1,5 @@
 #include "base/console.h"
+#include "base/format.h"
 
 #include <poll.h>
 #include <pty.h>
@@ -37,36 +38,55 @@ TEST(Utf8Console, ConvertsShiftJisAndMarksWhatIsNot) {
   }
 }
 
-TEST(Utf8Console, ChoosesByVariableTerminalAndLocale) {
+TEST(Utf8Console, ChoosesByVariableTerminalAndLocaleName) {
   const struct {
     const char* charset;
     bool terminal;
-    const char* codeset;
+    const char* locale;
+    bool by_name_alone;
     bool utf8;
   } cases[] = {
-      {nullptr, true, "UTF-8", true},   {nullptr, false, "UTF-8", false},
-      {nullptr, true, "ANSI_X3.4-1968", false}, {"", true, "UTF-8", true},
-      {"sjis", true, "UTF-8", false},   {"SJIS", true, "UTF-8", false},
-      {"utf-8", false, "C", true},      {"UTF8", false, nullptr, true},
-      {"other", true, "UTF-8", true},   {"other", false, "UTF-8", false},
+      {nullptr, true, "ja_JP.UTF-8", false, true},  {nullptr, false, "ja_JP.UTF-8", false, false},
+      {nullptr, false, "ja_JP.UTF-8", true, true},  {nullptr, true, "C.utf8", false, true},
+      {nullptr, true, "en_US.utf-8@euro", false, true},
+      // On a terminal, no locale, C and POSIX mean UTF-8, as on any current
+      // Linux console; a locale of another charset does not.
+      {nullptr, true, nullptr, false, true},        {nullptr, true, "C", false, true},
+      {nullptr, true, "POSIX", false, true},        {nullptr, false, "C", true, false},
+      {nullptr, true, "ja_JP.SJIS", false, false},  {nullptr, true, "ja_JP.eucJP", false, false},
+      {nullptr, true, "ja_JP", false, false},
+      {"", true, "C.UTF-8", false, true},           {"sjis", true, "C.UTF-8", false, false},
+      {"SJIS", true, nullptr, false, false},        {"utf-8", false, "C", false, true},
+      {"UTF8", false, nullptr, false, true},        {"other", true, "C.UTF-8", false, true},
+      {"other", false, "C.UTF-8", false, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(console_wants_utf8(c.charset, c.terminal, c.codeset), c.utf8)
-        << (c.charset ? c.charset : "(unset)") << " " << c.terminal << " " << (c.codeset ? c.codeset : "");
+    EXPECT_EQ(console_wants_utf8(c.charset, c.terminal, c.locale, c.by_name_alone), c.utf8)
+        << (c.charset ? c.charset : "(unset)") << " " << c.terminal << " " << (c.locale ? c.locale : "(unset)");
 }
 
-// Runs zelcust -? on a pseudo-terminal with the given environment and
-// returns what the terminal received.
-std::string run_on_terminal(const std::vector<std::string>& env) {
+TEST(Utf8Console, NamesThatAreUtf8AlreadyStayAsTheyAre) {
+  StringConsole sink;
+  Utf8Console utf8(sink);
+  const std::string sjis_name = "\x95\x5C.cfg";  // 表.cfg in Shift_JIS
+  print(utf8, test::sjis_of("[%s] と [%s]"), {Name{"設定.cfg"}, Name{sjis_name}});
+  EXPECT_EQ(sink.text(), "[設定.cfg] と [表.cfg]");
+}
+
+// Runs zelcust with `args` on a pseudo-terminal with the given environment
+// and returns what the terminal received.
+std::string run_on_terminal(const std::vector<std::string>& env, std::vector<std::string> args = {"-?"}) {
   int master;
   pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
     std::vector<char*> envp;
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    char arg0[] = "zelcust", arg1[] = "-?";
-    char* argv[] = {arg0, arg1, nullptr};
-    execve(ZELCUST_BINARY, argv, envp.data());
+    args.insert(args.begin(), "zelcust");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execve(ZELCUST_BINARY, argv.data(), envp.data());
     _exit(127);
   }
   std::string out;
@@ -95,8 +115,19 @@ TEST(Utf8Console, TerminalShowsReadableJapanese) {
       "         -?  ヘルプメッセージを表示\n";
   EXPECT_EQ(run_on_terminal({"LANG=C.UTF-8"}), expected_utf8);
   EXPECT_EQ(run_on_terminal({"LANG=C.UTF-8", "ZELCUST_CHARSET=sjis"}), test::sjis_of(expected_utf8));
-  EXPECT_EQ(run_on_terminal({"LANG=C"}), test::sjis_of(expected_utf8));
-  EXPECT_EQ(run_on_terminal({"LANG=C", "ZELCUST_CHARSET=utf-8"}), expected_utf8);
+  EXPECT_EQ(run_on_terminal({"LANG=ja_JP.SJIS"}), test::sjis_of(expected_utf8));
+  EXPECT_EQ(run_on_terminal({"LANG=ja_JP.SJIS", "ZELCUST_CHARSET=utf-8"}), expected_utf8);
+  // A terminal without a locale, or with C, is a UTF-8 one; a UTF-8 locale
+  // that is not installed still names UTF-8.
+  EXPECT_EQ(run_on_terminal({}), expected_utf8);
+  EXPECT_EQ(run_on_terminal({"LANG=C"}), expected_utf8);
+  EXPECT_EQ(run_on_terminal({"LC_ALL=xx_YY.UTF-8"}), expected_utf8);
+}
+
+TEST(Utf8Console, AUtf8FileNameShowsAsItIsOnTheTerminal) {
+  const std::string shown = run_on_terminal({"LANG=ja_JP.UTF-8"}, {"--check", "/nonexistent/設定.cfg"});
+  EXPECT_NE(shown.find("入力ファイル [ /nonexistent/設定.cfg ]\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("ファイルが見つかりません[/nonexistent/設定.cfg]\n"), std::string::npos) << shown;
 }
 
 }  // namespace

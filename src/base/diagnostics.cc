@@ -8,15 +8,14 @@ namespace zel {
 void ClassicSink::emit(const Finding& finding, const SourcePosition& at) {
   const int line = static_cast<int16_t>(at.line);
   if (finding.severity == Severity::error) {
-    out_.write(format(sjis(Text::kDiagnostic, lang_), {at.name, line, error_message(finding.error, lang_)}));
+    print(out_, sjis(Text::kDiagnostic, lang_), {Name{at.name}, line, error_message(finding.error, lang_)});
   } else if (warnings_) {
     std::string text(warning_message(finding.warning, lang_));
     if (!finding.word.empty()) text += " '" + std::string(finding.word) + "'";
     if (at.name.empty())  // from the command line, not from a file
       warnings_->write("zelcust: warning: " + text + " [" + std::string(warning_id(finding.warning)) + "]\n");
     else
-      warnings_->write(
-          format(sjis(Text::kWarningLine, lang_), {at.name, line, text, warning_id(finding.warning)}));
+      print(*warnings_, sjis(Text::kWarningLine, lang_), {Name{at.name}, line, text, warning_id(finding.warning)});
   }
 }
 

@@ -2,9 +2,12 @@
 
 namespace zel {
 
-std::string format(std::string_view fmt, std::initializer_list<FormatArg> args) {
-  std::string out;
-  out.reserve(fmt.size() + 32);
+namespace {
+
+// Fills the format, sending each name to `name` and everything else to
+// `out`.
+template <typename Name>
+void fill(std::string& out, std::string_view fmt, std::initializer_list<FormatArg> args, Name name) {
   const FormatArg* arg = args.begin();
   for (size_t i = 0; i < fmt.size(); ++i) {
     char c = fmt[i];
@@ -23,10 +26,30 @@ std::string format(std::string_view fmt, std::initializer_list<FormatArg> args) 
       out += std::to_string(a.number);
     else if (a.is_char)
       out += a.ch;
+    else if (a.is_name)
+      name(out, a.text);
     else
       out.append(a.text);
   }
+}
+
+}  // namespace
+
+std::string format(std::string_view fmt, std::initializer_list<FormatArg> args) {
+  std::string out;
+  out.reserve(fmt.size() + 32);
+  fill(out, fmt, args, [](std::string& o, std::string_view n) { o.append(n); });
   return out;
+}
+
+void print(Console& console, std::string_view fmt, std::initializer_list<FormatArg> args) {
+  std::string out;
+  fill(out, fmt, args, [&](std::string& o, std::string_view n) {
+    console.write(o);
+    o.clear();
+    console.write_name(n);
+  });
+  console.write(out);
 }
 
 }  // namespace zel

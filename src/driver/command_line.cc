@@ -189,8 +189,8 @@ RunSettings read_command_line(const CommandLine& line, Console& out, Console& er
   if (line.names.size() > 1 && settings.target.starts_with("--") && !line.options_ended)
     err.write("zelcust: hint: options come before the file names; '" + settings.target +
               "' is taken as the name of the program file\n");
-  out.write(format(sjis(Text::kInputFile, lang), {settings.input}));
-  if (!settings.check) out.write(format(sjis(Text::kOutputFile, lang), {settings.written()}));
+  print(out, sjis(Text::kInputFile, lang), {Name{settings.input}});
+  if (!settings.check) print(out, sjis(Text::kOutputFile, lang), {Name{settings.written()}});
   return settings;
 }
 

@@ -75,11 +75,19 @@ std::string json_string(std::string_view utf8) {
 std::string json_name(std::string_view bytes) { return json_string(is_utf8(bytes) ? std::string(bytes) : utf8_of(bytes)); }
 
 void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
-  for (const SourceSite& site : at.includes)
-    raw_.write("In file included from " + site.name + ":" + std::to_string(site.line) + ":\n");
+  for (const SourceSite& site : at.includes) {
+    raw_.write("In file included from ");
+    texts_.write_name(site.name);
+    raw_.write(":" + std::to_string(site.line) + ":\n");
+  }
   // A warning from the command line or of the program file has no line.
-  raw_.write((at.name.empty() ? std::string("zelcust") : at.name + ":" + std::to_string(at.line)) + ": " +
-             std::string(severity_word(finding.severity)) + ": ");
+  if (at.name.empty()) {
+    raw_.write("zelcust");
+  } else {
+    texts_.write_name(at.name);
+    raw_.write(":" + std::to_string(at.line));
+  }
+  raw_.write(": " + std::string(severity_word(finding.severity)) + ": ");
   texts_.write(message_of(finding, lang_));
   if (!finding.word.empty()) {
     texts_.write(" '");
@@ -88,7 +96,8 @@ void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
   }
   raw_.write(" " + tag(finding) + "\n");
   if (at.call) {
-    raw_.write(at.call->name + ":" + std::to_string(at.call->line) + ": note: ");
+    texts_.write_name(at.call->name);
+    raw_.write(":" + std::to_string(at.call->line) + ": note: ");
     texts_.write(format(sjis(Text::kNoteReplayed, lang_), {at.body}));
     raw_.write("\n");
   }
@@ -120,7 +129,8 @@ void JsonSink::emit(const Finding& finding, const SourcePosition& at) {
 
 void print_gnu_fatal(Console& texts, Console& raw, const std::string& site_name, int line,
                      std::string_view sjis_text) {
-  raw.write(site_name + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": error: ");
+  texts.write_name(site_name);
+  raw.write((line > 0 ? ":" + std::to_string(line) : std::string()) + ": error: ");
   texts.write(sjis_text);
   raw.write(" [fatal]\n");
 }

@@ -138,31 +138,32 @@ void print_pass_line(PassNo pass, Console& out) {
 ExitStatus report_input_stop(const InputStop& stop, const Reporting& how) {
   using Kind = InputStop::Kind;
   Console& out = how.out;
-  std::string text;  // the fatal text, without its line feed
+  Text fatal = Text::kFileNotFound;
   std::string reason;
   switch (stop.kind) {
     case Kind::undefined_def:
       return ExitStatus::diagnostics;  // its diagnostic line says it all
     case Kind::cannot_open:
-      text = format(sjis(stop.pass == PassNo::one ? Text::kFileNotFound : Text::kConfigCannotOpen, how.lang),
-                    {stop.file});
+      fatal = stop.pass == PassNo::one ? Text::kFileNotFound : Text::kConfigCannotOpen;
       reason = std::strerror(stop.error);
       break;
     case Kind::ambiguous:
-      text = format(sjis(Text::kAmbiguousName, how.lang), {stop.file});
+      fatal = Text::kAmbiguousName;
       reason = "fits more than one file but for letter case:";
       for (const std::string& m : stop.matches) reason += (reason.ends_with(':') ? " " : ", ") + m;
       break;
     case Kind::cannot_read:
-      text = format(sjis(Text::kFileCannotRead, how.lang), {stop.file});
+      fatal = Text::kFileCannotRead;
       reason = std::strerror(stop.error);
       break;
     case Kind::too_large:
-      text = format(sjis(Text::kFileTooLarge, how.lang), {stop.file});
+      fatal = Text::kFileTooLarge;
       reason = "more than " + std::to_string(kSpoolLimit >> 20) + " MiB from a file that is not a regular one";
       break;
   }
-  out.write(text);
+  print(out, sjis(fatal, how.lang), {Name{stop.file}});
+  // The fatal text, without its line feed.
+  std::string text = format(sjis(fatal, how.lang), {stop.file});
   if (text.ends_with('\n')) text.pop_back();
   // The stop in the form of the diagnostics: at the #include line that
   // named the file, or at the file itself.
@@ -242,7 +243,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     if (is_program_file(settings, platform.files)) {
       // The arguments in the wrong order would compile ZEL's program file as
       // an empty configuration over itself: nothing is read or written.
-      out.write(format(sjis(Text::kInputIsProgramFile, lang), {settings.input}));
+      print(out, sjis(Text::kInputIsProgramFile, lang), {Name{settings.input}});
       out.write(sjis(Text::kUsage1, lang));
       return static_cast<int>(ExitStatus::input_failed);
     }
@@ -267,7 +268,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     auto refuse_if_read = [&](const std::string& name, std::string_view what) {
       const Reader::FileRead* f = file_read_as(name, files);
       if (!f) return;
-      out.write(format(sjis(Text::kTargetCannotOpen, lang), {name}));
+      print(out, sjis(Text::kTargetCannotOpen, lang), {Name{name}});
       throw Stop(ExitStatus::target_failed, std::string(what) + " " + name + " is " + f->path +
                                                 ", which the configuration was read from; nothing was written");
     };
@@ -278,7 +279,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
       for (const std::string* p : std::array<const std::string*, 2>{&settings.target, &written})
         if (::stat(settings.depfile->c_str(), &dep) == 0 && ::stat(p->c_str(), &program) == 0 &&
             dep.st_dev == program.st_dev && dep.st_ino == program.st_ino) {
-          out.write(format(sjis(Text::kTargetCannotOpen, lang), {*settings.depfile}));
+          print(out, sjis(Text::kTargetCannotOpen, lang), {Name{*settings.depfile}});
           throw Stop(ExitStatus::target_failed,
                      "the dependency file " + *settings.depfile + " is the program file; nothing was written");
         }
@@ -337,7 +338,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
   int error = 0;
   try {
     if (settings.key_list) print_key_list(compiler->tables, out, lang);
-    out.write(format(sjis(Text::kSuccess, lang), {settings.written()}));
+    print(out, sjis(Text::kSuccess, lang), {Name{settings.written()}});
     error = out.flush();
   } catch (const std::bad_alloc&) {
     error = ENOMEM;

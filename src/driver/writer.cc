@@ -23,7 +23,7 @@ struct Say {
 
 [[noreturn]] void stop(Say say, Text text, const std::string& target, const TargetResult& r,
                        std::string_view reason = {}) {
-  say.out.write(format(sjis(text, say.lang), {target}));
+  print(say.out, sjis(text, say.lang), {Name{target}});
   if (reason.empty() && r.error != 0) reason = std::strerror(r.error);
   throw Stop(kWriterStop, reason.empty() ? std::string() : target + ": " + std::string(reason));
 }
