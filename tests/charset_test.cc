@@ -154,3 +154,38 @@ TEST(Charset, AnIncludeNameInUtf8IsTheFileOfThatName) {
 
 }  // namespace
 }  // namespace zel
+
+namespace zel {
+namespace {
+
+TEST(Charset, ZeldumpWritesTheConfigurationInTheEncodingAskedFor) {
+  TempDir dir;
+  // ≒ is 0x81E0 and also 0x8790 in code page 932; only the first comes back
+  // from UTF-8.
+  const std::string config = test::sjis_of("*MACRO\n>a=[f1]%\"表示\"\nbeep\n>b=[f2]%\"") + "\x87\x90" + "\"\nbeep\n";
+  write_file(dir.file("zel.cfg"), config);
+  write_file(dir.file("zel.com"), test::standin_head());
+  ASSERT_EQ(run_binary(dir, "zel.cfg zel.com").status, 0);
+  BinaryRun sjis = run_binary(dir, "--config --output-charset=sjis zel.com", ZELDUMP_BINARY);
+  BinaryRun plain = run_binary(dir, "--config zel.com", ZELDUMP_BINARY);
+  EXPECT_EQ(sjis.status, 0);
+  EXPECT_EQ(sjis.output, plain.output);  // into a pipe: Shift_JIS either way
+  BinaryRun utf8 = run_binary(dir, "--config --output-charset=utf-8 zel.com", ZELDUMP_BINARY);
+  EXPECT_EQ(utf8.status, 3);
+  EXPECT_EQ(utf8.output, test::utf8(sjis.output));
+  EXPECT_NE(utf8.errors.find("does not survive UTF-8: >b=[f2]%≒"),
+            std::string::npos)
+      << utf8.errors;
+
+  // What survives comes back byte for byte.
+  write_file(dir.file("zel.cfg"), test::sjis_of("*MACRO\n>a=[f1]%\"表示\\\\ソ\"\nbeep\n*TREEDIR\nC=\"C:\\\\ﾃｽﾄ\"\n"));
+  ASSERT_EQ(run_binary(dir, "zel.cfg zel.com").status, 0);
+  ASSERT_EQ(run_binary(dir, "--config --output-charset=utf-8 zel.com > back.cfg", ZELDUMP_BINARY).status, 0);
+  write_file(dir.file("again.com"), test::standin_head());
+  BinaryRun again = run_binary(dir, "--input-charset=utf-8 back.cfg again.com");
+  EXPECT_EQ(again.status, 0) << again.errors;
+  EXPECT_EQ(read_file(dir.file("again.com")), read_file(dir.file("zel.com")));
+}
+
+}  // namespace
+}  // namespace zel

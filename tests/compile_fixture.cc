@@ -32,11 +32,14 @@ std::vector<CleanCompile>& clean_compiles() {
   return compiles;
 }
 
-Result compile(const std::map<std::string, std::string>& files) {
+namespace {
+
+Result compile_as(const std::map<std::string, std::string>& files, InputCharset charset) {
   MemoryFiles memory;
   for (const auto& [name, contents] : files) memory.add(name, contents);
   StringConsole out, err;
   auto compiler = std::make_unique<Compiler>(out, memory);
+  compiler->reader.read_as(charset);
   Result r;
   try {
     compiler->run_two_passes("zel.cfg", [&](PassNo pass) { print_pass_line(pass, out); });
@@ -50,8 +53,16 @@ Result compile(const std::map<std::string, std::string>& files) {
   std::copy(head.begin(), head.end(), bytes.begin());
   r.compiled = serialize_image(bytes, compiler->tables);
   r.image = r.status == 0 ? r.compiled : head;
-  if (r.status == 0) clean_compiles().push_back({files, r.image});
+  if (r.status == 0 && charset == InputCharset::sjis) clean_compiles().push_back({files, r.image});
   return r;
+}
+
+}  // namespace
+
+Result compile(const std::map<std::string, std::string>& files) { return compile_as(files, InputCharset::sjis); }
+
+Result compile_utf8(const std::string& config) {
+  return compile_as({{"zel.cfg", config}}, InputCharset::utf8);
 }
 
 Result compile(const std::string& config) {

@@ -32,6 +32,8 @@ struct Result {
 // as zelcust runs them, and writes the image as it would behind the
 // stand-in head; a run with faults leaves the head alone.
 Result compile(const std::map<std::string, std::string>& files);
+// The same for a configuration file in UTF-8, read with --input-charset=utf-8.
+Result compile_utf8(const std::string& config);
 // The same with one configuration file named zel.cfg.
 Result compile(const std::string& config);
 

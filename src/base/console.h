@@ -73,6 +73,8 @@ class StandardOutput {
   StandardOutput();
   ~StandardOutput();
   Console& console() { return utf8_ ? static_cast<Console&>(*utf8_) : stream_; }
+  // Standard output as bytes, whatever the terminal.
+  Console& bytes() { return stream_; }
   // Standard error: unbuffered bytes as they are.
   Console& errors() { return errors_; }
   // Standard error for Shift_JIS texts (diagnostics and warnings): UTF-8

@@ -1,5 +1,8 @@
 #include "dump/config_writer.h"
 
+#include "base/charset.h"
+#include "base/console.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -413,5 +416,23 @@ RecoveredConfig Writer::run() {
 }  // namespace
 
 RecoveredConfig write_config(const DecodedImage& image) { return Writer(image).run(); }
+
+std::vector<std::string> lines_not_surviving_utf8(const std::string& sjis) {
+  std::vector<std::string> changed;
+  Utf8ToSjis back;
+  std::string again;
+  int number = 0;
+  for (size_t start = 0; start < sjis.size();) {
+    size_t end = sjis.find('\n', start);
+    if (end == std::string::npos) end = sjis.size();
+    const std::string_view line(sjis.data() + start, end - start);
+    ++number;
+    if (!back.convert(utf8_of(line), again) || again != line)
+      changed.push_back("line " + std::to_string(number) + " of the configuration does not survive UTF-8: " +
+                        utf8_of(line));
+    start = end + 1;
+  }
+  return changed;
+}
 
 }  // namespace zel

@@ -31,4 +31,9 @@ bool encode_text(std::string_view text, std::string& out);
 // The made-up label name of a number from 0: a, b, ..., Z, aa, ab, ....
 std::string made_up_name(int number);
 
+// The lines of a configuration in Shift_JIS that UTF-8 cannot carry, each
+// named with its number and text: those that come back otherwise from UTF-8
+// (code page 932 has some characters twice and keeps only one of them).
+std::vector<std::string> lines_not_surviving_utf8(const std::string& sjis);
+
 }  // namespace zel

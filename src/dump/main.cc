@@ -30,6 +30,9 @@ constexpr const char* kUsageText =
     "Usage: zeldump [--config] FILE\n"
     "  FILE        ZEL's program file with a custom data image\n"
     "  --config    write a configuration that compiles back into the same image\n"
+    "  --output-charset=sjis|utf-8\n"
+    "              its encoding (default: UTF-8 on a UTF-8 terminal, else\n"
+    "              Shift_JIS); read a UTF-8 one with zelcust --input-charset=utf-8\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -70,8 +73,10 @@ bool read_bounded(const std::string& path, std::string& file) {
   return true;
 }
 
-int dump(const std::vector<std::string>& args, zel::Console& out) {
+int dump(const std::vector<std::string>& args, zel::StandardOutput& standard) {
+  zel::Console& out = standard.console();
   bool config = false;
+  enum class Charset { console, sjis, utf8 } charset = Charset::console;
   std::string path;
   for (const std::string& a : args) {
     if (a == "-h" || a == "--help") {
@@ -91,6 +96,10 @@ int dump(const std::vector<std::string>& args, zel::Console& out) {
   for (const std::string& a : args) {
     if (a == "--config")
       config = true;
+    else if (a == "--output-charset=sjis")
+      charset = Charset::sjis;
+    else if (a == "--output-charset=utf-8" || a == "--output-charset=utf8")
+      charset = Charset::utf8;
     else if (a.starts_with('-') && a.size() > 1)
       return usage("unrecognized option '" + a + "'");
     else if (!path.empty())
@@ -110,10 +119,21 @@ int dump(const std::vector<std::string>& args, zel::Console& out) {
   // Both forms check the image the same way: what the recovered
   // configuration compiles into must be the image itself.
   zel::RecoveredConfig recovered = zel::recover_config(*image, file);
-  if (config)
-    out.write(recovered.text);
-  else
+  if (config) {
+    // The configuration in the encoding asked for, whatever the console.
+    if (charset == Charset::sjis) {
+      standard.bytes().write(recovered.text);
+    } else if (charset == Charset::utf8) {
+      zel::Utf8Console utf8(standard.bytes());
+      utf8.write(recovered.text);
+    } else {
+      out.write(recovered.text);
+    }
+    if (charset == Charset::utf8 || (charset == Charset::console && &out != &standard.bytes()))
+      for (const std::string& p : zel::lines_not_surviving_utf8(recovered.text)) recovered.problems.push_back(p);
+  } else {
     zel::print_listing(*image, out);
+  }
   for (const std::string& p : recovered.problems) complain(p);
   return recovered.problems.empty() ? kListed : kNotAsWritten;
 }
@@ -126,7 +146,7 @@ int main(int argc, char** argv) {
   int status;
   try {
     zel::StandardOutput out;
-    status = dump(std::vector<std::string>(argv + 1, argv + argc), out.console());
+    status = dump(std::vector<std::string>(argv + 1, argv + argc), out);
     if (const int error = out.console().flush()) {
       complain(std::string("standard output: ") + std::strerror(error));
       status = kRefused;

@@ -35,6 +35,11 @@ class RoundTrip : public testing::Environment {
       test::Result again = test::compile(recovered.text);
       EXPECT_EQ(again.status, 0);
       EXPECT_TRUE(again.image == c.image) << "configuration:\n" << c.files.begin()->second.substr(0, 2000);
+      // And through UTF-8, wherever every line survives it.
+      if (!lines_not_surviving_utf8(recovered.text).empty()) continue;
+      test::Result utf8 = test::compile_utf8(utf8_of(recovered.text));
+      EXPECT_EQ(utf8.status, 0) << utf8.output;
+      EXPECT_TRUE(utf8.image == c.image) << "configuration:\n" << c.files.begin()->second.substr(0, 2000);
     }
   }
 };
