@@ -61,6 +61,7 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
       {"*MENU\n>m=1,1,1,'nope'\n", {"zel.cfg:2:W-unknown-string:nope"}},
       {"*TREEDIR\nC=\"Don't copy\"\n", {"zel.cfg:2:W-unknown-string:t copy\""}},
       {"#string,x=1\n*MENU\n>m=1,1,1,'x'\n", {}},
+      {"*MENU\n>m=1,1,1,'x'\n#string,x=1\n", {}},  // defined later: known in pass 2
       // Keys.
       {"*MACRO\n>a=^c\nbeep\n", {"zel.cfg:2:W-key-syntax:^c"}},
       {"*MACRO\n>a=c\nbeep\n", {"zel.cfg:2:W-key-syntax:c"}},
@@ -72,7 +73,8 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
       {"*COLOR\ncont = -1\n", {"zel.cfg:2:W-number:-1"}},
       {"*COLOR\nrdonly = 3 7\n", {"zel.cfg:2:W-number:3 7"}},
       {"*COLOR\nframe = 5 + x\n", {"zel.cfg:2:W-number:5 + x"}},
-      {"*COLOR\nframe = 5 + 7\nitem = \"65535\"\n", {}},
+      {"*COLOR\nframe = 5 + 7\nitem = \"65535\"\ncont = 0065535\n", {}},
+      {"*COLOR\ncont = 65536\n", {"zel.cfg:2:W-number:65536"}},
       {"*OTHER\nwdsp = abc\ncmtfile = memo.dat\n", {"zel.cfg:2:W-number:abc"}},
       {"*MENU\n>m = 10, x, 20, Title\n", {"zel.cfg:2:W-number:x"}},
       // Lines and fields.

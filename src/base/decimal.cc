@@ -19,13 +19,13 @@ bool is_plain_decimal(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return false;
   text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-  if (text.size() > 5) return false;
   uint32_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + static_cast<uint32_t>(c - '0');
+    if (value > 0xFFFF) return false;
   }
-  return value <= 0xFFFF;
+  return true;
 }
 
 }  // namespace zel

@@ -3,25 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "base/charset.h"
 #include "base/format.h"
 
 namespace zel {
 
 namespace {
-
-// Whether `bytes` are valid UTF-8 and hold no byte that could be Shift_JIS
-// alone: plain ASCII, or a name written on Linux.
-bool is_utf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > bytes.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return false;
-    i += n;
-  }
-  return true;
-}
 
 std::string hex(std::string_view bytes) {
   std::string out;
@@ -72,7 +59,9 @@ std::string json_string(std::string_view utf8) {
   return o + "\"";
 }
 
-std::string json_name(std::string_view bytes) { return json_string(is_utf8(bytes) ? std::string(bytes) : utf8_of(bytes)); }
+std::string json_name(std::string_view bytes) {
+  return json_string(is_valid_utf8(bytes) ? std::string(bytes) : utf8_of(bytes));
+}
 
 void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
   for (const SourceSite& site : at.includes) {
