@@ -13,6 +13,7 @@
 #include "compile/compiler.h"
 #include "image/image.h"
 #include "reader/files.h"
+#include "compile_fixture.h"
 #include "test_support.h"
 
 namespace zel {
@@ -25,31 +26,10 @@ using test::run_shell;
 using test::TempDir;
 using test::write_file;
 
-// Every finding as "file:line:code".
-class RecordingSink : public DiagnosticSink {
- public:
-  void emit(const Finding& f, const SourcePosition& at) override {
-    found.push_back(at.name + ":" + std::to_string(at.line) + ":" +
-                    (f.severity == Severity::error ? "E" + std::to_string(static_cast<int>(f.error))
-                                                   : std::string(warning_id(f.warning))));
-  }
-  std::vector<std::string> found;
-};
+using test::Findings;
 
-struct Compiled {
-  std::vector<std::string> found;
-  std::string image;
-};
-
-Compiled compile(const std::map<std::string, std::string>& files, InputCharset charset) {
-  MemoryFiles memory;
-  for (const auto& [name, contents] : files) memory.add(name, contents);
-  RecordingSink sink;
-  Compiler compiler(sink, {}, memory);
-  compiler.reader.read_as(charset);
-  compiler.run_two_passes("zel.cfg");
-  std::array<uint8_t, kHeadSize> head{};
-  return {sink.found, serialize_image(head, compiler.tables)};
+Findings compile(const std::map<std::string, std::string>& files, InputCharset charset) {
+  return test::findings_of(files, {}, charset);
 }
 
 TEST(Charset, Utf8ChecksCharactersNotJustBytes) {
@@ -75,10 +55,10 @@ TEST(Charset, Utf8ChecksCharactersNotJustBytes) {
 TEST(Charset, AUtf8FileCompilesAsItsShiftJisTwin) {
   const std::string sjis = test::sjis_of("*TREEDIR\nC=\"表ソ\\\\x\"\n*MENU\n>m=1,2,3,ﾒﾆｭｰ\n-項目\n");
   const std::string utf8 = "*TREEDIR\nC=\"表ソ\\\\x\"\n*MENU\n>m=1,2,3,ﾒﾆｭｰ\n-項目\n";
-  const Compiled from_sjis = compile({{"zel.cfg", sjis}}, InputCharset::sjis);
-  const Compiled from_utf8 = compile({{"zel.cfg", utf8}}, InputCharset::utf8);
-  EXPECT_EQ(from_sjis.found, std::vector<std::string>{});
-  EXPECT_EQ(from_utf8.found, std::vector<std::string>{});
+  const Findings from_sjis = compile({{"zel.cfg", sjis}}, InputCharset::sjis);
+  const Findings from_utf8 = compile({{"zel.cfg", utf8}}, InputCharset::utf8);
+  EXPECT_EQ(from_sjis.all, std::vector<std::string>{});
+  EXPECT_EQ(from_utf8.all, std::vector<std::string>{});
   EXPECT_TRUE(from_sjis.image == from_utf8.image);
   // A byte order mark at the start is no part of the first line.
   EXPECT_TRUE(compile({{"zel.cfg", std::string(kUtf8Bom) + utf8}}, InputCharset::utf8).image == from_utf8.image);
@@ -86,15 +66,15 @@ TEST(Charset, AUtf8FileCompilesAsItsShiftJisTwin) {
 
 TEST(Charset, LinesThatDoNotConvertAreErrorsAtTheirLines) {
   // é has no Shift_JIS form; 0xFF is no UTF-8.
-  const Compiled c = compile({{"zel.cfg", "*TREEDIR\nC=café\nD=x\nE=\xFF\n"}}, InputCharset::utf8);
-  EXPECT_EQ(c.found, (std::vector<std::string>{"zel.cfg:2:E40", "zel.cfg:4:E40"}));
+  const Findings c = compile({{"zel.cfg", "*TREEDIR\nC=café\nD=x\nE=\xFF\n"}}, InputCharset::utf8);
+  EXPECT_EQ(c.all, (std::vector<std::string>{"zel.cfg:2:E40:", "zel.cfg:4:E40:"}));
   // The limit of a line counts its Shift_JIS bytes: 200 kanji are 600 bytes
   // of UTF-8 and 400 of Shift_JIS, cut at 256 like any line, and a cut never
   // leaves half a character.
   std::string kanji;
   for (int i = 0; i < 200; ++i) kanji += "表";
-  const Compiled cut = compile({{"zel.cfg", "*TREEDIR\nC=" + kanji + "\n"}}, InputCharset::utf8);
-  EXPECT_EQ(cut.found, std::vector<std::string>{"zel.cfg:2:W-line-cut"});
+  const Findings cut = compile({{"zel.cfg", "*TREEDIR\nC=" + kanji + "\n"}}, InputCharset::utf8);
+  EXPECT_EQ(cut.all, std::vector<std::string>{"zel.cfg:2:W-line-cut:"});
   std::string short_kanji;
   for (int i = 0; i < 127; ++i) short_kanji += "表";  // "C=" and 254 bytes
   EXPECT_TRUE(compile({{"zel.cfg", "*TREEDIR\nC=" + kanji + "\n"}}, InputCharset::utf8).image ==
@@ -104,21 +84,20 @@ TEST(Charset, LinesThatDoNotConvertAreErrorsAtTheirLines) {
 TEST(Charset, AUtf8FileReadAsShiftJisIsWarnedOfOnce) {
   const struct {
     std::string text;
-    std::vector<std::string> found;
+    std::vector<std::string> all;
   } rows[] = {
-      {"*TREEDIR\nC=表\nD=ソ\n", {"zel.cfg:1:W-utf8-input"}},
-      {std::string(kUtf8Bom) + "*TREEDIR\n", {"zel.cfg:1:W-utf8-input", "zel.cfg:1:E5"}},
+      {"*TREEDIR\nC=表\nD=ソ\n", {"zel.cfg:1:W-utf8-input:"}},
+      {std::string(kUtf8Bom) + "*TREEDIR\n", {"zel.cfg:1:W-utf8-input:", "zel.cfg:1:E5:" + std::string(kUtf8Bom) + "*TREEDIR"}},
       {"*TREEDIR\nC=plain ascii\n", {}},
       {test::sjis_of("*TREEDIR\nC=表\n"), {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(compile({{"zel.cfg", row.text}}, InputCharset::sjis).found, row.found);
+    EXPECT_EQ(compile({{"zel.cfg", row.text}}, InputCharset::sjis).all, row.all);
   }
 }
 
 TEST(Charset, TheExampleInUtf8GivesTheSameImage) {
-  Compiled images[2];
   TempDir dirs[2];
   for (int utf8 = 0; utf8 < 2; ++utf8) {
     for (const char* name : {"zel.cfg", "keys.cfg"}) {

@@ -69,4 +69,37 @@ Result compile(const std::string& config) {
   return compile(std::map<std::string, std::string>{{"zel.cfg", config}});
 }
 
+namespace {
+
+class RecordingSink : public DiagnosticSink {
+ public:
+  explicit RecordingSink(Findings& f) : f_(f) {}
+  void emit(const Finding& f, const SourcePosition& at) override {
+    const bool error = f.severity == Severity::error;
+    const std::string code = error ? "E" + std::to_string(static_cast<int>(f.error)) : std::string(warning_id(f.warning));
+    const std::string line = at.name + ":" + std::to_string(at.line) + ":" + code + ":" + std::string(f.word);
+    (error ? f_.errors : f_.warnings).push_back(line);
+    f_.all.push_back(line);
+  }
+
+ private:
+  Findings& f_;
+};
+
+}  // namespace
+
+Findings findings_of(const std::map<std::string, std::string>& files, const WarningSettings& settings,
+                     InputCharset charset) {
+  MemoryFiles memory;
+  for (const auto& [name, contents] : files) memory.add(name, contents);
+  Findings f;
+  RecordingSink sink(f);
+  Compiler compiler(sink, settings, memory);
+  compiler.reader.read_as(charset);
+  compiler.run_two_passes("zel.cfg");
+  std::array<uint8_t, kHeadSize> head{};
+  f.image = serialize_image(head, compiler.tables);
+  return f;
+}
+
 }  // namespace zel::test

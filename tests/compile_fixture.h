@@ -10,6 +10,8 @@
 
 #include "image/image.h"
 #include "image/layout.h"
+#include "base/diagnostics.h"
+#include "reader/text_file.h"
 
 namespace zel::test {
 
@@ -44,5 +46,15 @@ struct CleanCompile {
   std::string image;
 };
 std::vector<CleanCompile>& clean_compiles();
+
+// Every diagnostic and warning of an in-memory compile, each as
+// "file:line:code:word" (code "E2" or "W-line-cut"), in order, and the image
+// of the tables.
+struct Findings {
+  std::vector<std::string> errors, warnings, all;
+  std::string image;
+};
+Findings findings_of(const std::map<std::string, std::string>& files, const WarningSettings& settings = {},
+                     InputCharset charset = InputCharset::sjis);
 
 }  // namespace zel::test

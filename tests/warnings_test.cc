@@ -11,36 +11,16 @@
 #include "compile/compiler.h"
 #include "image/image.h"
 #include "reader/files.h"
+#include "compile_fixture.h"
 #include "test_support.h"
 
 namespace zel {
 namespace {
 
-// Every finding as "file:line:code:word".
-class RecordingSink : public DiagnosticSink {
- public:
-  void emit(const Finding& f, const SourcePosition& at) override {
-    const std::string code = f.severity == Severity::error ? "E" + std::to_string(static_cast<int>(f.error))
-                                                           : std::string(warning_id(f.warning));
-    (f.severity == Severity::error ? errors : warnings)
-        .push_back(at.name + ":" + std::to_string(at.line) + ":" + code + ":" + std::string(f.word));
-  }
-  std::vector<std::string> errors, warnings;
-};
+using test::Findings;
 
-struct Compiled {
-  std::vector<std::string> errors, warnings;
-  std::string image;
-};
-
-Compiled compile(const std::map<std::string, std::string>& files, const WarningSettings& settings) {
-  MemoryFiles memory;
-  for (const auto& [name, contents] : files) memory.add(name, contents);
-  RecordingSink sink;
-  Compiler compiler(sink, settings, memory);
-  compiler.run_two_passes("zel.cfg");
-  std::array<uint8_t, kHeadSize> head{};
-  return {sink.errors, sink.warnings, serialize_image(head, compiler.tables)};
+Findings compile(const std::map<std::string, std::string>& files, const WarningSettings& settings) {
+  return test::findings_of(files, settings);
 }
 
 TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
@@ -91,11 +71,11 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(test::utf8(row.config));
-    const Compiled on = compile({{"zel.cfg", row.config}}, {});
+    const Findings on = compile({{"zel.cfg", row.config}}, {});
     EXPECT_EQ(on.warnings, row.warnings);
     WarningSettings off;
     off.enabled = false;
-    const Compiled quiet = compile({{"zel.cfg", row.config}}, off);
+    const Findings quiet = compile({{"zel.cfg", row.config}}, off);
     EXPECT_EQ(quiet.warnings, std::vector<std::string>{});
     EXPECT_EQ(on.errors, quiet.errors);
     EXPECT_TRUE(on.image == quiet.image);
@@ -103,11 +83,11 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
 }
 
 TEST(Warnings, AWarningInAnIncludedFileNamesThatFile) {
-  const Compiled c = compile({{"zel.cfg", "#include,keys.cfg\n"}, {"keys.cfg", "*TREEDIR\n#endif\n"}}, {});
+  const Findings c = compile({{"zel.cfg", "#include,keys.cfg\n"}, {"keys.cfg", "*TREEDIR\n#endif\n"}}, {});
   EXPECT_EQ(c.warnings, std::vector<std::string>{"keys.cfg:2:W-stray-endif:"});
   // An #if that the included file leaves open is its own fault, not the
   // includer's.
-  const Compiled open = compile({{"zel.cfg", "#include,a.cfg\n#endif\n"}, {"a.cfg", "#if,x,x\n"}}, {});
+  const Findings open = compile({{"zel.cfg", "#include,a.cfg\n#endif\n"}, {"a.cfg", "#if,x,x\n"}}, {});
   EXPECT_EQ(open.warnings, (std::vector<std::string>{"a.cfg:1:W-unclosed-if:", "zel.cfg:2:W-stray-endif:"}));
 }
 
@@ -119,7 +99,9 @@ TEST(Warnings, SettingsSwitchThemOffOneByOneOrMakeThemFail) {
 
   MemoryFiles memory;
   memory.add("zel.cfg", config);
-  RecordingSink sink;
+  struct Discard : DiagnosticSink {
+    void emit(const Finding&, const SourcePosition&) override {}
+  } sink;
   WarningSettings as_errors;
   as_errors.as_errors = true;
   Compiler strict(sink, as_errors, memory);
@@ -135,7 +117,7 @@ TEST(Warnings, SettingsSwitchThemOffOneByOneOrMakeThemFail) {
 
 TEST(Warnings, TheExampleHasNone) {
   const std::string dir = std::string(ZELCUST_SOURCE_DIR) + "/examples/";
-  const Compiled c =
+  const Findings c =
       compile({{"zel.cfg", test::read_file(dir + "zel.cfg")}, {"keys.cfg", test::read_file(dir + "keys.cfg")}}, {});
   EXPECT_EQ(c.errors, std::vector<std::string>{});
   EXPECT_EQ(c.warnings, std::vector<std::string>{});
