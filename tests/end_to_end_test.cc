@@ -183,3 +183,33 @@ TEST(EndToEnd, LineNumbersPrintAsSigned16Bit) {
 
 }  // namespace
 }  // namespace zel
+
+namespace zel {
+namespace {
+
+TEST(EndToEnd, ZeldumpDiffHasTheStatusesOfCmp) {
+  test::TempDir dir;
+  test::write_file(dir.file("a.cfg"), "*TREEDIR\nC=x\n");
+  test::write_file(dir.file("b.cfg"), "*TREEDIR\nC=y\n");
+  for (const char* name : {"a", "b", "c"}) test::write_file(dir.file(std::string(name) + ".com"), test::standin_head());
+  ASSERT_EQ(test::run_binary(dir, "a.cfg a.com").status, 0);
+  ASSERT_EQ(test::run_binary(dir, "b.cfg b.com").status, 0);
+  ASSERT_EQ(test::run_binary(dir, "a.cfg c.com").status, 0);
+  const test::BinaryRun equal = test::run_binary(dir, "--diff a.com c.com", ZELDUMP_BINARY);
+  EXPECT_EQ(equal.status, 0);
+  EXPECT_EQ(equal.output, "");
+  const test::BinaryRun different = test::run_binary(dir, "--diff a.com b.com", ZELDUMP_BINARY);
+  EXPECT_EQ(different.status, 1);
+  EXPECT_EQ(different.output, "drive C: \"x\" -> \"y\"\n");
+  // Trouble: a file missing, one that is no program file, a damaged one.
+  test::write_file(dir.file("cut.com"), test::read_file(dir.file("a.com")).substr(0, 600));
+  for (const char* args : {"--diff a.com none.com", "--diff a.cfg a.com", "--diff a.com cut.com", "--diff a.com"}) {
+    const test::BinaryRun trouble = test::run_binary(dir, args, ZELDUMP_BINARY);
+    EXPECT_EQ(trouble.status, 2) << args;
+    EXPECT_EQ(trouble.output, "") << args;
+    EXPECT_TRUE(trouble.errors.starts_with("zeldump: ")) << args << trouble.errors;
+  }
+}
+
+}  // namespace
+}  // namespace zel

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "dump/config_writer.h"
+#include "dump/diff.h"
 #include "dump/listing.h"
 #include "dump/self_check.h"
 #include "image/image.h"
@@ -28,11 +30,14 @@ constexpr int kNotAsWritten = 3;  // listed or written, but not what zelcust wri
 
 constexpr const char* kUsageText =
     "Usage: zeldump [--config] FILE\n"
+    "       zeldump --diff OLD NEW\n"
     "  FILE        ZEL's program file with a custom data image\n"
     "  --config    write a configuration that compiles back into the same image\n"
     "  --output-charset=sjis|utf-8\n"
     "              its encoding (default: UTF-8 on a UTF-8 terminal, else\n"
     "              Shift_JIS); read a UTF-8 one with zelcust --input-charset=utf-8\n"
+    "  --diff      what differs between two program files, by name: 0 equal,\n"
+    "              1 different, 2 trouble (as cmp and diff)\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -73,6 +78,33 @@ bool read_bounded(const std::string& path, std::string& file) {
   return true;
 }
 
+// A program file read and checked as a listing checks it; null after the
+// reason is on standard error.
+std::unique_ptr<zel::DecodedImage> checked_image(const std::string& path) {
+  std::string file;
+  if (!read_bounded(path, file)) return nullptr;
+  std::string error;
+  auto image = zel::decode_image(file, error);
+  if (!image) {
+    complain(path + ": damaged image: " + error);
+    return nullptr;
+  }
+  const zel::RecoveredConfig recovered = zel::recover_config(*image, file);
+  for (const std::string& p : recovered.problems) complain(path + ": " + p);
+  return recovered.problems.empty() ? std::move(image) : nullptr;
+}
+
+// zeldump --diff: the statuses of cmp and diff.
+int diff(const std::string& old_path, const std::string& new_path, zel::Console& out) {
+  constexpr int kEqual = 0, kDifferent = 1, kTrouble = 2;
+  auto a = checked_image(old_path);
+  auto b = checked_image(new_path);
+  if (!a || !b) return kTrouble;
+  const std::vector<std::string> lines = zel::diff_images(*a, *b);
+  for (const std::string& line : lines) out.write(line + "\n");
+  return lines.empty() ? kEqual : kDifferent;
+}
+
 int dump(const std::vector<std::string>& args, zel::StandardOutput& standard) {
   zel::Console& out = standard.console();
   bool config = false;
@@ -93,6 +125,10 @@ int dump(const std::vector<std::string>& args, zel::StandardOutput& standard) {
     std::fputs(kUsageText, stderr);
     return kUsage;
   };
+  if (!args.empty() && args[0] == "--diff") {
+    if (args.size() != 3) return usage("--diff compares two program files");
+    return diff(args[1], args[2], out);
+  }
   for (const std::string& a : args) {
     if (a == "--config")
       config = true;

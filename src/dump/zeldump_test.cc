@@ -5,6 +5,7 @@
 
 #include "compile_fixture.h"
 #include "dump/config_writer.h"
+#include "dump/diff.h"
 #include "dump/listing.h"
 #include "dump/self_check.h"
 #include "image/image.h"
@@ -330,6 +331,57 @@ TEST(Zeldump, NamesWhatADamagedImageHolds) {
   RecoveredConfig recovered = recover_config(*image, r.image);
   EXPECT_FALSE(recovered.problems.empty());
   for (const std::string& p : recovered.problems) EXPECT_EQ(p.find("is no label index"), std::string::npos) << p;
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+std::unique_ptr<DecodedImage> decoded(const std::string& config) {
+  const test::Result r = test::compile(config);
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::string error;
+  auto image = decode_image(r.image, error);
+  EXPECT_TRUE(image) << error;
+  return image;
+}
+
+TEST(ZeldumpDiff, EachChangeIsOneLineByName) {
+  const std::string base =
+      "*COLOR\nframe=5\n*OTHER\ncmtfile=memo.dat\n*MACRO\n>start\nredisp\n>a=[f1]%Copy\ncopy\n"
+      "*EXECNAME\n>g\n-*.TXT=view\n*MENU\n>m=1,2,3,Files\n-Copy\n*FUNCKEY\n>0=Help\n*TREEDIR\nC=x\n";
+  struct Row {
+    std::string from, to;  // a change of the base configuration
+    std::string line;
+  };
+  const Row rows[] = {
+      {"frame=5", "frame=6", "*COLOR frame: 5 -> 6"},
+      {"cmtfile=memo.dat", "cmtfile=note.dat", "comment file: \"memo.dat\" -> \"note.dat\""},
+      {"[f1]%Copy", "[f1]%Kopie", "key  [ f1 ]: label 1  help \"Copy\" -> label 1  help \"Kopie\""},
+      {"[f1]%Copy", "^[f1]%Copy", "- key  [ f1 ]: label 1  help \"Copy\""},
+      {"copy\n", "copy\nbeep\n", "macro label 1: copy -> copy; beep"},
+      {"-*.TXT=view", "-*.DOC=view", "launch group 0 entry 0: \"*.TXT\" = \"view\" -> \"*.DOC\" = \"view\""},
+      {">m=1,2,3,Files", ">m=1,2,4,Files", "menu 0: 1, 2, 3, \"Files\" -> 1, 2, 4, \"Files\""},
+      {"-Copy\n", "-Copy\n-Move\n", "+ menu 0 item 1: \"Move\""},
+      {">0=Help", ">0=Hilfe", "caption bank 0 slot 0: \"Help\" -> \"Hilfe\""},
+      {"C=x", "D=x", "- drive C: \"x\""},
+  };
+  const auto a = decoded(base);
+  EXPECT_EQ(diff_images(*a, *decoded(base)), std::vector<std::string>{});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.to);
+    std::string changed = base;
+    changed.replace(changed.find(row.from), row.from.size(), row.to);
+    const std::vector<std::string> lines = diff_images(*a, *decoded(changed));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], row.line);
+  }
+  // A part only the new image has comes last, marked "+".
+  std::string more = base;
+  more.replace(more.find("C=x"), 3, "C=x\nE=y");
+  EXPECT_EQ(diff_images(*a, *decoded(more)), std::vector<std::string>{"+ drive E: \"y\""});
 }
 
 }  // namespace
