@@ -1,0 +1,246 @@
+// The language page, the Vim files and the bash completion: tied to the
+// code's own tables, and tried in a headless Vim and a non-interactive bash.
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/messages.h"
+#include "image/items.h"
+#include "image/keys.h"
+#include "image/macro_commands.h"
+#include "reader/pass.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::BinaryRun;
+using test::have;
+using test::read_file;
+using test::run_shell;
+using test::TempDir;
+using test::write_file;
+
+const std::string kSource = ZELCUST_SOURCE_DIR;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::set<std::string> command_names() {
+  std::set<std::string> names;
+  for (std::string_view c : kMacroCommands)
+    if (!c.empty()) names.emplace(c);
+  return names;
+}
+
+std::set<std::string> key_names() {
+  std::set<std::string> names;
+  for (std::string_view k : kKeyNames)
+    if (!k.empty()) names.emplace(k);
+  return names;
+}
+
+std::set<std::string> item_names() {
+  std::set<std::string> names;
+  for (const Item& i : kColorItems) names.emplace(i.name);
+  for (const Item& i : kOtherItems) names.emplace(i.name);
+  return names;
+}
+
+// A name as the man page's troff writes it.
+std::string troff(std::string_view name) {
+  std::string out = name.starts_with('.') || name.starts_with('\'') ? "\\&" : "";
+  for (char c : name) {
+    if (c == '\\') out += "\\e";
+    else if (c == '-') out += "\\-";
+    else out += c;
+  }
+  return out;
+}
+
+TEST(LanguagePage, NamesEveryCommandKeyItemDiagnosticAndWarningOfTheCode) {
+  const std::vector<std::string> page = lines_of(read_file(kSource + "/docs/zelcust.5"));
+  auto has_line = [&](const std::string& start) {
+    return std::any_of(page.begin(), page.end(), [&](const std::string& l) { return l.starts_with(start); });
+  };
+  for (size_t code = 1; code < kMacroCommands.size(); ++code)
+    EXPECT_TRUE(has_line(std::to_string(code) + "\t" + std::string(kMacroCommands[code]) + "\t"))
+        << kMacroCommands[code];
+  // The key names: one line, each a word of it.
+  std::set<std::string> keys_on_page;
+  for (const std::string& l : page)
+    if (l.starts_with(".B esc ")) {
+      std::istringstream words(l.substr(3));
+      for (std::string w; words >> w;) keys_on_page.insert(w);
+    }
+  std::set<std::string> keys;
+  for (const std::string& k : key_names()) keys.insert(troff(k));
+  EXPECT_EQ(keys_on_page, keys);
+  for (const Item& i : kColorItems)
+    EXPECT_TRUE(std::any_of(page.begin(), page.end(), [&](const std::string& l) {
+      return (l + "\t").find(std::string(i.name) + "\t" + std::to_string(i.default_value) + "\t") != std::string::npos;
+    })) << i.name;
+  for (const Item& i : kOtherItems)
+    EXPECT_TRUE(std::any_of(page.begin(), page.end(), [&](const std::string& l) {
+      return (l + "\t").find(std::string(i.name) + "\t" + std::to_string(i.default_value) + "\t") != std::string::npos;
+    })) << i.name;
+  for (int code = 1; code < kErrorCodeCount; ++code) {
+    const Error e = static_cast<Error>(code);
+    const auto at = std::find(page.begin(), page.end(), std::to_string(code) + "\t" + std::string(error_name(e)) + "\tT{");
+    ASSERT_NE(at, page.end()) << code;
+    EXPECT_EQ(*(at + 1), troff(error_message(e, Lang::en))) << code;
+  }
+  for (int w = 0; w < kWarningCount; ++w) {
+    const Warning warning = static_cast<Warning>(w);
+    EXPECT_TRUE(has_line(std::string(warning_name(warning)) + "\t" + troff(warning_id(warning)) + "\t"))
+        << warning_id(warning);
+  }
+  for (std::string_view section : kSectionNames) EXPECT_TRUE(has_line(".SS " + std::string(section))) << section;
+}
+
+// The words of the lines of a Vim syntax file that begin with `start`.
+std::set<std::string> vim_keywords(const std::vector<std::string>& file, const std::string& start) {
+  std::set<std::string> words;
+  for (const std::string& l : file)
+    if (l.starts_with(start)) {
+      std::istringstream in(l.substr(start.size()));
+      for (std::string w; in >> w;) words.insert(w);
+    }
+  return words;
+}
+
+TEST(VimSyntax, ListsAreTheCodesTables) {
+  const std::vector<std::string> syntax = lines_of(read_file(kSource + "/editors/vim/syntax/zelcust.vim"));
+  EXPECT_EQ(vim_keywords(syntax, "syn keyword zelcustCommand "), command_names());
+  EXPECT_EQ(vim_keywords(syntax, "syn keyword zelcustItem "), item_names());
+  // The key names: the alternation of the key name match, unescaped.
+  std::set<std::string> keys;
+  for (const std::string& l : syntax)
+    if (l.starts_with("syn match zelcustKeyName ")) {
+      const size_t open = l.find("@<=(") + 4, close = l.find(")[\\])]@=");
+      std::string name;
+      for (size_t i = open; i <= close; ++i) {
+        if (i == close || l[i] == '|') {
+          keys.insert(name);
+          name.clear();
+        } else {
+          if (l[i] == '\\') ++i;
+          name += l[i];
+        }
+      }
+    }
+  EXPECT_EQ(keys, key_names());
+}
+
+// Vim with no user setup and the project's files first in 'runtimepath'.
+std::string vim(const std::string& commands) {
+  return "vim -u NONE -i NONE -N -es --cmd 'set rtp^=" + kSource + "/editors/vim' -c 'filetype on' -c 'syntax on' " +
+         commands + " -c 'qa!'";
+}
+
+TEST(VimSyntax, HighlightsTheExample) {
+  if (!have("vim")) GTEST_SKIP() << "vim is not installed";
+  TempDir dir;
+  const std::string example = kSource + "/examples/zel.cfg";
+  const std::vector<std::string> lines = lines_of(read_file(example));
+  struct Spot {
+    std::string line_start, at;  // the first line that starts so; the text whose first byte is looked at
+    std::string group;
+  };
+  const Spot spots[] = {
+      {";", ";", "zelcustComment"},           {"#string", "#string", "zelcustDirective"},
+      {"*COLOR", "*COLOR", "zelcustSection"}, {"frame", "frame", "zelcustItem"},
+      {">start", ">start", "zelcustLabel"},   {"    message", "\"", "zelcustString"},
+      {"    redisp", "redisp", "zelcustCommand"}, {">view", "[v]", "zelcustKeySpec"},
+      {">view", "enter", "zelcustKeyName"},   {"    exec", "'viewer'", "zelcustReference"},
+      {"    %confirm", "%confirm", "zelcustCall"},
+  };
+  std::string probes;
+  for (const Spot& s : spots) {
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(s.line_start); });
+    ASSERT_NE(at, lines.end()) << s.line_start;
+    const size_t col = at->find(s.at);
+    ASSERT_NE(col, std::string::npos) << s.at;
+    probes += (probes.empty() ? "" : ", ") + std::string("synIDattr(synID(") + std::to_string(at - lines.begin() + 1) +
+              ", " + std::to_string(col + 1) + ", 1), \"name\")";
+  }
+  BinaryRun r = run_shell(dir, vim("-c 'edit " + example + "' -c 'call writefile([&filetype, &fileencoding, " + probes +
+                                   "], \"groups.txt\")'"));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  std::string expected = "zelcust\ncp932\n";
+  for (const Spot& s : spots) expected += s.group + "\n";
+  EXPECT_EQ(read_file(dir.file("groups.txt")), expected);
+}
+
+TEST(VimCompiler, MakeFillsTheQuickfixList) {
+  if (!have("vim")) GTEST_SKIP() << "vim is not installed";
+  TempDir dir;
+  write_file(dir.file("keys.cfg"), "*MACRO\n>a=[enterr]%x\nbeep\n");
+  write_file(dir.file("zel.cfg"), "#include,keys.cfg\n*MACRO\n#def,x\n>b=[nokey]\n#enddef\n%x\n*FOO\n");
+  BinaryRun r = run_shell(dir, vim("-c 'edit zel.cfg' -c 'compiler zelcust' -c \"let &l:makeprg = '" +
+                                   std::string(ZELCUST_BINARY) + " --check --diagnostics=gnu --lang=en %:S'\" " +
+                                   "-c 'silent make!' -c 'call writefile(map(getqflist(), "
+                                   "{_, e -> e.type . \" \" . bufname(e.bufnr) . \":\" . e.lnum . \" \" . e.text}), "
+                                   "\"qf.txt\")'"));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(read_file(dir.file("qf.txt")),
+            "e zel.cfg:7 unknown section '*FOO' [E4]\n"
+            "I zel.cfg:1 \n"
+            "e keys.cfg:2 unknown key name 'enterr' [E2]\n"
+            "e zel.cfg:4 unknown key name 'nokey' [E2]\n"
+            "n zel.cfg:6 in the body of %x, called here\n"
+            "e zel.cfg:7 unknown section '*FOO' [E4]\n");
+}
+
+TEST(BashCompletion, OptionsThenConfigurationsThenProgramFiles) {
+  if (!have("bash")) GTEST_SKIP() << "bash is not installed";
+  TempDir dir;
+  for (const char* f : {"zel.cfg", "KEYS.CFG", "zel.com", "notes.txt"}) write_file(dir.file(f), "");
+  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+  auto complete = [&](const std::string& words, const std::string& function = "_zelcust") {
+    BinaryRun r = run_shell(dir, "bash --norc --noprofile -c 'source " + kSource +
+                                     "/editors/bash-completion/zelcust; COMP_WORDS=(" + words +
+                                     "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); " + function +
+                                     "; printf \"%s\\n\" \"${COMPREPLY[@]}\" | sort'");
+    EXPECT_EQ(r.errors, "") << words;
+    return r.output;
+  };
+  EXPECT_EQ(complete("zelcust --ch"), "--check\n");
+  EXPECT_EQ(complete("zelcust --diag"), "--diagnostics=\n");
+  EXPECT_EQ(complete("zelcust --diagnostics = g"), "gnu\n");
+  EXPECT_EQ(complete("zelcust --lang=e"), "en\n");
+  EXPECT_EQ(complete("zelcust \"\""), "KEYS.CFG\nsub\nzel.cfg\n");
+  EXPECT_EQ(complete("zelcust -k zel.cfg \"\""), "sub\nzel.com\n");
+  EXPECT_EQ(complete("zelcust --output new.com zel.cfg z"), "zel.com\n");
+  EXPECT_EQ(complete("zeldump --d", "_zeldump"), "--diff\n");
+  EXPECT_EQ(complete("zeldump --output-charset = u", "_zeldump"), "utf-8\n");
+  EXPECT_EQ(complete("zeldump z", "_zeldump"), "zel.com\n");
+  BinaryRun registered = run_shell(dir, "bash --norc --noprofile -c 'source " + kSource +
+                                            "/editors/bash-completion/zelcust; complete -p zelcust zeldump'");
+  EXPECT_EQ(registered.output, "complete -F _zelcust zelcust\ncomplete -F _zeldump zeldump\n");
+}
+
+TEST(Install, PutsEveryFileWhereDebianHasThem) {
+  TempDir prefix;
+  BinaryRun r = run_shell(prefix, "cmake --install '" + std::string(ZELCUST_BUILD_DIR) + "' --prefix '" + prefix.path() +
+                                      "' > /dev/null");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  for (const char* f : {"bin/zelcust", "bin/zeldump", "share/man/man1/zelcust.1", "share/man/man1/zeldump.1",
+                        "share/man/man5/zelcust.5", "share/vim/vimfiles/ftdetect/zelcust.vim",
+                        "share/vim/vimfiles/syntax/zelcust.vim", "share/vim/vimfiles/compiler/zelcust.vim",
+                        "share/bash-completion/completions/zelcust", "share/bash-completion/completions/zeldump",
+                        "share/doc/zelcust/examples/zel.cfg", "share/doc/zelcust/examples/keys.cfg"})
+    EXPECT_TRUE(std::filesystem::exists(prefix.file(f))) << f;
+}
+
+}  // namespace
+}  // namespace zel
