@@ -75,6 +75,12 @@ TEST(Charset, LinesThatDoNotConvertAreErrorsAtTheirLines) {
   for (int i = 0; i < 200; ++i) kanji += "表";
   const Findings cut = compile({{"zel.cfg", "*TREEDIR\nC=" + kanji + "\n"}}, InputCharset::utf8);
   EXPECT_EQ(cut.all, std::vector<std::string>{"zel.cfg:2:W-line-cut:"});
+  // A half-width kana is three bytes of UTF-8 and one of Shift_JIS: such a
+  // line is cut before its conversion, and never inside a character.
+  std::string kana;
+  for (int i = 0; i < 300; ++i) kana += "ｱ";
+  EXPECT_EQ(compile({{"zel.cfg", "*TREEDIR\nC=xy" + kana + "\n"}}, InputCharset::utf8).all,
+            std::vector<std::string>{"zel.cfg:2:W-line-cut:"});
   std::string short_kanji;
   for (int i = 0; i < 127; ++i) short_kanji += "表";  // "C=" and 254 bytes
   EXPECT_TRUE(compile({{"zel.cfg", "*TREEDIR\nC=" + kanji + "\n"}}, InputCharset::utf8).image ==
