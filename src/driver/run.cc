@@ -1,27 +1,25 @@
 #include "driver/run.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "base/exit_status.h"
 #include "base/format.h"
-#include "base/write_all.h"
 #include "base/messages.h"
 #include "compile/compiler.h"
 #include "driver/command_line.h"
+#include "driver/depfile.h"
 #include "driver/diagnostic_forms.h"
 #include "driver/key_list.h"
+#include "driver/stats.h"
 #include "driver/writer.h"
 #include "image/layout.h"
 #include "reader/files.h"
-#include "sections/labels.h"
 
 namespace zel {
 
@@ -67,66 +65,6 @@ const Reader::FileRead* file_read_as(const std::string& name, const std::vector<
   for (const Reader::FileRead& f : files)
     if (f.ino != 0 && f.dev == st.st_dev && f.ino == st.st_ino) return &f;
   return nullptr;
-}
-
-// A make rule: the program file depends on every file the run read. Names
-// are escaped as make reads them.
-std::string make_rule(const std::string& target, const std::vector<std::string>& prerequisites) {
-  auto escaped = [](const std::string& name) {
-    std::string out;
-    for (char c : name) {
-      if (c == ' ' || c == '\t' || c == '#') out += '\\';
-      if (c == '$') out += '$';
-      out += c;
-    }
-    return out;
-  };
-  std::string rule = escaped(target) + ":";
-  for (const std::string& p : prerequisites) rule += " " + escaped(p);
-  return rule + "\n";
-}
-
-// Writes the dependency file whole; false with errno set when it cannot.
-bool write_depfile(const std::string& path, const std::string& rule) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return false;
-  const bool written = write_all(rule, [&](const char* p, size_t n) { return ::write(fd, p, n); });
-  const int error = errno;
-  if (::close(fd) != 0 || !written) {
-    if (!written) errno = error;
-    return false;
-  }
-  return true;
-}
-
-// How full each fixed table and text block is, a line each.
-void print_stats(const Compiler& c, Console& err) {
-  const Tables& t = c.tables;
-  int captions = 0;
-  for (int i = 0; i < kCaptionSlots; ++i) captions += t.funckey_labels[static_cast<size_t>(i * kCaptionBytes)] != 0;
-  struct Row {
-    const char* name;
-    int used, capacity;
-  };
-  const Row rows[] = {
-      {"macro labels", c.sections.labels.macro.count(), kMacroLabelLimit},
-      {"menu labels", c.sections.labels.menu.count(), kMenus - 1},
-      {"launch labels", c.sections.labels.launch.count(), kLaunchGroups - 1},
-      {"macro_code", t.macro_code_size, kMacroCodeCapacity},
-      {"help_text", t.help_text_size, kHelpTextCapacity},
-      {"menu_text", t.menu_text_size, kMenuTextCapacity},
-      {"launch_text", t.launch_text_size, kLaunchTextCapacity},
-      {"treedir_text", t.treedir_text_size, kTreedirTextCapacity},
-      {"captions", captions, kCaptionSlots},
-      {"#def bodies", c.reader.def_count(), MacroRegistry::kCapacity},
-      {"#string variables", c.reader.string_count(), StringRegistry::kCapacity},
-  };
-  for (const Row& r : rows) {
-    char line[96];
-    std::snprintf(line, sizeof line, "zelcust: %-18s %6d of %6d  %3d%%\n", r.name, r.used, r.capacity,
-                  r.capacity ? r.used * 100 / r.capacity : 0);
-    err.write(line);
-  }
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#include "driver/stats.h"
+
+#include <cstdio>
+
+#include "sections/labels.h"
+
+namespace zel {
+
+void print_stats(const Compiler& c, Console& err) {
+  const Tables& t = c.tables;
+  int captions = 0;
+  for (int i = 0; i < kCaptionSlots; ++i) captions += t.funckey_labels[static_cast<size_t>(i * kCaptionBytes)] != 0;
+  struct Row {
+    const char* name;
+    int used, capacity;
+  };
+  const Row rows[] = {
+      {"macro labels", c.sections.labels.macro.count(), kMacroLabelLimit},
+      {"menu labels", c.sections.labels.menu.count(), kMenus - 1},
+      {"launch labels", c.sections.labels.launch.count(), kLaunchGroups - 1},
+      {"macro_code", t.macro_code_size, kMacroCodeCapacity},
+      {"help_text", t.help_text_size, kHelpTextCapacity},
+      {"menu_text", t.menu_text_size, kMenuTextCapacity},
+      {"launch_text", t.launch_text_size, kLaunchTextCapacity},
+      {"treedir_text", t.treedir_text_size, kTreedirTextCapacity},
+      {"captions", captions, kCaptionSlots},
+      {"#def bodies", c.reader.def_count(), MacroRegistry::kCapacity},
+      {"#string variables", c.reader.string_count(), StringRegistry::kCapacity},
+  };
+  for (const Row& r : rows) {
+    char line[96];
+    std::snprintf(line, sizeof line, "zelcust: %-18s %6d of %6d  %3d%%\n", r.name, r.used, r.capacity,
+                  r.capacity ? r.used * 100 / r.capacity : 0);
+    err.write(line);
+  }
+}
+
+}  // namespace zel

@@ -1,0 +1,12 @@
+// --stats: how full each fixed table and text block of a compile is.
+#pragma once
+
+#include "base/console.h"
+#include "compile/compiler.h"
+
+namespace zel {
+
+// A line each on `err`: used, capacity and percent.
+void print_stats(const Compiler& c, Console& err);
+
+}  // namespace zel
