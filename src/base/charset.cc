@@ -4,12 +4,22 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace zel {
 
 bool is_valid_utf8(std::string_view bytes, bool* multibyte) {
   bool wide = false;
   for (size_t i = 0; i < bytes.size();) {
+    // Plain ASCII, eight bytes at a time.
+    if (i + 8 <= bytes.size()) {
+      uint64_t eight;
+      std::memcpy(&eight, bytes.data() + i, 8);
+      if ((eight & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     // The length a first byte announces, and the least value of that
     // length (no overlong forms, no surrogates, nothing beyond U+10FFFF).

@@ -93,9 +93,13 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
     static constexpr ByteSet kHeaderOrDirective("*#"), kEquals("=");
     if (unwanted() && next_of(line_, 0, kHeaderOrDirective) == line_.size()) continue;
     const int32_t line = position_.line;
-    // #string reads its argument from the raw statement, and warnings look
-    // at how a value was written.
-    raw_ = line_;
+    // #string reads its argument from the raw statement (a statement without
+    // a '#' cannot be one), and some handlers look at how a value was
+    // written.
+    static constexpr ByteSet kDirective("#");
+    const bool keep_raw = (pass == PassNo::one && next_of(line_, 0, kDirective) < line_.size()) ||
+                          (section_ != kNoSection && sink_.wants_raw(pass, section_));
+    if (keep_raw) raw_ = line_;
     clean_statement(line_);
     Statement s;
     std::string_view text = line_;
@@ -103,7 +107,7 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
     s.key = text.substr(0, eq);
     if (eq < text.size()) s.value = text.substr(eq + 1);
     s.copy = text;
-    s.raw = raw_;
+    if (keep_raw) s.raw = raw_;
     if (s.key.empty()) {
       // "= x": a value with no key, in a section that would handle it.
       if (!text.empty() && pass == PassNo::two && section_ != kNoSection) diag_.warn(Warning::ignored_line);

@@ -29,6 +29,7 @@ class Sections : public StatementSink {
 
   void handle(PassNo pass, int section, const Statement& statement) override;
   bool ignores(PassNo pass, int section) const override;
+  bool wants_raw(PassNo pass, int section) const override;
 
   Tables& tables;
   Diagnostics& diag;

@@ -18,15 +18,38 @@ int find_item(const std::array<Item, N>& items, std::string_view name) {
   return -1;
 }
 
-// The value as written: behind the first '=' of the raw statement, without
-// its quotes.
-std::string raw_value(const Statement& st) {
+// The value as written: behind the first '=' of the raw statement, blanks
+// around it aside.
+std::string_view raw_value(const Statement& st) {
   const size_t eq = st.raw.find('=');
-  std::string value(eq == std::string_view::npos ? std::string_view() : st.raw.substr(eq + 1));
-  std::erase(value, '"');
+  if (eq == std::string_view::npos) return {};
+  std::string_view value = st.raw.substr(eq + 1);
   const size_t first = value.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
+  if (first == std::string_view::npos) return {};
   return value.substr(first, value.find_last_not_of(" \t") + 1 - first);
+}
+
+// Whether a value as written reads without loss: decimal numbers of 0 to
+// 65535 (joined by '+' where `sum`), quotes and blanks around them aside.
+bool written_plainly(std::string_view written, bool sum) {
+  uint32_t value = 0;
+  bool digits = false, gap = false;  // a blank after the digits of a term
+  for (char c : written) {
+    if (c >= '0' && c <= '9') {
+      if (gap) return false;
+      value = value * 10 + static_cast<uint32_t>(c - '0');
+      if (value > 0xFFFF) return false;
+      digits = true;
+    } else if (c == ' ' || c == '\t' || c == '"') {
+      gap = digits;
+    } else if (c == '+' && sum && digits) {
+      value = 0;
+      digits = gap = false;
+    } else {
+      return false;
+    }
+  }
+  return digits;
 }
 
 }  // namespace
@@ -39,16 +62,7 @@ void compile_colour_statement(Sections& s, const Statement& st) {
   }
   // A sum of decimal terms joined by '+'; it wraps at 16 bits.
   std::string_view value = st.value.value_or("");
-  const std::string written = raw_value(st);
-  for (size_t start = 0;;) {
-    const size_t plus = written.find('+', start);
-    if (!is_plain_decimal(std::string_view(written).substr(start, plus - start))) {
-      s.diag.warn(Warning::number, written);
-      break;
-    }
-    if (plus == std::string::npos) break;
-    start = plus + 1;
-  }
+  if (!written_plainly(raw_value(st), true)) s.diag.warn(Warning::number, raw_value(st));
   uint16_t sum = read_decimal(value);
   for (size_t plus = value.find('+'); plus != std::string_view::npos; plus = value.find('+', plus + 1))
     sum = static_cast<uint16_t>(sum + read_decimal(value.substr(plus + 1)));
@@ -72,7 +86,7 @@ void compile_other_statement(Sections& s, const Statement& st) {
       name[value.size()] = 0;
     }
   }
-  else if (!is_plain_decimal(raw_value(st)))
+  else if (!written_plainly(raw_value(st), false))
     s.diag.warn(Warning::number, raw_value(st));
   s.tables.other_values[i] = read_decimal(value);
 }
