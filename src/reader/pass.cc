@@ -77,7 +77,8 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
                                  [&](const FileRead& f) { return f.path == opened.path; });
   if (!known) files_read_.push_back({opened.path, opened.dev, opened.ino});
   std::unique_ptr<ByteSource> bytes = std::move(opened.bytes);
-  TextFile file(std::move(bytes), bytes_read_, charset_);
+  // What the reading drops is told in pass 1 only.
+  TextFile file(std::move(bytes), bytes_read_, charset_, pass == PassNo::one);
   // The #if lines that this file opens lie beyond the includer's.
   struct IfScope {
     size_t& base;

@@ -53,8 +53,9 @@ std::string_view whole_characters(std::string_view text) {
 }
 }  // namespace
 
-TextFile::TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read, InputCharset charset)
-    : source_(std::move(source)), bytes_read_(bytes_read), charset_(charset) {
+TextFile::TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read, InputCharset charset,
+                   bool look_for_utf8)
+    : source_(std::move(source)), bytes_read_(bytes_read), charset_(charset), maybe_utf8_(look_for_utf8) {
   if (charset_ == InputCharset::utf8) converter_ = std::make_unique<Utf8ToSjis>();
 }
 

@@ -24,8 +24,10 @@ enum class InputCharset { sjis, utf8 };
 
 class TextFile {
  public:
-  // Adds every byte read from `source` to `bytes_read`.
-  TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read, InputCharset charset = InputCharset::sjis);
+  // Adds every byte read from `source` to `bytes_read`. Whether a Shift_JIS
+  // file looks like UTF-8 is only found out with `look_for_utf8`.
+  TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read, InputCharset charset = InputCharset::sjis,
+           bool look_for_utf8 = true);
   ~TextFile();
 
   // Reads one physical line into `line`: up to kLineLimit characters, the rest
@@ -72,7 +74,7 @@ class TextFile {
   std::string raw_;                        // its line before the conversion
   std::vector<int32_t> unconverted_lines_;
   bool bom_ = false;
-  bool maybe_utf8_ = true, utf8_multibyte_ = false;
+  bool maybe_utf8_, utf8_multibyte_ = false;
 };
 
 }  // namespace zel
