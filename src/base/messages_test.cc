@@ -33,6 +33,7 @@ TEST(Messages, FormatFillsTextsNumbersAndCharacters) {
   EXPECT_EQ(format("Error %s %d:%s\n", {"a.cfg", -3, "m"}), "Error a.cfg -3:m\n");
   EXPECT_EQ(format("    %c[ %s ]", {'^', "f1"}), "    ^[ f1 ]");
   EXPECT_EQ(format("100%%", {}), "100%");
+  EXPECT_EQ(format("%d%% of %s", {5, "x"}), "5% of x");  // "%%" takes no argument
 }
 
 }  // namespace
