@@ -39,6 +39,7 @@ TEST(Charset, Utf8ChecksCharactersNotJustBytes) {
   };
   const Case cases[] = {
       {"ascii", true, false},        {"表", true, true},          {"\xEF\xBB\xBF", true, true},
+      {"\xDF\xBF", true, true},     {"\xF4\x8F\xBF\xBF", true, true},  // the last of two and four bytes
       {"\x95\x5C", false, false},    {"\xC0\xAF", false, false},  // overlong
       {"\xED\xA0\x80", false, false},  // a surrogate
       {"\xE8\xA1", false, false},    {"\xF4\x90\x80\x80", false, false},
