@@ -79,6 +79,8 @@ void Utf8Console::finish() {
 }
 
 StandardOutput::StandardOutput() : stream_(stdout) {
+  // A line of standard error in one write, not one for each piece of it.
+  std::setvbuf(stderr, nullptr, _IOLBF, BUFSIZ);
   const char* charset = std::getenv("ZELCUST_CHARSET");
   const char* name = locale_name();
   if (console_wants_utf8(charset, isatty(STDOUT_FILENO), name)) utf8_ = std::make_unique<Utf8Console>(stream_);
