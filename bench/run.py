@@ -92,6 +92,27 @@ def time_rows(rows, empty, rounds):
     return t["empty"][0]
 
 
+def write_peer_inputs(directory, size):
+    """A .po file for msgfmt and a terminfo source for tic, each of about
+    `size` bytes: the text-table compilers that zelcust is measured beside."""
+    os.makedirs(directory, exist_ok=True)
+    po = os.path.join(directory, "peer.po")
+    with open(po, "w") as f:
+        f.write('msgid ""\nmsgstr "Content-Type: text/plain; charset=UTF-8\\n"\n\n')
+        n = 0
+        while f.tell() < size:
+            f.write('msgid "message number %d, with some text"\nmsgstr "Nachricht %d, mit etwas Text"\n\n' % (n, n))
+            n += 1
+    ti = os.path.join(directory, "peer.ti")
+    with open(ti, "w") as f:
+        n = 0
+        while f.tell() < size:
+            f.write("t%d|terminal number %d,\n\tam, xenl, cols#80, lines#24, it#8, bel=^G, cr=\\r,\n"
+                    "\tclear=\\E[H\\E[J, cup=\\E[%%i%%p1%%d;%%p2%%dH, el=\\E[K, ind=\\n, kcuu1=\\EOA,\n" % (n, n))
+            n += 1
+    return po, ti
+
+
 def fmt_instr(n):
     return "-" if n is None else "%.1fM" % (n / 1e6)
 
@@ -126,6 +147,21 @@ def main():
         rows.append(measure("(b) %d MB" % mb, [ZELCUST, name, "zel.com"], dense_dir, [name]))
     empty_time = time_rows(rows, ([ZELCUST, "empty.cfg", "zel.com"], dense_dir), runs)
 
+    # The peers, on inputs of the size of the largest dense file.
+    peers = []
+    peer_dir = os.path.join(CASES, "peers")
+    po, ti = write_peer_inputs(peer_dir, rows[4]["bytes"])
+    if shutil.which("msgfmt"):
+        peers.append(("msgfmt", ["msgfmt", "-o", "/dev/null", po], po))
+    if shutil.which("tic"):
+        os.makedirs(os.path.join(peer_dir, "terminfo"), exist_ok=True)
+        peers.append(("tic", ["tic", "-o", os.path.join(peer_dir, "terminfo"), ti], ti))
+    peer_rows = []
+    for name, cmd, path in peers:
+        t = walls({name: (cmd, peer_dir)}, max(3, runs // 6))[name]
+        peer_rows.append({"name": name, "bytes": os.path.getsize(path), "time": t[0],
+                          "instr": instructions(cmd, peer_dir), "rss": peak_rss_kb(cmd, peer_dir)})
+
     print("Wall times are medians of %d interleaved runs, with the fastest run in brackets;" % runs)
     print("instructions are counted by callgrind; peak resident memory by /usr/bin/time -v.")
     print("%-18s %9s %16s %14s %14s %8s %8s %7s %7s %7s" %
@@ -137,6 +173,11 @@ def main():
                r["cat_best"] * 1e3, r["true_time"] * 1e3, r["true_best"] * 1e3,
                fmt_instr(r["instr"]), fmt_instr(r["cat_instr"]), r["rss"], r["cat_rss"],
                r["true_rss"]))
+
+    for p in peer_rows:
+        print("%-18s %9d %7.2f %47s %7s" % (p["name"], p["bytes"], p["time"] * 1e3, fmt_instr(p["instr"]), p["rss"]))
+    if not peer_rows:
+        print("(msgfmt and tic are not installed: no peers)")
 
     print()
     ok = True
@@ -170,6 +211,21 @@ def main():
                                max(instr_per_mb) / min(instr_per_mb)))
     worst = max(r["rss"] for r in rows)
     target("peak resident memory, MB, worst case", worst / 1024, "< 8", worst < 8 * 1024)
+    if b8["instr"]:
+        per_mb = b8["instr"] / (b8["bytes"] / (1 << 20)) / 1e6
+        target("(b) M instructions per MB, 8 MB", per_mb, "<= 40", per_mb <= 40)
+    if a["instr"]:
+        target("(a) M instructions of the largest legal configuration", a["instr"] / 1e6, "<= 9",
+               a["instr"] <= 9e6)
+    target("(a) wall time / an empty run's wall time", a["time"] / empty_time, "<= 1.3",
+           a["time"] <= 1.3 * empty_time)
+    for p in peer_rows:
+        mb = p["bytes"] / (1 << 20)
+        print("%-62s %8.2f" % ("(b) %s's time per MB / zelcust's, 8 MB" % p["name"],
+                               (p["time"] / mb) / (b8["time"] / (b8["bytes"] / (1 << 20)))))
+        if p["instr"] and b8["instr"]:
+            print("%-62s %8.2f" % ("    the same in instructions", (p["instr"] / mb) / (b8["instr"] / (b8["bytes"] / (1 << 20)))))
+        print("%-62s %8.2f" % ("    its peak memory / zelcust's", p["rss"] / b8["rss"]))
     return 0 if ok else 1
 
 

@@ -155,7 +155,8 @@ TEST(Charset, ZeldumpWritesTheConfigurationInTheEncodingAskedFor) {
   BinaryRun sjis = run_binary(dir, "--config --output-charset=sjis zel.com", ZELDUMP_BINARY);
   BinaryRun plain = run_binary(dir, "--config zel.com", ZELDUMP_BINARY);
   EXPECT_EQ(sjis.status, 0);
-  EXPECT_EQ(sjis.output, plain.output);  // into a pipe: Shift_JIS either way
+  EXPECT_EQ(plain.status, 0);  // Shift_JIS into a pipe loses nothing
+  EXPECT_EQ(sjis.output, plain.output);
   BinaryRun utf8 = run_binary(dir, "--config --output-charset=utf-8 zel.com", ZELDUMP_BINARY);
   EXPECT_EQ(utf8.status, 3);
   EXPECT_EQ(utf8.output, test::utf8(sjis.output));

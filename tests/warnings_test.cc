@@ -55,6 +55,7 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
       {"*COLOR\nframe = 5 + x\n", {"zel.cfg:2:W-number:5 + x"}},
       {"*COLOR\nframe = 5 + 7\nitem = \"65535\"\ncont = 0065535\n", {}},
       {"*COLOR\ncont = 65536\n", {"zel.cfg:2:W-number:65536"}},
+      {"*COLOR\ncont = 60000 + 6000\nitem = 65000 + 535\n", {"zel.cfg:2:W-number:60000 + 6000"}},
       {"*OTHER\nwdsp = abc\ncmtfile = memo.dat\n", {"zel.cfg:2:W-number:abc"}},
       {"*MENU\n>m = 10, x, 20, Title\n", {"zel.cfg:2:W-number:x"}},
       // Lines and fields.

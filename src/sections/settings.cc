@@ -29,21 +29,23 @@ std::string_view raw_value(const Statement& st) {
   return value.substr(first, value.find_last_not_of(" \t") + 1 - first);
 }
 
-// Whether a value as written reads without loss: decimal numbers of 0 to
-// 65535 (joined by '+' where `sum`), quotes and blanks around them aside.
+// Whether a value as written reads without loss: decimal numbers joined by
+// '+' where `sum`, quotes and blanks around them aside, whose sum is 0 to
+// 65535 (the value wraps at 16 bits).
 bool written_plainly(std::string_view written, bool sum) {
-  uint32_t value = 0;
+  uint32_t total = 0, term = 0;
   bool digits = false, gap = false;  // a blank after the digits of a term
   for (char c : written) {
     if (c >= '0' && c <= '9') {
       if (gap) return false;
-      value = value * 10 + static_cast<uint32_t>(c - '0');
-      if (value > 0xFFFF) return false;
+      term = term * 10 + static_cast<uint32_t>(c - '0');
+      if (total + term > 0xFFFF) return false;
       digits = true;
     } else if (c == ' ' || c == '\t' || c == '"') {
       gap = digits;
     } else if (c == '+' && sum && digits) {
-      value = 0;
+      total += term;
+      term = 0;
       digits = gap = false;
     } else {
       return false;
