@@ -147,10 +147,12 @@ def main():
         rows.append(measure("(b) %d MB" % mb, [ZELCUST, name, "zel.com"], dense_dir, [name]))
     empty_time = time_rows(rows, ([ZELCUST, "empty.cfg", "zel.com"], dense_dir), runs)
 
-    # The peers, on inputs of the size of the largest dense file.
+    # The peers, on inputs of the size of the 1 MB dense file (tic takes
+    # seconds a MB, and callgrind many times that); zelcust's cost per MB is
+    # the same from 1 to 8 MB.
     peers = []
     peer_dir = os.path.join(CASES, "peers")
-    po, ti = write_peer_inputs(peer_dir, rows[4]["bytes"])
+    po, ti = write_peer_inputs(peer_dir, rows[1]["bytes"])
     if shutil.which("msgfmt"):
         peers.append(("msgfmt", ["msgfmt", "-o", "/dev/null", po], po))
     if shutil.which("tic"):
@@ -158,7 +160,7 @@ def main():
         peers.append(("tic", ["tic", "-o", os.path.join(peer_dir, "terminfo"), ti], ti))
     peer_rows = []
     for name, cmd, path in peers:
-        t = walls({name: (cmd, peer_dir)}, max(3, runs // 6))[name]
+        t = walls({name: (cmd, peer_dir)}, 3)[name]
         peer_rows.append({"name": name, "bytes": os.path.getsize(path), "time": t[0],
                           "instr": instructions(cmd, peer_dir), "rss": peak_rss_kb(cmd, peer_dir)})
 
@@ -221,7 +223,7 @@ def main():
            a["time"] <= 1.3 * empty_time)
     for p in peer_rows:
         mb = p["bytes"] / (1 << 20)
-        print("%-62s %8.2f" % ("(b) %s's time per MB / zelcust's, 8 MB" % p["name"],
+        print("%-62s %8.2f" % ("(b) %s's time per MB (1 MB) / zelcust's (8 MB)" % p["name"],
                                (p["time"] / mb) / (b8["time"] / (b8["bytes"] / (1 << 20)))))
         if p["instr"] and b8["instr"]:
             print("%-62s %8.2f" % ("    the same in instructions", (p["instr"] / mb) / (b8["instr"] / (b8["bytes"] / (1 << 20)))))
