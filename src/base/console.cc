@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,12 @@ Utf8Console::~Utf8Console() {
 }
 
 void Utf8Console::write(std::string_view bytes) {
+  // ASCII is the same in both (0x5C and 0x7E too, in code page 932): it
+  // needs no converter.
+  if (pending_.empty() && std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) {
+    next_.write(bytes);
+    return;
+  }
   pending_.append(bytes);
   iconv_t cd = static_cast<iconv_t>(cd_);
   if (cd == kNoConverter) {
