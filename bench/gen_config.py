@@ -156,7 +156,9 @@ def largest(out_dir):
 
 def dense(path, megabytes):
     """Settings, comments, quoted text, macro calls and string references."""
-    head = ["#string,v=7+1", "#string,w=\"quoted text\"", "#def,m", "frame=1:item=2", "#enddef"]
+    # Every statement means what it says: no warning (wdsp reads one number,
+    # so its reference names a plain one; 'v', a sum, is for *COLOR).
+    head = ["#string,v=7+1", "#string,n=25", "#string,w=\"quoted text\"", "#def,m", "frame=1:item=2", "#enddef"]
     block = [
         "*COLOR",
         "frame = 5 + 'v'   ; a comment",
@@ -165,7 +167,7 @@ def dense(path, megabytes):
         "normal=\"7\"",
         "%m",
         "*OTHER",
-        "wdsp='v'",
+        "wdsp='n'",
         "cmtfile=\"a b.dat\"",
         "dirmode=2 ; two",
         "*FUNCKEY",
