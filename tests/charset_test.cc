@@ -136,6 +136,15 @@ TEST(Charset, AnIncludeNameInUtf8IsTheFileOfThatName) {
   BinaryRun r = run_binary(dir, "--check --input-charset=utf-8 --diagnostics=gnu --lang=en zel.cfg");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.errors.find("設定.cfg:2: error: unknown key name 'nokey' [E2]"), std::string::npos) << r.errors;
+  // A fatal stop names a missing UTF-8 file as it is, in every form.
+  write_file(dir.file("zel.cfg"), "#include,無い.cfg\n");
+  for (const char* form : {"gnu", "json"}) {
+    BinaryRun fatal = run_shell(dir, std::string("LC_ALL=C.UTF-8 ") + test::kZelcust +
+                                         " --check --input-charset=utf-8 --lang=en --diagnostics=" + form + " zel.cfg");
+    EXPECT_EQ(fatal.status, 4);
+    EXPECT_NE(fatal.errors.find("File not found[無い.cfg]: No such file or directory"), std::string::npos)
+        << form << " " << fatal.errors;
+  }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(Forms, EveryCodeAndWarningHasItsGnuAndJsonLine) {
     SCOPED_TRACE(code);
     const Error e = static_cast<Error>(code);
     StringConsole gnu, json;
-    GnuSink(gnu, gnu, Lang::en).emit({Severity::error, e, Warning{}, "w"}, at("f.cfg", 40001));
+    GnuSink(gnu, Lang::en).emit({Severity::error, e, Warning{}, "w"}, at("f.cfg", 40001));
     JsonSink(json, Lang::en).emit({Severity::error, e, Warning{}, "w"}, at("f.cfg", 40001));
     EXPECT_EQ(gnu.text(), "f.cfg:40001: error: " + std::string(error_message(e, Lang::en)) + " 'w' [E" +
                               std::to_string(code) + "]\n");
@@ -46,7 +46,7 @@ TEST(Forms, EveryCodeAndWarningHasItsGnuAndJsonLine) {
     EXPECT_TRUE(warning_id(warning).starts_with("W-"));
     EXPECT_EQ(find_warning(warning_id(warning)), w);
     StringConsole gnu, json;
-    GnuSink(gnu, gnu, Lang::en).emit({Severity::warning, Error::none, warning, ""}, at("f.cfg", 3));
+    GnuSink(gnu, Lang::en).emit({Severity::warning, Error::none, warning, ""}, at("f.cfg", 3));
     JsonSink(json, Lang::en).emit({Severity::warning, Error::none, warning, ""}, at("f.cfg", 3));
     EXPECT_EQ(gnu.text(), "f.cfg:3: warning: " + std::string(warning_message(warning, Lang::en)) + " [" +
                               std::string(warning_id(warning)) + "]\n");
@@ -63,7 +63,7 @@ TEST(Forms, IncludesCallsAndBytesThatDoNotConvert) {
   p.call = SourceSite{"zel.cfg", 12};
   p.body = "confirm";
   StringConsole gnu, json;
-  GnuSink(gnu, gnu, Lang::en).emit({Severity::error, Error::unknown_key, Warning{}, "enterr"}, p);
+  GnuSink(gnu, Lang::en).emit({Severity::error, Error::unknown_key, Warning{}, "enterr"}, p);
   EXPECT_EQ(gnu.text(),
             "In file included from sub.cfg:2:\n"
             "In file included from zel.cfg:9:\n"

@@ -1,6 +1,6 @@
 #include "driver/command_line.h"
 
-#include <array>
+#include <utility>
 #include <string_view>
 
 #include "base/exit_status.h"
@@ -13,70 +13,88 @@ namespace {
 
 constexpr size_t kMaxArguments = 3;
 
+// A long option: its name, whether it takes a value, and what it sets
+// (false for a value it does not know).
 struct LongOption {
   std::string_view name;
   bool takes_value;
+  bool (*apply)(CommandLine& line, const std::string& value);
 };
-constexpr std::array<LongOption, 15> kLongOptions = {{
-    {"input-charset", true},
-    {"help", false},        {"version", false},     {"check", false},       {"output", true},
-    {"backup", false},      {"in-place", false},    {"depfile", true},      {"stdin-name", true},
-    {"diagnostics", true},  {"lang", true},         {"no-warnings", false}, {"warn", true},
-    {"werror", false},      {"stats", false},
-}};
+
+// `choices` maps the values an option knows to what it sets.
+template <typename T, size_t N>
+bool choose(const std::pair<std::string_view, T> (&choices)[N], const std::string& value, T& to) {
+  for (const auto& [name, choice] : choices)
+    if (name == value) {
+      to = choice;
+      return true;
+    }
+  return false;
+}
+
+constexpr LongOption kLongOptions[] = {
+    {"help", false,
+     [](CommandLine& l, const std::string&) {
+       if (l.request == CommandLine::Request::run) l.request = CommandLine::Request::help;
+       return true;
+     }},
+    {"version", false,
+     [](CommandLine& l, const std::string&) {
+       if (l.request == CommandLine::Request::run) l.request = CommandLine::Request::version;
+       return true;
+     }},
+    {"check", false, [](CommandLine& l, const std::string&) { l.check = true; return true; }},
+    {"backup", false, [](CommandLine& l, const std::string&) { l.backup = true; return true; }},
+    {"in-place", false, [](CommandLine& l, const std::string&) { l.in_place = true; return true; }},
+    {"stats", false, [](CommandLine& l, const std::string&) { l.stats = true; return true; }},
+    {"werror", false, [](CommandLine& l, const std::string&) { l.warnings.as_errors = true; return true; }},
+    {"no-warnings", false, [](CommandLine& l, const std::string&) { l.warnings.enabled = false; return true; }},
+    {"output", true, [](CommandLine& l, const std::string& v) { l.output = v; return true; }},
+    {"depfile", true, [](CommandLine& l, const std::string& v) { l.depfile = v; return true; }},
+    {"stdin-name", true, [](CommandLine& l, const std::string& v) { l.stdin_name = v; return true; }},
+    {"diagnostics", true,
+     [](CommandLine& l, const std::string& v) {
+       static constexpr std::pair<std::string_view, DiagnosticForm> kForms[] = {
+           {"classic", DiagnosticForm::classic}, {"gnu", DiagnosticForm::gnu}, {"json", DiagnosticForm::json}};
+       return choose(kForms, v, l.form);
+     }},
+    {"input-charset", true,
+     [](CommandLine& l, const std::string& v) {
+       static constexpr std::pair<std::string_view, bool> kCharsets[] = {
+           {"sjis", false}, {"utf-8", true}, {"utf8", true}};
+       return choose(kCharsets, v, l.utf8_input);
+     }},
+    {"lang", true,
+     [](CommandLine& l, const std::string& v) {
+       static constexpr std::pair<std::string_view, Lang> kLangs[] = {{"ja", Lang::ja}, {"en", Lang::en}};
+       Lang lang;
+       if (!choose(kLangs, v, lang)) return false;
+       l.lang = lang;
+       return true;
+     }},
+    {"warn", true,
+     [](CommandLine& l, const std::string& v) {
+       // no-NAME or NAME, NAME with or without its "W-".
+       const bool off = v.starts_with("no-");
+       std::string id = off ? v.substr(3) : v;
+       if (!id.starts_with("W-")) id = "W-" + id;
+       const int w = find_warning(id);
+       if (w < 0) return false;
+       l.warnings.off.set(static_cast<size_t>(w), off);
+       return true;
+     }},
+};
+
+// The name of "--name" or "--name=value".
+std::string long_name(const std::string& arg) {
+  const size_t eq = arg.find('=');
+  return arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+}
 
 const LongOption* find_long_option(std::string_view name) {
   for (const LongOption& o : kLongOptions)
     if (o.name == name) return &o;
   return nullptr;
-}
-
-// Sets what a recognised long option asks for; false for a value it does
-// not know.
-bool apply(CommandLine& line, std::string_view name, const std::string& value) {
-  using Request = CommandLine::Request;
-  if (name == "help" || name == "version") {
-    if (line.request == Request::run) line.request = name == "help" ? Request::help : Request::version;
-  } else if (name == "check") {
-    line.check = true;
-  } else if (name == "backup") {
-    line.backup = true;
-  } else if (name == "in-place") {
-    line.in_place = true;
-  } else if (name == "output") {
-    line.output = value;
-  } else if (name == "depfile") {
-    line.depfile = value;
-  } else if (name == "stdin-name") {
-    line.stdin_name = value;
-  } else if (name == "stats") {
-    line.stats = true;
-  } else if (name == "no-warnings") {
-    line.warnings.enabled = false;
-  } else if (name == "werror") {
-    line.warnings.as_errors = true;
-  } else if (name == "diagnostics") {
-    if (value == "classic") line.form = DiagnosticForm::classic;
-    else if (value == "gnu") line.form = DiagnosticForm::gnu;
-    else if (value == "json") line.form = DiagnosticForm::json;
-    else return false;
-  } else if (name == "input-charset") {
-    if (value == "sjis") line.utf8_input = false;
-    else if (value == "utf-8" || value == "utf8") line.utf8_input = true;
-    else return false;
-  } else if (name == "lang") {
-    if (value == "ja") line.lang = Lang::ja;
-    else if (value == "en") line.lang = Lang::en;
-    else return false;
-  } else {  // warn=no-NAME, warn=NAME; NAME with or without its "W-"
-    const bool off = value.starts_with("no-");
-    std::string id = off ? value.substr(3) : value;
-    if (!id.starts_with("W-")) id = "W-" + id;
-    const int w = find_warning(id);
-    if (w < 0) return false;
-    line.warnings.off.set(static_cast<size_t>(w), off);
-  }
-  return true;
 }
 
 // Options begin with '-' or, as on DOS, '/'. An argument that begins with
@@ -100,7 +118,7 @@ void show_usage(Console& out, Lang lang) {
 // Why a long option that stayed among the one-letter ones is wrong.
 std::string long_option_fault(const std::string& arg) {
   const size_t eq = arg.find('=');
-  const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+  const std::string name = long_name(arg);
   const LongOption* o = find_long_option(name);
   if (!o) return "unrecognized option '" + arg + "'";
   if (o->takes_value && eq != std::string::npos && eq + 1 < arg.size())
@@ -113,17 +131,16 @@ std::string long_option_fault(const std::string& arg) {
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine line;
-  bool names_begun = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (names_begun || line.options_ended || !is_option(arg)) {
+    // After the first file name, or "--", everything is a file name.
+    if (!line.names.empty() || line.options_ended || !is_option(arg)) {
       line.names.push_back(arg);
-      names_begun = true;
     } else if (arg == "--") {
       line.options_ended = true;
     } else if (arg.starts_with("--")) {
       const size_t eq = arg.find('=');
-      const LongOption* o = find_long_option(arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2));
+      const LongOption* o = find_long_option(long_name(arg));
       std::string value;
       bool right = o && (o->takes_value || eq == std::string::npos);
       if (right && o->takes_value) {
@@ -135,7 +152,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       }
       if (!right)
         line.options.push_back(arg);  // the parameter error, in its turn
-      else if (!apply(line, o->name, value))
+      else if (!o->apply(line, value))
         line.options.push_back("--" + std::string(o->name) + "=" + value);
     } else {
       line.options.push_back(arg);
@@ -180,12 +197,7 @@ RunSettings read_command_line(const CommandLine& line, Console& out, Console& er
     settings.from_stdin = true;
     if (line.stdin_name) settings.input = *line.stdin_name;
   }
-  settings.check = line.check;
-  settings.backup = line.backup;
-  settings.in_place = line.in_place;
-  settings.output = line.output;
-  settings.depfile = line.depfile;
-  settings.stats = line.stats;
+  static_cast<LongOptions&>(settings) = line;
   if (line.names.size() > 1 && settings.target.starts_with("--") && !line.options_ended)
     err.write("zelcust: hint: options come before the file names; '" + settings.target +
               "' is taken as the name of the program file\n");

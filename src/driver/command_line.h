@@ -12,39 +12,38 @@
 
 namespace zel {
 
-// The arguments sorted: long options taken out, the one-letter options and
-// the file names in their order. Nothing is printed yet. A long option with
-// a value it does not know stays among the one-letter options, for the
-// parameter error in its turn.
-struct CommandLine {
-  enum class Request { run, help, version };
-  Request request = Request::run;
-  std::vector<std::string> options;  // one-letter ones, and long ones that are wrong
-  std::vector<std::string> names;    // the file names
-  bool check = false;
+// What the long options set.
+struct LongOptions {
+  bool check = false;  // compile only: no program file
   bool backup = false;
   bool in_place = false;
-  bool options_ended = false;  // by "--"
-  std::optional<std::string> output, depfile, stdin_name;
   bool stats = false;
-  std::optional<Lang> lang;  // --lang
-  bool utf8_input = false;   // --input-charset=utf-8
+  bool utf8_input = false;  // --input-charset=utf-8
+  std::optional<std::string> output, depfile, stdin_name;
+  std::optional<Lang> lang;
   DiagnosticForm form = DiagnosticForm::classic;
   WarningSettings warnings;
 };
 
+// The arguments sorted: long options taken out, the one-letter options and
+// the file names in their order. Nothing is printed yet. A long option with
+// a value it does not know stays among the one-letter options, for the
+// parameter error in its turn.
+struct CommandLine : LongOptions {
+  enum class Request { run, help, version };
+  Request request = Request::run;
+  std::vector<std::string> options;  // one-letter ones, and long ones that are wrong
+  std::vector<std::string> names;    // the file names
+  bool options_ended = false;        // by "--"
+};
+
 CommandLine parse_command_line(const std::vector<std::string>& args);
 
-struct RunSettings {
+struct RunSettings : LongOptions {
   std::string input = "zel.cfg";  // the configuration as diagnostics name it
   std::string target = "zel.com";
   bool key_list = false;
   bool from_stdin = false;  // the configuration is standard input
-  bool check = false;       // compile only: no program file
-  bool backup = false;
-  bool in_place = false;
-  std::optional<std::string> output, depfile;
-  bool stats = false;
   // The program file written: `output` where it is given, else `target`.
   const std::string& written() const { return output ? *output : target; }
 };

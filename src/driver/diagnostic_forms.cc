@@ -28,6 +28,10 @@ void add_text(std::string& o, std::string_view key, std::string_view bytes) {
   if (!lossless) o += ",\"" + std::string(key) + "_bytes\":\"" + hex(bytes) + "\"";
 }
 
+// A name in UTF-8: as it is where it is UTF-8 already, else read as
+// Shift_JIS.
+std::string utf8_name(std::string_view bytes) { return is_valid_utf8(bytes) ? std::string(bytes) : utf8_of(bytes); }
+
 std::string_view severity_word(Severity s) { return s == Severity::error ? "error" : "warning"; }
 
 // "[E2]" or "[W-line-cut]".
@@ -59,36 +63,34 @@ std::string json_string(std::string_view utf8) {
   return o + "\"";
 }
 
-std::string json_name(std::string_view bytes) {
-  return json_string(is_valid_utf8(bytes) ? std::string(bytes) : utf8_of(bytes));
-}
+std::string json_name(std::string_view bytes) { return json_string(utf8_name(bytes)); }
 
 void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
   for (const SourceSite& site : at.includes) {
-    raw_.write("In file included from ");
-    texts_.write_name(site.name);
-    raw_.write(":" + std::to_string(site.line) + ":\n");
+    out_.write("In file included from ");
+    out_.write_name(site.name);
+    out_.write(":" + std::to_string(site.line) + ":\n");
   }
   // A warning from the command line or of the program file has no line.
   if (at.name.empty()) {
-    raw_.write("zelcust");
+    out_.write("zelcust");
   } else {
-    texts_.write_name(at.name);
-    raw_.write(":" + std::to_string(at.line));
+    out_.write_name(at.name);
+    out_.write(":" + std::to_string(at.line));
   }
-  raw_.write(": " + std::string(severity_word(finding.severity)) + ": ");
-  texts_.write(message_of(finding, lang_));
+  out_.write(": " + std::string(severity_word(finding.severity)) + ": ");
+  out_.write(message_of(finding, lang_));
   if (!finding.word.empty()) {
-    texts_.write(" '");
-    texts_.write(finding.word);
-    texts_.write("'");
+    out_.write(" '");
+    out_.write(finding.word);
+    out_.write("'");
   }
-  raw_.write(" " + tag(finding) + "\n");
+  out_.write(" " + tag(finding) + "\n");
   if (at.call) {
-    texts_.write_name(at.call->name);
-    raw_.write(":" + std::to_string(at.call->line) + ": note: ");
-    texts_.write(format(sjis(Text::kNoteReplayed, lang_), {at.body}));
-    raw_.write("\n");
+    out_.write_name(at.call->name);
+    out_.write(":" + std::to_string(at.call->line) + ": note: ");
+    out_.write(format(sjis(Text::kNoteReplayed, lang_), {at.body}));
+    out_.write("\n");
   }
 }
 
@@ -116,19 +118,19 @@ void JsonSink::emit(const Finding& finding, const SourcePosition& at) {
   out_.write(o + "}\n");
 }
 
-void print_gnu_fatal(Console& texts, Console& raw, const std::string& site_name, int line,
-                     std::string_view sjis_text) {
-  texts.write_name(site_name);
-  raw.write((line > 0 ? ":" + std::to_string(line) : std::string()) + ": error: ");
-  texts.write(sjis_text);
-  raw.write(" [fatal]\n");
+void print_gnu_fatal(Console& out, const std::string& file, int line, std::string_view fatal_text,
+                     const std::string& name, const std::string& reason) {
+  out.write_name(file);
+  out.write((line > 0 ? ":" + std::to_string(line) : std::string()) + ": error: ");
+  print(out, fatal_text, {Name{name}});
+  out.write(": " + reason + " [fatal]\n");
 }
 
-void print_json_fatal(Console& out, const std::string& file, int line, std::string_view sjis_text) {
-  std::string o = "{\"file\":" + json_name(file) + ",\"line\":" + std::to_string(line) +
-                  ",\"severity\":\"fatal\"";
-  add_text(o, "message", sjis_text);
-  out.write(o + "}\n");
+void print_json_fatal(Console& out, const std::string& file, int line, std::string_view fatal_text,
+                      const std::string& name, const std::string& reason) {
+  const std::string message = format(utf8_of(fatal_text), {utf8_name(name)}) + ": " + reason;
+  out.write("{\"file\":" + json_name(file) + ",\"line\":" + std::to_string(line) +
+            ",\"severity\":\"fatal\",\"message\":" + json_string(message) + "}\n");
 }
 
 }  // namespace zel

@@ -12,15 +12,14 @@ enum class DiagnosticForm { classic, gnu, json };
 
 // "FILE:LINE: error: TEXT 'word' [E2]", behind "In file included from A:L:"
 // lines and followed by a "FILE:LINE: note:" line for the %name call of a
-// replayed body. Shift_JIS texts go to `texts`, names as they are to `raw`.
+// replayed body. Names go through Console::write_name.
 class GnuSink : public DiagnosticSink {
  public:
-  GnuSink(Console& texts, Console& raw, Lang lang) : texts_(texts), raw_(raw), lang_(lang) {}
+  GnuSink(Console& out, Lang lang) : out_(out), lang_(lang) {}
   void emit(const Finding& finding, const SourcePosition& at) override;
 
  private:
-  Console& texts_;
-  Console& raw_;
+  Console& out_;
   Lang lang_;
 };
 
@@ -36,11 +35,14 @@ class JsonSink : public DiagnosticSink {
 };
 
 // A fatal stop that comes from a line, in the GNU form: "FILE:LINE: error:
-// TEXT [fatal]" (`site_name` empty: no line, the file alone).
-void print_gnu_fatal(Console& texts, Console& raw, const std::string& site_name, int line,
-                     std::string_view sjis_text);
+// TEXT: REASON [fatal]" (`line` 0: no line, the file alone). TEXT is the
+// `fatal_text` (Shift_JIS, without its line feed) with the file
+// `name` in it.
+void print_gnu_fatal(Console& out, const std::string& file, int line, std::string_view fatal_text,
+                     const std::string& name, const std::string& reason);
 // The same as a JSON object.
-void print_json_fatal(Console& out, const std::string& file, int line, std::string_view sjis_text);
+void print_json_fatal(Console& out, const std::string& file, int line, std::string_view fatal_text,
+                      const std::string& name, const std::string& reason);
 
 // A JSON string of UTF-8 text.
 std::string json_string(std::string_view utf8);

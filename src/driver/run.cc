@@ -41,16 +41,26 @@ void print_no_memory(Console& out, Lang lang) {
   }
 }
 
+// Whether the file named is the file of the device and inode given (0 and
+// 0: a file in memory, which is none on disk).
+bool names_file(const std::string& name, dev_t dev, ino_t ino) {
+  struct stat st;
+  return ino != 0 && ::stat(name.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
+// Whether two names lead to the same file.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat st;
+  return ::stat(a.c_str(), &st) == 0 && names_file(b, st.st_dev, st.st_ino);
+}
+
 // Whether the configuration named is ZEL's program file: the target itself
 // (also through a link), or any file with the version mark. (A configuration
 // that is the --output file is refused later, with the files it includes.)
 bool is_program_file(const RunSettings& settings, FileOpener& files) {
   OpenedFile opened = files.open(settings.input, nullptr);
   if (!opened.bytes) return false;  // pass 1 says why
-  struct stat target;
-  if (!settings.check && opened.ino != 0 && ::stat(settings.target.c_str(), &target) == 0 &&
-      opened.dev == target.st_dev && opened.ino == target.st_ino)
-    return true;
+  if (!settings.check && names_file(settings.target, opened.dev, opened.ino)) return true;
   std::array<char, kVersionMarkOffset + kVersionMark.size()> head;
   size_t got = 0;
   for (ssize_t n = 1; got < head.size() && n > 0; got += static_cast<size_t>(n))
@@ -60,10 +70,8 @@ bool is_program_file(const RunSettings& settings, FileOpener& files) {
 
 // The file of the files read that `name` names, if any.
 const Reader::FileRead* file_read_as(const std::string& name, const std::vector<Reader::FileRead>& files) {
-  struct stat st;
-  if (::stat(name.c_str(), &st) != 0) return nullptr;
   for (const Reader::FileRead& f : files)
-    if (f.ino != 0 && f.dev == st.st_dev && f.ino == st.st_ino) return &f;
+    if (names_file(name, f.dev, f.ino)) return &f;
   return nullptr;
 }
 
@@ -100,22 +108,22 @@ ExitStatus report_input_stop(const InputStop& stop, const Reporting& how) {
       break;
   }
   print(out, sjis(fatal, how.lang), {Name{stop.file}});
-  // The fatal text, without its line feed.
-  std::string text = format(sjis(fatal, how.lang), {stop.file});
-  if (text.ends_with('\n')) text.pop_back();
   // The stop in the form of the diagnostics: at the #include line that
-  // named the file, or at the file itself.
+  // named the file, or at the file itself; the fatal text without its line
+  // feed.
   const std::string& file = stop.where ? stop.where->name : stop.file;
   const int line = stop.where ? stop.where->line : 0;
+  std::string_view text = sjis(fatal, how.lang);
+  if (text.ends_with('\n')) text.remove_suffix(1);
   switch (how.form) {
     case DiagnosticForm::classic:
       explain(how.err, {"zelcust: ", stop.file, ": ", reason});
       break;
     case DiagnosticForm::gnu:
-      print_gnu_fatal(how.err_texts, how.err, file, line, text + ": " + reason);
+      print_gnu_fatal(how.err_texts, file, line, text, stop.file, reason);
       break;
     case DiagnosticForm::json:
-      print_json_fatal(how.err, file, line, text + ": " + reason);
+      print_json_fatal(how.err, file, line, text, stop.file, reason);
       break;
   }
   return ExitStatus::input_failed;
@@ -143,6 +151,15 @@ int run(const std::vector<std::string>& args, Platform& platform) {
                                      : format(sjis(Text::kSummaryFailed, lang),
                                               {d.errors(), d.warnings(), settings.written()}));
   };
+  // The end of a run that writes no program file (--help, --version,
+  // --check): its output must have reached standard output.
+  auto done_without_writing = [&] {
+    if (const int error = out.flush()) {
+      explain(err, {"zelcust: standard output: ", std::strerror(error)});
+      return static_cast<int>(ExitStatus::output_failed);
+    }
+    return static_cast<int>(ExitStatus::written);
+  };
   try {
     const CommandLine line = parse_command_line(args);
     if (line.lang) lang = *line.lang;
@@ -153,11 +170,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
         print_help(out);
       else
         print_version(out);
-      if (const int error = out.flush()) {
-        explain(err, {"zelcust: standard output: ", std::strerror(error)});
-        return static_cast<int>(ExitStatus::output_failed);
-      }
-      return static_cast<int>(ExitStatus::written);
+      return done_without_writing();
     }
     out.write(sjis(Text::kTitle, lang));
     titled = true;
@@ -166,7 +179,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
         sink = std::make_unique<ClassicSink>(out, &err_texts, lang);
         break;
       case DiagnosticForm::gnu:
-        sink = std::make_unique<GnuSink>(err_texts, err, lang);
+        sink = std::make_unique<GnuSink>(err_texts, lang);
         break;
       case DiagnosticForm::json:
         sink = std::make_unique<JsonSink>(err, lang);
@@ -193,11 +206,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     }
     if (settings.check) {
       if (settings.key_list) print_key_list(compiler->tables, out, lang);
-      if (const int error = out.flush()) {
-        explain(err, {"zelcust: standard output: ", std::strerror(error)});
-        return static_cast<int>(ExitStatus::output_failed);
-      }
-      return static_cast<int>(ExitStatus::written);
+      return done_without_writing();
     }
     const std::string& written = settings.written();
     const std::vector<Reader::FileRead>& files = compiler->reader.files_read();
@@ -213,14 +222,11 @@ int run(const std::vector<std::string>& args, Platform& platform) {
     if (settings.output) refuse_if_read(*settings.output, "the output file");
     if (settings.depfile) {
       refuse_if_read(*settings.depfile, "the dependency file");
-      struct stat dep, program;
-      for (const std::string* p : std::array<const std::string*, 2>{&settings.target, &written})
-        if (::stat(settings.depfile->c_str(), &dep) == 0 && ::stat(p->c_str(), &program) == 0 &&
-            dep.st_dev == program.st_dev && dep.st_ino == program.st_ino) {
-          print(out, sjis(Text::kTargetCannotOpen, lang), {Name{*settings.depfile}});
-          throw Stop(ExitStatus::target_failed,
-                     "the dependency file " + *settings.depfile + " is the program file; nothing was written");
-        }
+      if (same_file(*settings.depfile, settings.target) || same_file(*settings.depfile, written)) {
+        print(out, sjis(Text::kTargetCannotOpen, lang), {Name{*settings.depfile}});
+        throw Stop(ExitStatus::target_failed,
+                   "the dependency file " + *settings.depfile + " is the program file; nothing was written");
+      }
     }
     // Everything printed so far must have reached standard output, and the
     // dependency file its disk, before the program file changes: a run
