@@ -70,7 +70,7 @@ void check_written(Say out, const std::string& name, const TargetResult& r) {
 }  // namespace
 
 void write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
-                           const std::function<bool()>& may_commit, const WriteOptions& options) {
+                        const std::function<bool()>& may_commit, const WriteOptions& options) {
   const Say say{out, options.lang};
   TargetFile base;
   check_opened(say, target, base.open(target, !options.output));

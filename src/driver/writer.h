@@ -32,6 +32,6 @@ struct WriteOptions {
 // throws Stop with status -2 and the system's reason; the files are then
 // unchanged.
 void write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
-                           const std::function<bool()>& may_commit, const WriteOptions& options = {});
+                        const std::function<bool()>& may_commit, const WriteOptions& options = {});
 
 }  // namespace zel

@@ -169,10 +169,7 @@ TargetResult TargetFile::open(const std::string& path, bool to_write) {
   if (!resolve(file, st)) return failure(TargetStatus::cannot_open);
   // A FIFO or a device is never opened: opening one may block or act.
   if (!S_ISREG(st.st_mode)) return failure(TargetStatus::not_regular, 0);
-  const size_t slash = file.rfind('/');
-  base_ = slash == std::string::npos ? file : file.substr(slash + 1);
-  dir_ = ::open(directory_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_ < 0) return failure(TargetStatus::cannot_open);
+  if (!open_directory_of(file)) return failure(TargetStatus::cannot_open);
   fd_ = ::openat(dir_, base_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return failure(TargetStatus::cannot_open);
   if (::fstat(fd_, &st_) != 0) return failure(TargetStatus::cannot_open);
@@ -189,6 +186,13 @@ TargetResult TargetFile::open(const std::string& path, bool to_write) {
   writable_ = ::openat(dir_, base_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (writable_ < 0) return failure(TargetStatus::cannot_open);
   return {};
+}
+
+bool TargetFile::open_directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  base_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  dir_ = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return dir_ >= 0;
 }
 
 void TargetFile::remove_temp(FileIo& io) {
@@ -253,15 +257,33 @@ TargetResult TargetFile::keep_backup(FileIo& io) {
   TargetResult r = read_all(old);
   if (r.status == TargetStatus::ok) r = write_temp(old, true, st_.st_mode & 07777, io);
   if (r.status != TargetStatus::ok) return {TargetStatus::no_backup, r.error};
+  if (const int error = move_temp(base_ + "~", true, io)) return {TargetStatus::no_backup, error};
+  return {};
+}
+
+int TargetFile::move_temp(const std::string& name, bool over, FileIo& io) {
   SignalsBlocked blocked;
-  if (::renameat(dir_, temp_, dir_, (base_ + "~").c_str()) != 0) {
+  int moved;
+  if (over) {
+    moved = ::renameat(dir_, temp_, dir_, name.c_str());
+  } else {
+    // No other creator's file is replaced: the rename fails where the name
+    // exists. Where the file system cannot rename so, a hard link does the
+    // same.
+    moved = ::renameat2(dir_, temp_, dir_, name.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      moved = ::linkat(dir_, temp_, dir_, name.c_str(), 0);
+      if (moved == 0) ::unlinkat(dir_, temp_, 0);
+    }
+  }
+  if (moved != 0) {
     const int error = errno;
     remove_temp(io);
-    return {TargetStatus::no_backup, error};
+    return error;
   }
   temp_[0] = '\0';
   io.track_temp(dir_, nullptr);
-  return {};
+  return 0;
 }
 
 TargetResult TargetFile::replace(std::string_view contents, const std::function<bool()>& may_commit,
@@ -280,15 +302,7 @@ TargetResult TargetFile::replace(std::string_view contents, const std::function<
   if (::fstatat(dir_, base_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
     return fail(TargetStatus::changed, errno);
   if (now.st_dev != st_.st_dev || now.st_ino != st_.st_ino) return fail(TargetStatus::changed, 0);
-  {
-    SignalsBlocked blocked;
-    if (::renameat(dir_, temp_, dir_, base_.c_str()) != 0) {
-      const int error = errno;
-      return fail(TargetStatus::cannot_write, error);
-    }
-    temp_[0] = '\0';
-    io.track_temp(dir_, nullptr);
-  }
+  if (const int error = move_temp(base_, true, io)) return {TargetStatus::cannot_write, error};
   // The new name survives a crash only once the directory is on the disk
   // too. The image is in place by now whatever this returns.
   io.sync(dir_);
@@ -316,47 +330,27 @@ TargetResult TargetFile::overwrite(std::string_view contents, const std::functio
                        ::ftruncate(fd, static_cast<off_t>(contents.size())) == 0 && io.sync(fd) == 0;
   if (written) return {};
   const int error = errno;
-  size_t put = 0;
-  while (put < old.size()) {
-    ssize_t n = ::pwrite(fd, old.data() + put, old.size() - put, static_cast<off_t>(put));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    put += static_cast<size_t>(n);
-  }
-  const bool restored =
-      put == old.size() && ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && ::fsync(fd) == 0;
+  off_t put = 0;
+  const bool restored = write_all(old,
+                                  [&](const char* p, size_t n) {
+                                    const ssize_t w = ::pwrite(fd, p, n, put);
+                                    if (w > 0) put += w;
+                                    return w;
+                                  }) &&
+                        ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && ::fsync(fd) == 0;
   return {restored ? TargetStatus::cannot_write : TargetStatus::not_restored, error};
 }
 
 TargetResult TargetFile::create(const std::string& path, mode_t mode, std::string_view contents,
                                 const std::function<bool()>& may_commit, FileIo& io) {
-  const size_t slash = path.rfind('/');
-  base_ = slash == std::string::npos ? path : path.substr(slash + 1);
-  dir_ = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_ < 0) return failure(TargetStatus::cannot_open);
+  if (!open_directory_of(path)) return failure(TargetStatus::cannot_open);
   if (TargetResult r = write_temp(contents, false, mode, io); r.status != TargetStatus::ok) return r;
   if (!may_commit()) {
     remove_temp(io);
     return {TargetStatus::aborted, 0};
   }
-  {
-    SignalsBlocked blocked;
-    // No other creator's file is replaced: the rename fails where the name
-    // exists. Where the file system cannot rename so, a hard link does the
-    // same.
-    int moved = ::renameat2(dir_, temp_, dir_, base_.c_str(), RENAME_NOREPLACE);
-    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      moved = ::linkat(dir_, temp_, dir_, base_.c_str(), 0);
-      if (moved == 0) ::unlinkat(dir_, temp_, 0);
-    }
-    if (moved != 0) {
-      const int error = errno;
-      remove_temp(io);
-      return {error == EEXIST ? TargetStatus::changed : TargetStatus::cannot_write, error};
-    }
-    temp_[0] = '\0';
-    io.track_temp(dir_, nullptr);
-  }
+  if (const int error = move_temp(base_, false, io))
+    return {error == EEXIST ? TargetStatus::changed : TargetStatus::cannot_write, error};
   io.sync(dir_);
   return {};
 }

@@ -105,7 +105,13 @@ class TargetFile {
                       const std::function<bool()>& may_commit, FileIo& io);
 
  private:
+  // Sets base_ and opens dir_ for the file `path`.
+  bool open_directory_of(const std::string& path);
   TargetResult write_temp(std::string_view contents, bool metadata, mode_t mode, FileIo& io);
+  // Renames the temporary file to `name` in dir_, `over` a file of that name
+  // or never over one, with the signals held off; on failure removes it.
+  // 0, or the errno.
+  int move_temp(const std::string& name, bool over, FileIo& io);
   TargetResult keep_backup(FileIo& io);
   TargetResult read_all(std::string& bytes);
   void remove_temp(FileIo& io);

@@ -124,12 +124,22 @@ const DiskFiles::Spool& DiskFiles::spool(int fd, dev_t dev, ino_t ino) {
   return spools_.back();
 }
 
+const DiskFiles::Spool* DiskFiles::kept(const struct stat& st) const {
+  for (const Spool& s : spools_)
+    if (s.dev == st.st_dev && s.ino == st.st_ino) return &s;
+  return nullptr;
+}
+
 OpenedFile DiskFiles::open_descriptor(int fd, std::string path) {
   OpenedFile opened;
   opened.path = std::move(path);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    opened.error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd, &st) != 0) {
+    opened.error = errno;
+    return opened;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    opened.error = EISDIR;
     return opened;
   }
   opened.dev = st.st_dev;
@@ -144,31 +154,25 @@ OpenedFile DiskFiles::open_descriptor(int fd, std::string path) {
     return opened;
   }
   // Read once already: its kept bytes, without reading it again.
-  for (const Spool& s : spools_)
-    if (s.dev == st.st_dev && s.ino == st.st_ino) {
-      opened.bytes = kept_source(s.fd, s.error);
-      return opened;
-    }
-  const Spool& s = spool(fd, st.st_dev, st.st_ino);
-  opened.bytes = kept_source(s.fd, s.error);
+  const Spool* s = kept(st);
+  if (!s) s = &spool(fd, st.st_dev, st.st_ino);
+  opened.bytes = kept_source(s->fd, s->error);
   return opened;
 }
 
 OpenedFile DiskFiles::open_as_written(const std::string& name) {
   struct stat st;
-  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    // A pipe or device read once already is not opened again: opening a
-    // FIFO a second time would wait for a writer that is gone.
-    for (const Spool& s : spools_)
-      if (s.dev == st.st_dev && s.ino == st.st_ino) {
-        OpenedFile opened;
-        opened.bytes = kept_source(s.fd, s.error);
-        opened.path = name;
-        opened.dev = st.st_dev;
-        opened.ino = st.st_ino;
-        return opened;
-      }
-  }
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (const Spool* s = kept(st)) {
+      // A pipe or device read once already is not opened again: opening a
+      // FIFO a second time would wait for a writer that is gone.
+      OpenedFile opened;
+      opened.bytes = kept_source(s->fd, s->error);
+      opened.path = name;
+      opened.dev = st.st_dev;
+      opened.ino = st.st_ino;
+      return opened;
+    }
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     OpenedFile failed;
@@ -181,10 +185,20 @@ OpenedFile DiskFiles::open_as_written(const std::string& name) {
   return opened;
 }
 
+namespace {
+
+// Whether an open has its answer: the file, or a reason other than that
+// there is no such file.
+bool settled(const OpenedFile& opened) {
+  return opened.bytes || (opened.error != ENOENT && opened.error != ENOTDIR);
+}
+
+}  // namespace
+
 OpenedFile DiskFiles::open(const std::string& name, const std::string* including_file) {
   if (!including_file && stdin_name_ && name == *stdin_name_) return open_descriptor(STDIN_FILENO, name);
   OpenedFile opened = open_as_written(name);
-  if (opened.bytes || (opened.error != ENOENT && opened.error != ENOTDIR)) return opened;
+  if (settled(opened)) return opened;
   // Not found as written: where DOS would look.
   const std::string dos = with_slashes(name);
   std::vector<std::string> places = {dos};
@@ -204,7 +218,7 @@ OpenedFile DiskFiles::open(const std::string& name, const std::string* including
     OpenedFile there = open_as_written(found);
     // Beside the including file, under the name as written, is no DOS rule.
     there.as_dos = found != place || dos != name;
-    if (there.bytes || (there.error != ENOENT && there.error != ENOTDIR)) return there;
+    if (settled(there)) return there;
   }
   return opened;  // not found: the first failure, for the name as written
 }

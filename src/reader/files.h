@@ -3,6 +3,7 @@
 // self-check), and read as raw bytes.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -79,6 +80,8 @@ class DiskFiles : public FileOpener {
     int error;  // then why
   };
   const Spool& spool(int fd, dev_t dev, ino_t ino);
+  // The kept bytes of the file, if it was read once already.
+  const Spool* kept(const struct stat& st) const;
   OpenedFile open_as_written(const std::string& name);
   OpenedFile open_descriptor(int fd, std::string path);
 

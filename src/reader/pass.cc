@@ -44,18 +44,21 @@ void Reader::run_pass(PassNo pass, const std::string& file_name) {
 }
 
 void Reader::run_file(PassNo pass, const std::string& name, int depth) {
-  // The file's own position and path, and the includer's again once it is
-  // read (or left by a stop).
+  // The file's own position, path and #if lines (those it opens lie beyond
+  // the includer's), and the includer's again once it is read (or left by a
+  // stop).
   struct Scope {
-    SourcePosition& position;
-    std::string& path;
+    Reader& r;
     SourcePosition saved;
     std::string saved_path;
+    size_t saved_if_base;
     ~Scope() {
-      position = std::move(saved);
-      path = std::move(saved_path);
+      r.position_ = std::move(saved);
+      r.path_ = std::move(saved_path);
+      r.if_base_ = saved_if_base;
     }
-  } scope{position_, path_, std::exchange(position_, within(position_, name, depth)), path_};
+  } scope{*this, std::exchange(position_, within(position_, name, depth)), path_,
+          std::exchange(if_base_, open_ifs_.size())};
 
   OpenedFile opened = files_.open(name, depth == 1 ? nullptr : &scope.saved_path);
   if (!opened.bytes) {
@@ -79,12 +82,6 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   std::unique_ptr<ByteSource> bytes = std::move(opened.bytes);
   // What the reading drops is told in pass 1 only.
   TextFile file(std::move(bytes), bytes_read_, charset_, pass == PassNo::one);
-  // The #if lines that this file opens lie beyond the includer's.
-  struct IfScope {
-    size_t& base;
-    size_t saved;
-    ~IfScope() { base = saved; }
-  } if_scope{if_base_, std::exchange(if_base_, open_ifs_.size())};
 
   auto unwanted = [&] { return section_ == kNoSection || sink_.ignores(pass, section_); };
   while (source_.next_statement(file, line_, unwanted())) {
@@ -162,10 +159,10 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int32
       return if_directive(pass, file, argument, line);
     case Directive::else_: {
       const bool open = open_ifs_.size() > if_base_;
-      position_.line = skip_lines(file, line, true);
+      const SkipEnd end = skip_lines(file, line, true);
       if (!open) {
         if (pass == PassNo::one) warn_at(line, Warning::stray_else);
-      } else if (skip_end_ == SkipEnd::endif) {
+      } else if (end == SkipEnd::endif) {
         open_ifs_.pop_back();
       }  // else the #if stays open to the end of the file, and is warned of there
       return;
@@ -191,25 +188,19 @@ void Reader::if_directive(PassNo pass, TextFile& file, std::optional<std::string
     open_ifs_.push_back(line);
     return;
   }
-  position_.line = skip_lines(file, line, false);
-  if (skip_end_ == SkipEnd::else_)
+  const SkipEnd end = skip_lines(file, line, false);
+  if (end == SkipEnd::else_)
     open_ifs_.push_back(line);
-  else if (skip_end_ == SkipEnd::end_of_input && pass == PassNo::one)
+  else if (end == SkipEnd::end_of_input && pass == PassNo::one)
     warn_at(line, Warning::unclosed_if);
 }
 
 void Reader::warn_at(int32_t line, Warning warning) {
-  const int32_t now = std::exchange(position_.line, line);
-  diag_.warn(warning);
-  position_.line = now;
+  at_line(line, [&] { diag_.warn(warning); });
 }
 
 void Reader::report_what_reading_dropped(const TextFile& file) {
-  for (int32_t line : file.unconverted_lines()) {
-    const int32_t now = std::exchange(position_.line, line);
-    diag_.report(Error::unconvertible_line);
-    position_.line = now;
-  }
+  for (int32_t line : file.unconverted_lines()) at_line(line, [&] { diag_.report(Error::unconvertible_line); });
   if (file.looks_utf8()) warn_at(1, Warning::utf8_input);
   for (int32_t line : file.cut_lines()) warn_at(line, Warning::line_cut);
   if (file.zero_byte_line()) warn_at(file.zero_byte_line(), Warning::binary_input);
@@ -246,9 +237,9 @@ void Reader::define_string(PassNo pass) {
   strings_.define(std::string_view(raw_).substr(raw_comma + 1), diag_);
 }
 
-int32_t Reader::skip_lines(TextFile& file, int32_t line, bool after_else) {
+Reader::SkipEnd Reader::skip_lines(TextFile& file, int32_t line, bool after_else) {
   int depth = 0;
-  skip_end_ = SkipEnd::end_of_input;
+  SkipEnd end = SkipEnd::end_of_input;
   while (source_.read_directive_line(file, skip_line_, line)) {
     clean_statement(skip_line_);
     std::string_view word = std::string_view(skip_line_).substr(0, skip_line_.find(','));
@@ -256,19 +247,20 @@ int32_t Reader::skip_lines(TextFile& file, int32_t line, bool after_else) {
       ++depth;
     } else if (word == "#endif") {
       if (depth == 0) {
-        skip_end_ = SkipEnd::endif;
+        end = SkipEnd::endif;
         break;
       }
       --depth;
     } else if (word == "#else" && depth == 0) {
       if (!after_else) {
-        skip_end_ = SkipEnd::else_;
+        end = SkipEnd::else_;
         break;
       }
       diag_.report(Error::misplaced_else);
     }
   }
-  return line;
+  position_.line = line;
+  return end;
 }
 
 }  // namespace zel

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/diagnostics.h"
@@ -77,11 +78,19 @@ class Reader {
   void define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int32_t line);
   void define_string(PassNo pass);
   void if_directive(PassNo pass, TextFile& file, std::optional<std::string_view> argument, int32_t line);
+  enum class SkipEnd { endif, else_, end_of_input };
   // Steps over lines up to the #endif (or, unless `after_else`, the #else)
-  // of the branch; returns the number of the last line read and sets
-  // skip_end_.
-  int32_t skip_lines(TextFile& file, int32_t line, bool after_else);
+  // of the branch from `line` on, leaves the position at the last line read
+  // and says what ended the walk.
+  SkipEnd skip_lines(TextFile& file, int32_t line, bool after_else);
   void warn_at(int32_t line, Warning warning);
+  // Runs `report` with the position at `line` of the current file.
+  template <typename F>
+  void at_line(int32_t line, F report) {
+    const int32_t now = std::exchange(position_.line, line);
+    report();
+    position_.line = now;
+  }
   // The errors and warnings for what the reading of a file dropped or could
   // not convert, and for the #if lines it left open.
   void report_what_reading_dropped(const TextFile& file);
@@ -96,8 +105,6 @@ class Reader {
   // the file being read lie from if_base_ on.
   std::vector<int32_t> open_ifs_;
   size_t if_base_ = 0;
-  enum class SkipEnd { endif, else_, end_of_input };
-  SkipEnd skip_end_ = SkipEnd::endif;
   MacroRegistry macros_;
   StringRegistry strings_;
   LineSource source_;
