@@ -15,17 +15,26 @@ uint16_t read_decimal(std::string_view text) {
   return static_cast<uint16_t>(value);
 }
 
-bool is_plain_decimal(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return false;
-  text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-  uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-    if (value > 0xFFFF) return false;
+bool reads_plainly(std::string_view written, bool sum) {
+  uint32_t total = 0, term = 0;
+  bool digits = false, gap = false;  // a blank after the digits of a term
+  for (char c : written) {
+    if (c >= '0' && c <= '9') {
+      if (gap) return false;
+      term = term * 10 + static_cast<uint32_t>(c - '0');
+      if (total + term > 0xFFFF) return false;
+      digits = true;
+    } else if (c == ' ' || c == '\t' || c == '"') {
+      gap = digits;
+    } else if (c == '+' && sum && digits) {
+      total += term;
+      term = 0;
+      digits = gap = false;
+    } else {
+      return false;
+    }
   }
-  return true;
+  return digits;
 }
 
 }  // namespace zel

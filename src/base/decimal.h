@@ -11,8 +11,9 @@ namespace zel {
 // computed in 32 bits and its low 16 bits are returned, so -1 reads 65535.
 uint16_t read_decimal(std::string_view text);
 
-// Whether `text`, blanks and tabs around it aside, is what read_decimal reads
-// without loss: decimal digits only, of a value from 0 to 65535.
-bool is_plain_decimal(std::string_view text);
+// Whether a value as written reads without loss: a decimal number (numbers
+// joined by '+' where `sum`), quotes and blanks around them aside, whose
+// value is 0 to 65535 (what is read wraps at 16 bits).
+bool reads_plainly(std::string_view written, bool sum = false);
 
 }  // namespace zel

@@ -23,7 +23,7 @@ void compile_header(Sections& s, const Statement& st) {
   uint16_t numbers[3];
   for (uint16_t& n : numbers) {
     const std::string_view field = next_field(rest);
-    if (!is_plain_decimal(field)) s.diag.warn(Warning::number, field);
+    if (!reads_plainly(field)) s.diag.warn(Warning::number, field);
     n = read_decimal(field);
   }
   // The title is everything behind the third comma.

@@ -29,31 +29,6 @@ std::string_view raw_value(const Statement& st) {
   return value.substr(first, value.find_last_not_of(" \t") + 1 - first);
 }
 
-// Whether a value as written reads without loss: decimal numbers joined by
-// '+' where `sum`, quotes and blanks around them aside, whose sum is 0 to
-// 65535 (the value wraps at 16 bits).
-bool written_plainly(std::string_view written, bool sum) {
-  uint32_t total = 0, term = 0;
-  bool digits = false, gap = false;  // a blank after the digits of a term
-  for (char c : written) {
-    if (c >= '0' && c <= '9') {
-      if (gap) return false;
-      term = term * 10 + static_cast<uint32_t>(c - '0');
-      if (total + term > 0xFFFF) return false;
-      digits = true;
-    } else if (c == ' ' || c == '\t' || c == '"') {
-      gap = digits;
-    } else if (c == '+' && sum && digits) {
-      total += term;
-      term = 0;
-      digits = gap = false;
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
-
 }  // namespace
 
 void compile_colour_statement(Sections& s, const Statement& st) {
@@ -64,7 +39,8 @@ void compile_colour_statement(Sections& s, const Statement& st) {
   }
   // A sum of decimal terms joined by '+'; it wraps at 16 bits.
   std::string_view value = st.value.value_or("");
-  if (!written_plainly(raw_value(st), true)) s.diag.warn(Warning::number, raw_value(st));
+  if (const std::string_view written = raw_value(st); !reads_plainly(written, true))
+    s.diag.warn(Warning::number, written);
   uint16_t sum = read_decimal(value);
   for (size_t plus = value.find('+'); plus != std::string_view::npos; plus = value.find('+', plus + 1))
     sum = static_cast<uint16_t>(sum + read_decimal(value.substr(plus + 1)));
@@ -87,9 +63,8 @@ void compile_other_statement(Sections& s, const Statement& st) {
       std::copy(value.begin(), value.end(), name.begin());
       name[value.size()] = 0;
     }
-  }
-  else if (!written_plainly(raw_value(st), false))
-    s.diag.warn(Warning::number, raw_value(st));
+  } else if (const std::string_view written = raw_value(st); !reads_plainly(written))
+    s.diag.warn(Warning::number, written);
   s.tables.other_values[i] = read_decimal(value);
 }
 
