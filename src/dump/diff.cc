@@ -2,15 +2,13 @@
 
 #include <map>
 
+#include "dump/parts.h"
 #include "image/items.h"
 #include "image/keys.h"
-#include "image/macro_commands.h"
 
 namespace zel {
 
 namespace {
-
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The commands of the label whose code starts at `entry`, as the listing
 // shows them, up to the next label record.
@@ -23,8 +21,7 @@ std::string commands_at(const DecodedImage& image, uint16_t entry) {
       continue;
     }
     if (r.code == 0) break;
-    s += (s.empty() ? "" : "; ") + std::string(kMacroCommands[r.code]);
-    if (!r.argument.empty()) s += "," + r.argument;
+    s += (s.empty() ? "" : "; ") + command_text(r);
   }
   return s.empty() ? "(no commands)" : s;
 }
@@ -44,11 +41,9 @@ std::vector<std::pair<std::string, std::string>> named_parts(const DecodedImage&
     for (int i = 0; i < kKeyCount; ++i) {
       const int key = kKeyListOrder[i];
       const int slot = key_slot(key, modifier);
-      if (t.key_bindings[slot] == 0 && t.help_offsets[slot] == 0) continue;
-      std::string value = "label " + std::to_string(t.key_bindings[slot]);
-      if (t.help_offsets[slot] != 0)
-        value += "  help " + quoted(text_at(t.help_text, t.help_text_size, t.help_offsets[slot]));
-      add("key " + std::string(1, kModifierMarks[modifier]) + "[ " + std::string(kKeyNames[key]) + " ]", value);
+      if (key_slot_used(t, slot))
+        add("key " + std::string(1, kModifierMarks[modifier]) + "[ " + std::string(kKeyNames[key]) + " ]",
+            key_binding_text(t, slot));
     }
   for (int i = 0; i < kMacroEntries; ++i)
     if (t.macro_entry_offsets[i] != 0)
@@ -56,17 +51,12 @@ std::vector<std::pair<std::string, std::string>> named_parts(const DecodedImage&
   for (int g = 0; g < kLaunchGroups; ++g)
     for (int e = 0; e < kLaunchEntries; ++e) {
       const int entry = g * kLaunchEntries + e;
-      const std::string_view p = field_at(t.launch_patterns, static_cast<size_t>(entry), kPatternBytes);
-      if (p.empty() && t.launch_command_offsets[entry] == 0) continue;
-      add("launch group " + std::to_string(g) + " entry " + std::to_string(e),
-          quoted(p) + " = " + quoted(text_at(t.launch_text, t.launch_text_size, t.launch_command_offsets[entry])));
+      if (launch_entry_used(t, entry))
+        add("launch group " + std::to_string(g) + " entry " + std::to_string(e), launch_entry_text(t, entry));
     }
   for (int m = 0; m < kMenus; ++m) {
     if (t.menu_title_offsets[m] == 0) continue;
-    add("menu " + std::to_string(m),
-        std::to_string(t.menu_numbers[0][m]) + ", " + std::to_string(t.menu_numbers[1][m]) + ", " +
-            std::to_string(t.menu_numbers[2][m]) + ", " +
-            quoted(text_at(t.menu_text, t.menu_text_size, t.menu_title_offsets[m])));
+    add("menu " + std::to_string(m), menu_header_text(t, m));
     for (int i = 0; i < kMenuItems; ++i)
       if (const uint16_t offset = t.menu_item_offsets[m * kMenuItems + i])
         add("menu " + std::to_string(m) + " item " + std::to_string(i),

@@ -2,20 +2,13 @@
 
 #include <string>
 
+#include "dump/parts.h"
 #include "image/items.h"
 #include "image/keys.h"
-#include "image/macro_commands.h"
 
 namespace zel {
 
 namespace {
-
-std::string quoted(std::string_view text) {
-  std::string s(1, '"');
-  s.append(text);
-  s += '"';
-  return s;
-}
 
 // The listing, part by part, each a line at a time.
 class Listing {
@@ -43,13 +36,10 @@ class Listing {
       for (int i = 0; i < kKeyCount; ++i) {
         const int key = kKeyListOrder[i];
         const int slot = key_slot(key, modifier);
-        if (t_.key_bindings[slot] == 0 && t_.help_offsets[slot] == 0) continue;
+        if (!key_slot_used(t_, slot)) continue;
         std::string s = "    ";
         s += kModifierMarks[modifier];
-        s += "[ " + std::string(kKeyNames[key]) + " ]\tlabel " + std::to_string(t_.key_bindings[slot]);
-        if (t_.help_offsets[slot] != 0)
-          s += "  help " + quoted(text_at(t_.help_text, t_.help_text_size, t_.help_offsets[slot]));
-        line(s);
+        line(s + "[ " + std::string(kKeyNames[key]) + " ]\t" + key_binding_text(t_, slot));
       }
     }
   }
@@ -64,8 +54,7 @@ class Listing {
           if (t_.macro_entry_offsets[i] == r.offset + 1) labels += " " + std::to_string(i);
         s += labels.empty() ? "label record" : "label" + labels;
       } else {
-        s += std::string(kMacroCommands[r.code]);
-        if (!r.argument.empty()) s += "," + r.argument;
+        s += command_text(r);
       }
       line(s);
     }
@@ -80,10 +69,8 @@ class Listing {
     for (int g = 0; g < kLaunchGroups; ++g) {
       for (int e = 0; e < kLaunchEntries; ++e) {
         const int entry = g * kLaunchEntries + e;
-        const std::string_view p = field_at(t_.launch_patterns, static_cast<size_t>(entry), kPatternBytes);
-        if (p.empty() && t_.launch_command_offsets[entry] == 0) continue;
-        line("  group " + std::to_string(g) + " entry " + std::to_string(e) + ": " + quoted(p) + " = " +
-             quoted(text_at(t_.launch_text, t_.launch_text_size, t_.launch_command_offsets[entry])));
+        if (launch_entry_used(t_, entry))
+          line("  group " + std::to_string(g) + " entry " + std::to_string(e) + ": " + launch_entry_text(t_, entry));
       }
     }
   }
@@ -94,9 +81,7 @@ class Listing {
          std::to_string(t_.menu_item_count));
     for (int m = 0; m < kMenus; ++m) {
       if (t_.menu_title_offsets[m] == 0) continue;
-      line("  menu " + std::to_string(m) + ": " + std::to_string(t_.menu_numbers[0][m]) + ", " +
-           std::to_string(t_.menu_numbers[1][m]) + ", " + std::to_string(t_.menu_numbers[2][m]) + ", " +
-           quoted(text_at(t_.menu_text, t_.menu_text_size, t_.menu_title_offsets[m])));
+      line("  menu " + std::to_string(m) + ": " + menu_header_text(t_, m));
       for (int i = 0; i < kMenuItems; ++i) {
         uint16_t offset = t_.menu_item_offsets[m * kMenuItems + i];
         if (offset != 0) line("    - " + quoted(text_at(t_.menu_text, t_.menu_text_size, offset)));

@@ -78,17 +78,22 @@ bool read_bounded(const std::string& path, std::string& file) {
   return true;
 }
 
+// A program file read and decoded, or null once the reason is on standard
+// error.
+std::unique_ptr<zel::DecodedImage> load(const std::string& path, std::string& file) {
+  if (!read_bounded(path, file)) return nullptr;
+  std::string error;
+  auto image = zel::decode_image(file, error);
+  if (!image) complain(path + ": damaged image: " + error);
+  return image;
+}
+
 // A program file read and checked as a listing checks it; null after the
 // reason is on standard error.
 std::unique_ptr<zel::DecodedImage> checked_image(const std::string& path) {
   std::string file;
-  if (!read_bounded(path, file)) return nullptr;
-  std::string error;
-  auto image = zel::decode_image(file, error);
-  if (!image) {
-    complain(path + ": damaged image: " + error);
-    return nullptr;
-  }
+  auto image = load(path, file);
+  if (!image) return nullptr;
   const zel::RecoveredConfig recovered = zel::recover_config(*image, file);
   for (const std::string& p : recovered.problems) complain(path + ": " + p);
   return recovered.problems.empty() ? std::move(image) : nullptr;
@@ -145,13 +150,8 @@ int dump(const std::vector<std::string>& args, zel::StandardOutput& standard) {
   }
   if (path.empty()) return usage("no program file named");
   std::string file;
-  if (!read_bounded(path, file)) return kRefused;
-  std::string error;
-  auto image = zel::decode_image(file, error);
-  if (!image) {
-    complain(path + ": damaged image: " + error);
-    return kRefused;
-  }
+  auto image = load(path, file);
+  if (!image) return kRefused;
   // Both forms check the image the same way: what the recovered
   // configuration compiles into must be the image itself.
   zel::RecoveredConfig recovered = zel::recover_config(*image, file);
