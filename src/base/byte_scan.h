@@ -60,4 +60,17 @@ inline size_t next_of(std::string_view text, size_t i, const ByteSet& set) {
   return i;
 }
 
+// Whether every byte of `text` is below 0x80.
+inline bool is_ascii(std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)))) return false;
+#endif
+  for (; i < n; ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace zel

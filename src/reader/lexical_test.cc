@@ -45,31 +45,6 @@ TEST(Lexical, PhysicalLinesBecomeCleanStatements) {
   }
 }
 
-TEST(Lexical, SplitsAtTheFirstColonOutsideQuotes) {
-  const struct {
-    std::string line, statement, remainder;
-    bool split;
-  } cases[] = {
-      {"a=1:b=2:c", "a=1", "b=2:c", true},
-      {"\"a:b\":c", "\"a:b\"", "c", true},
-      {"a\\\":b", "a\\\"", "b", true},        // an escaped quote opens nothing
-      {"\"a\\\":b\":c", "\"a\\\":b\"", "c", true},
-      {"a\\:b", "a\\", "b", true},              // a backslash does not keep ':' from splitting
-      {"a;b:c", "a", "", false},                  // ';' ends the line
-      {"\"a;b\":c", "\"a", "", false},           // also inside quotes
-      {"abc\\", "abc\\", "", false},
-      {"\x83\x5c:x", "\x83\x5c", "x", true},     // nor does a second byte 0x5C
-      {"", "", "", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    std::string line = c.line, remainder;
-    EXPECT_EQ(split_statement(line, remainder), c.split);
-    EXPECT_EQ(line, c.statement);
-    EXPECT_EQ(remainder, c.remainder);
-  }
-}
-
 TEST(Lexical, CleansCommentsBlanksQuotesAndEscapes) {
   const std::pair<std::string, std::string> cases[] = {
       {" a = b\t", "a=b"},

@@ -17,7 +17,7 @@ bool passes_over(std::string_view line) {
 
 }  // namespace
 
-bool LineSource::next_body_line(std::string& line, int32_t& line_no) {
+bool LineSource::next_body_line(std::string_view& line, int32_t& line_no) {
   const MacroBody& body = macros_.body(replay_.index);
   if (replay_.next >= body.count) return false;
   const BodyLine& b = macros_.line(body, replay_.next++);
@@ -26,40 +26,49 @@ bool LineSource::next_body_line(std::string& line, int32_t& line_no) {
   return true;
 }
 
-bool LineSource::next_statement(TextFile& file, std::string& line, bool headers_and_directives_only) {
-  if (!pending_.empty()) {
-    // The remainder was substituted with the rest of its line.
-    line.swap(pending_);
-    pending_.clear();
-    split_statement(line, pending_);
-    return true;
-  }
+bool LineSource::next_statement(TextFile& file, Statement& statement, bool headers_and_directives_only) {
+  while (next_ == statements_.size())
+    if (!next_line(file, headers_and_directives_only)) return false;
+  const LineStatement& s = statements_[next_++];
+  const std::string_view text(cleaned_.data() + s.text_begin, s.text_end - s.text_begin);
+  static constexpr ByteSet kEquals("=");
+  const size_t eq = next_of(text, 0, kEquals);
+  statement.key = text.substr(0, eq);
+  statement.value = eq < text.size() ? std::optional(text.substr(eq + 1)) : std::nullopt;
+  statement.copy = text;
+  statement.raw = std::string_view(text_.data() + s.raw_begin, s.raw_end - s.raw_begin);
+  return true;
+}
+
+bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
+  statements_.clear();
+  next_ = 0;
+  std::string_view line;
   for (;;) {
     if (replay_.active) {
       if (next_body_line(line, position_.line)) {
         if (headers_and_directives_only && passes_over(line)) continue;
-        strings_.substitute(line, scratch_, diag_, warn_unknown_strings_);
-        split_statement(line, pending_);
-        return true;
+        break;
       }
       position_ = std::move(replay_.saved);
       replay_ = Replay{};
     }
-    if (!file.read_physical_line(line)) return false;
+    if (!file.next_line(line)) return false;
     ++position_.line;
     if (is_macro_call(line)) start_replay(line);
     if (headers_and_directives_only && passes_over(line)) continue;
-    strings_.substitute(line, scratch_, diag_, warn_unknown_strings_);
-    // The values may have brought in a '*' or '#'; if not, none of the
-    // line's statements is wanted.
-    if (headers_and_directives_only && passes_over(line)) continue;
-    split_statement(line, pending_);
-    return true;
+    break;
   }
+  const std::string_view text(text_.data(), strings_.substitute(line, text_, diag_, warn_unknown_strings_));
+  // The values may have brought in a '*' or '#'; if not, none of the line's
+  // statements is wanted.
+  if (headers_and_directives_only && passes_over(text)) return true;
+  split_and_clean(text, cleaned_.data(), statements_);
+  return true;
 }
 
-void LineSource::start_replay(std::string& line) {
-  const std::string_view name = std::string_view(line).substr(line.find('%') + 1);
+void LineSource::start_replay(std::string_view& line) {
+  const std::string_view name = line.substr(line.find('%') + 1);
   const int index = macros_.find(name, diag_);
   replay_.active = true;
   replay_.index = index;
@@ -71,12 +80,17 @@ void LineSource::start_replay(std::string& line) {
   if (!next_body_line(line, position_.line)) {
     // A body with no line replays as nothing.
     position_.line = 0;
-    line.clear();
+    line = {};
   }
 }
 
 bool LineSource::read_directive_line(TextFile& file, std::string& line, int32_t& line_no) {
-  if (replay_.active) return next_body_line(line, line_no);
+  if (replay_.active) {
+    std::string_view body_line;
+    if (!next_body_line(body_line, line_no)) return false;
+    line.assign(body_line);
+    return true;
+  }
   if (!file.read_physical_line(line)) return false;
   ++line_no;
   return true;

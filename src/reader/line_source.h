@@ -1,14 +1,19 @@
-// Next statement: serves the pending remainder of a split line, the lines of
-// a macro body being replayed, or the next physical line of the file, with
-// its string references substituted and split at its first ':'.
+// Next statement: serves the statements of a line one by one, the line
+// being the next of a macro body being replayed or the next physical line of
+// the file, with its string references substituted, split into statements
+// and each cleaned.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/diagnostics.h"
+#include "reader/lexical.h"
 #include "reader/macros.h"
+#include "reader/statement.h"
 #include "reader/string_vars.h"
 #include "reader/text_file.h"
 
@@ -20,12 +25,14 @@ class LineSource {
              const StringRegistry& strings)
       : diag_(diag), position_(position), macros_(macros), strings_(strings) {}
 
-  // Delivers the next statement into `line`; false at the end of the file.
-  // Keeps the source position up to date. With
-  // `headers_and_directives_only` it passes over lines that can hold neither
-  // (no '*', '#' or string reference): where no handler wants a statement,
-  // they would do nothing.
-  bool next_statement(TextFile& file, std::string& line, bool headers_and_directives_only);
+  // Delivers the next statement that does not clean to nothing, its views
+  // valid until the next line is read; false at the end of the file. Keeps
+  // the source position up to date. With `headers_and_directives_only` it
+  // passes over lines that can hold neither (no '*', '#' or string
+  // reference): where no handler wants a statement, they would do nothing.
+  // The statements of a line that are still to come are served first, also
+  // to the next file when a statement includes it.
+  bool next_statement(TextFile& file, Statement& statement, bool headers_and_directives_only);
 
   // The next line for a directive that reads lines by itself (the #if and
   // #else skips): the next body line while a replay runs (false when the body
@@ -48,18 +55,25 @@ class LineSource {
   void resume_replay(Replay r) { replay_ = std::move(r); }
 
  private:
-  void start_replay(std::string& line);
+  // Reads the next line and makes its statements; false at the end of the
+  // file.
+  bool next_line(TextFile& file, bool headers_and_directives_only);
+
+  void start_replay(std::string_view& line);
 
   // The next line of the body being replayed, its position set; false once
   // the body is done.
-  bool next_body_line(std::string& line, int32_t& line_no);
+  bool next_body_line(std::string_view& line, int32_t& line_no);
 
   Diagnostics& diag_;
   SourcePosition& position_;
   const MacroRegistry& macros_;
   const StringRegistry& strings_;
-  std::string pending_;
-  std::string scratch_;  // the work area of the substitution
+  // The line read last, substituted, and its statements cleaned.
+  std::array<char, kLineLimit> text_;
+  std::array<char, kLineLimit> cleaned_;
+  std::vector<LineStatement> statements_;
+  size_t next_ = 0;  // the next of them to serve
   Replay replay_;
   bool warn_unknown_strings_ = false;
 };

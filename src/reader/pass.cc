@@ -84,37 +84,20 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   TextFile file(std::move(bytes), bytes_read_, charset_, pass == PassNo::one);
 
   auto unwanted = [&] { return section_ == kNoSection || sink_.ignores(pass, section_); };
-  while (source_.next_statement(file, line_, unwanted())) {
+  Statement s;
+  while (source_.next_statement(file, s, unwanted())) {
     // Where no handler wants the statement, only a header or a directive
-    // matters; cleaning removes bytes but adds none, so a statement without
-    // '*' and '#' can be neither.
-    static constexpr ByteSet kHeaderOrDirective("*#"), kEquals("=");
-    if (unwanted() && next_of(line_, 0, kHeaderOrDirective) == line_.size()) continue;
-    const int32_t line = position_.line;
-    // #string reads its argument from the raw statement (a statement without
-    // a '#' cannot be one), and some handlers look at how a value was
-    // written.
-    static constexpr ByteSet kDirective("#");
-    const bool keep_raw = (pass == PassNo::one && next_of(line_, 0, kDirective) < line_.size()) ||
-                          (section_ != kNoSection && sink_.wants_raw(pass, section_));
-    if (keep_raw) raw_ = line_;
-    clean_statement(line_);
-    Statement s;
-    std::string_view text = line_;
-    size_t eq = next_of(text, 0, kEquals);
-    s.key = text.substr(0, eq);
-    if (eq < text.size()) s.value = text.substr(eq + 1);
-    s.copy = text;
-    if (keep_raw) s.raw = raw_;
+    // matters.
+    if (unwanted() && s.copy[0] != '*' && s.copy[0] != '#') continue;
     if (s.key.empty()) {
       // "= x": a value with no key, in a section that would handle it.
-      if (!text.empty() && pass == PassNo::two && section_ != kNoSection) diag_.warn(Warning::ignored_line);
+      if (pass == PassNo::two && section_ != kNoSection) diag_.warn(Warning::ignored_line);
       continue;
     }
     if (s.key[0] == '*')
       section_header(s.key);
     else if (s.key[0] == '#')
-      directive(pass, file, s.copy, line, depth);
+      directive(pass, file, s, position_.line, depth);
     else if (section_ != kNoSection)
       sink_.handle(pass, section_, s);
   }
@@ -136,8 +119,8 @@ void Reader::section_header(std::string_view key) {
   }
 }
 
-void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int32_t line,
-                       int depth) {
+void Reader::directive(PassNo pass, TextFile& file, const Statement& s, int32_t line, int depth) {
+  const std::string_view copy = s.copy;
   size_t comma = copy.find(',');
   std::string_view word = copy.substr(0, comma);
   std::optional<std::string_view> argument;
@@ -154,7 +137,7 @@ void Reader::directive(PassNo pass, TextFile& file, std::string_view copy, int32
     case Directive::def:
       return define_body(pass, file, argument, line);
     case Directive::string:
-      return define_string(pass);
+      return define_string(pass, s.raw);
     case Directive::if_:
       return if_directive(pass, file, argument, line);
     case Directive::else_: {
@@ -229,12 +212,12 @@ void Reader::define_body(PassNo pass, TextFile& file, std::optional<std::string_
                                                 : macros_.skip_body(file, line);
 }
 
-void Reader::define_string(PassNo pass) {
+void Reader::define_string(PassNo pass, std::string_view raw) {
   // #string reads its argument from the raw statement, in pass 1 only.
   if (pass != PassNo::one) return;
-  size_t raw_comma = raw_.find(',');
-  if (raw_comma == std::string::npos) return diag_.report(Error::bad_directive);
-  strings_.define(std::string_view(raw_).substr(raw_comma + 1), diag_);
+  const size_t raw_comma = raw.find(',');
+  if (raw_comma == std::string_view::npos) return diag_.report(Error::bad_directive);
+  strings_.define(raw.substr(raw_comma + 1), diag_);
 }
 
 Reader::SkipEnd Reader::skip_lines(TextFile& file, int32_t line, bool after_else) {

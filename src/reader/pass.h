@@ -73,10 +73,10 @@ class Reader {
  private:
   void run_file(PassNo pass, const std::string& name, int depth);
   void section_header(std::string_view key);
-  void directive(PassNo pass, TextFile& file, std::string_view copy, int32_t line, int depth);
+  void directive(PassNo pass, TextFile& file, const Statement& s, int32_t line, int depth);
   void include_file(PassNo pass, std::optional<std::string_view> name, int depth);
   void define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int32_t line);
-  void define_string(PassNo pass);
+  void define_string(PassNo pass, std::string_view raw);
   void if_directive(PassNo pass, TextFile& file, std::optional<std::string_view> argument, int32_t line);
   enum class SkipEnd { endif, else_, end_of_input };
   // Steps over lines up to the #endif (or, unless `after_else`, the #else)
@@ -108,10 +108,6 @@ class Reader {
   MacroRegistry macros_;
   StringRegistry strings_;
   LineSource source_;
-  // The source line. Once cleaned it is also the statement copy: the cut
-  // into key part and value part only looks at it.
-  std::string line_;
-  std::string raw_;  // the raw statement copy (pass 1)
   std::string skip_line_;
   const uint64_t read_budget_;
   InputCharset charset_ = InputCharset::sjis;

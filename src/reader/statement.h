@@ -10,7 +10,7 @@ struct Statement {
   std::string_view key;                   // up to the first '='
   std::optional<std::string_view> value;  // behind it; none without '='
   std::string_view copy;                  // the whole cleaned statement
-  std::string_view raw;                   // before cleaning, where the handler wants it
+  std::string_view raw;                   // the statement as written, before cleaning
 };
 
 enum class PassNo { one = 1, two = 2 };
@@ -26,8 +26,6 @@ class StatementSink {
   // True when the handler of the section does nothing in the pass: the pass
   // then needs only the section headers and directives of that section.
   virtual bool ignores(PassNo, int) const { return false; }
-  // True when the handler looks at statements as written (Statement::raw).
-  virtual bool wants_raw(PassNo, int) const { return false; }
 };
 
 }  // namespace zel

@@ -1,5 +1,8 @@
 #include "reader/string_vars.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "reader/lexical.h"
 #include "reader/text_file.h"
 
@@ -35,45 +38,46 @@ const std::string* StringRegistry::find(std::string_view name, Diagnostics& diag
   return slot < 0 ? nullptr : &values_[slot];
 }
 
-void StringRegistry::substitute(std::string& line, std::string& out, Diagnostics& diag, bool warn_unknown) const {
+size_t StringRegistry::substitute(std::string_view line, std::span<char, kLineLimit> out, Diagnostics& diag,
+                                 bool warn_unknown) const {
   static constexpr ByteSet kStops("'\\;");
   const size_t n = line.size();
+  size_t w = 0;  // the length of the result, also beyond the limit
+  auto put = [&](const char* bytes, size_t size) {
+    if (w < out.size()) std::memcpy(out.data() + w, bytes, std::min(size, out.size() - w));
+    w += size;
+  };
   size_t i = next_of(line, 0, kStops);
-  if (i == n) return;  // neither a reference nor a comment: nothing to do
-  if (line[i] == ';') {
-    line.resize(i);
-    return;
-  }
-  out.assign(line, 0, i);
+  put(line.data(), i);
+  if (i == n || line[i] == ';') return w;  // neither a reference nor an escape
   while (i < n) {
     if (line[i] == '\'') {
-      size_t close = line.find('\'', i + 1);
-      std::string_view name(line.data() + i + 1,
-                            (close == std::string::npos ? n : close) - i - 1);
+      const char* close = static_cast<const char*>(std::memchr(line.data() + i + 1, '\'', n - i - 1));
+      const size_t end = close ? static_cast<size_t>(close - line.data()) : n;
+      const std::string_view name = line.substr(i + 1, end - i - 1);
       if (const std::string* value = find(name, diag))
-        out += *value;
+        put(value->data(), value->size());
       else if (warn_unknown)
         diag.warn(Warning::unknown_string, name);
-      if (close == std::string::npos) break;
-      i = close + 1;
+      if (!close) break;
+      i = end + 1;
       // The character behind a reference opens no reference itself.
       if (i == n) break;
     }
     if (line[i] == '\\') {
-      out += '\\';
+      put("\\", 1);
       if (++i == n) break;
     }
     if (line[i] == ';') break;
-    out += line[i++];
-    size_t stop = next_of(line, i, kStops);
-    out.append(line, i, stop - i);
+    const size_t stop = next_of(line, i + 1, kStops);
+    put(line.data() + i, stop - i);
     i = stop;
   }
-  if (out.size() > kLineLimit) {
+  if (w > out.size()) {
     diag.report(Error::substituted_line_too_long);
-    out.resize(kLineLimit);
+    w = out.size();
   }
-  line.swap(out);
+  return w;
 }
 
 }  // namespace zel

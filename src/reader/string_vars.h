@@ -2,12 +2,14 @@
 // 'name' references in every line the reader reads.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/diagnostics.h"
 #include "base/name_registry.h"
+#include "reader/text_file.h"
 
 namespace zel {
 
@@ -30,11 +32,14 @@ class StringRegistry {
   // The value of `name`, or null. Reports error 19 for a name too long.
   const std::string* find(std::string_view name, Diagnostics& diag) const;
 
-  // Replaces every 'name' reference of `line` by its value and ends the line
-  // at its first ';'. A result longer than a physical line reports error 38
-  // and is cut. `scratch` is a work area kept by the caller between lines.
-  // With `warn_unknown`, a reference to no #string gives W-unknown-string.
-  void substitute(std::string& line, std::string& scratch, Diagnostics& diag, bool warn_unknown = false) const;
+  // Writes `line`, no longer than a physical line, to `out` with every
+  // 'name' reference replaced by its value, ended at its first ';', and
+  // returns the length written. The character behind a backslash, and behind
+  // a reference, opens no reference and ends nothing. A result longer than
+  // kLineLimit reports error 38 and is cut there. With `warn_unknown`, a
+  // reference to no #string gives W-unknown-string.
+  size_t substitute(std::string_view line, std::span<char, kLineLimit> out, Diagnostics& diag,
+                    bool warn_unknown = false) const;
 
  private:
   NameRegistry names_;

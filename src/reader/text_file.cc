@@ -37,6 +37,8 @@ bool TextFile::refill() {
 }
 
 namespace {
+constexpr ByteSet kLineStops(std::string_view("\n\0", 2));
+
 // A UTF-8 line before its conversion is longer in bytes: what Shift_JIS
 // writes in one byte (a half-width kana) or two takes up to three in UTF-8.
 constexpr size_t kRawLimit = 3 * kLineLimit;
@@ -61,11 +63,13 @@ TextFile::TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read, Inp
 
 TextFile::~TextFile() = default;
 
-bool TextFile::read_physical_line(std::string& line) {
+bool TextFile::next_line(std::string_view& line) {
   if (charset_ == InputCharset::sjis) {
     if (!read_raw_line(line, kLineLimit)) return false;
     if (lines_ == 1 && line.starts_with(kUtf8Bom)) bom_ = true;
-    if (maybe_utf8_) {
+    // A line of ASCII bytes is valid UTF-8 and holds no character of
+    // several bytes: only the others can change the look.
+    if (maybe_utf8_ && !is_ascii(line)) {
       bool multibyte = false;
       maybe_utf8_ = is_valid_utf8(line, &multibyte);
       utf8_multibyte_ = utf8_multibyte_ || multibyte;
@@ -73,19 +77,43 @@ bool TextFile::read_physical_line(std::string& line) {
     return true;
   }
   const size_t cuts = cut_lines_.size();
-  if (!read_raw_line(raw_, kRawLimit)) return false;
-  std::string_view text = raw_;
+  std::string_view text;
+  if (!read_raw_line(text, kRawLimit)) return false;
   if (cut_lines_.size() > cuts) text = whole_characters(text);
   if (lines_ == 1 && text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-  if (!converter_->convert(text, line)) unconverted_lines_.push_back(lines_);
-  if (line.size() > kLineLimit) {
-    line.resize(kLineLimit);
+  if (!converter_->convert(text, converted_)) unconverted_lines_.push_back(lines_);
+  if (converted_.size() > kLineLimit) {
+    converted_.resize(kLineLimit);
     if (cut_lines_.empty() || cut_lines_.back() != lines_) cut_lines_.push_back(lines_);
   }
+  line = converted_;
   return true;
 }
 
-bool TextFile::read_raw_line(std::string& line, size_t limit) {
+bool TextFile::read_physical_line(std::string& line) {
+  std::string_view text;
+  if (!next_line(text)) return false;
+  line.assign(text);
+  return true;
+}
+
+bool TextFile::read_raw_line(std::string_view& line, size_t limit) {
+  // Mostly the whole line lies in the buffer, within the limit and without
+  // a zero byte: it is delivered where it lies.
+  const std::string_view rest(buffer_ + pos_, end_ - pos_);
+  const size_t stop = next_of(rest, 0, kLineStops);
+  if (stop < rest.size() && rest[stop] == '\n' && stop <= limit) {
+    line = rest.substr(0, stop);
+    pos_ += stop + 1;
+    ++lines_;
+    return true;
+  }
+  if (!gather_raw_line(gathered_, limit)) return false;
+  line = gathered_;
+  return true;
+}
+
+bool TextFile::gather_raw_line(std::string& line, size_t limit) {
   line.clear();
   bool text_ended = false;  // a zero byte hides the rest of the line
   bool cut = false;
@@ -96,7 +124,6 @@ bool TextFile::read_raw_line(std::string& line, size_t limit) {
       return false;
     }
     begun = true;
-    static constexpr ByteSet kLineStops(std::string_view("\n\0", 2));
     const char* start = buffer_ + pos_;
     const std::string_view rest(start, end_ - pos_);
     size_t stop = next_of(rest, 0, kLineStops);

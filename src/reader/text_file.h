@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,10 @@ class TextFile {
   // dropped, so a last line without a line feed is never delivered. A UTF-8
   // file's line is converted to Shift_JIS first (a byte order mark at its
   // start dropped), and the limit applies to the converted line.
+  // `line` views the file's read buffer or the object's own storage and
+  // stays valid up to the next read.
+  bool next_line(std::string_view& line);
+  // The same, copied into `line`.
   bool read_physical_line(std::string& line);
 
   // The errno of a failed read, which ended the file early; 0 when it ended
@@ -57,7 +62,10 @@ class TextFile {
 
  private:
   bool refill();
-  bool read_raw_line(std::string& line, size_t limit);
+  bool read_raw_line(std::string_view& line, size_t limit);
+  // The slow way of read_raw_line: a line that runs past the buffer, is cut
+  // or holds a zero byte, gathered in `line`.
+  bool gather_raw_line(std::string& line, size_t limit);
 
   std::unique_ptr<ByteSource> source_;
   uint64_t& bytes_read_;
@@ -71,7 +79,8 @@ class TextFile {
   bool unterminated_ = false;
   InputCharset charset_;
   std::unique_ptr<Utf8ToSjis> converter_;  // for a UTF-8 file
-  std::string raw_;                        // its line before the conversion
+  std::string gathered_;                   // a line gathered across reads
+  std::string converted_;                  // a UTF-8 file's line, converted
   std::vector<int32_t> unconverted_lines_;
   bool bom_ = false;
   bool maybe_utf8_, utf8_multibyte_ = false;

@@ -35,11 +35,6 @@ bool Sections::ignores(PassNo pass, int section) const {
   return pass == PassNo::one && kPass1Handlers[section] == does_nothing;
 }
 
-bool Sections::wants_raw(PassNo pass, int section) const {
-  // The numbers of *COLOR and *OTHER are checked as written.
-  return pass == PassNo::two && (section == 0 || section == 1);
-}
-
 void Sections::handle(PassNo pass, int section, const Statement& statement) {
   const auto& handlers = pass == PassNo::one ? kPass1Handlers : kPass2Handlers;
   handlers[section](*this, statement);

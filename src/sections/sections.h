@@ -29,7 +29,6 @@ class Sections : public StatementSink {
 
   void handle(PassNo pass, int section, const Statement& statement) override;
   bool ignores(PassNo pass, int section) const override;
-  bool wants_raw(PassNo pass, int section) const override;
 
   Tables& tables;
   Diagnostics& diag;
