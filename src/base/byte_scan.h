@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -14,9 +16,10 @@ namespace zel {
 // The few bytes a scan has to stop at; the scan skips every other byte, 16
 // at a time where the processor can compare them at once.
 struct ByteSet {
-  static constexpr size_t kMax = 6;
+  static constexpr size_t kMax = 8;
   constexpr explicit ByteSet(std::string_view bytes) : has{}, list{}, count(bytes.size()) {
-    for (size_t i = 0; i < bytes.size() && i < kMax; ++i) {
+    if (bytes.size() > kMax) throw "a ByteSet holds at most kMax bytes";  // a compile error in a constant
+    for (size_t i = 0; i < bytes.size(); ++i) {
       has[static_cast<unsigned char>(bytes[i])] = true;
       list[i] = bytes[i];
     }
@@ -58,6 +61,68 @@ inline size_t next_of(std::string_view text, size_t i, const ByteSet& set) {
     while (i < n && !set(text[i])) ++i;
   }
   return i;
+}
+
+// As next_of, over the `n` bytes at `p`, which are followed by at least 16
+// readable bytes that hold no byte of `set`: every scan can take 16 bytes.
+inline size_t next_of_padded(const char* p, size_t i, size_t n, const ByteSet& set) {
+#if defined(__SSE2__)
+  for (; i < n; i += 16)
+    if (unsigned mask = hits16(p + i, set)) return i + static_cast<size_t>(__builtin_ctz(mask));
+  return n;
+#else
+  return next_of(std::string_view(p, n), i, set);
+#endif
+}
+
+// The positions of the bytes of a set in a text that is followed by 16
+// readable bytes, found 64 at a time. The set is a constant, so that its
+// compares are unrolled.
+template <const ByteSet& kSet>
+class ByteScan {
+ public:
+  ByteScan(const char* p, size_t n) : p_(p), n_(n) { load(0); }
+
+  // The first position at or behind `from` that holds a byte of the set, or
+  // the text's size.
+  size_t next(size_t from) {
+    if (from - base_ >= 64) load(from);
+    uint64_t bits = bits_ & (~uint64_t{0} << (from - base_));
+    while (bits == 0) {
+      if (base_ + 64 >= n_) return n_;
+      load(base_ + 64);
+      bits = bits_;
+    }
+    const size_t at = base_ + static_cast<size_t>(__builtin_ctzll(bits));
+    return at < n_ ? at : n_;  // the bytes behind the text may hold anything
+  }
+
+ private:
+  void load(size_t base) {
+    base_ = base;
+    bits_ = 0;
+#if defined(__SSE2__)
+    for (size_t k = 0; k < 64 && base + k < n_; k += 16) bits_ |= uint64_t{hits16(p_ + base + k, kSet)} << k;
+#else
+    for (size_t k = 0; k < 64 && base + k < n_; ++k) bits_ |= uint64_t{kSet(p_[base + k])} << k;
+#endif
+  }
+
+  const char* p_;
+  size_t n_;
+  size_t base_ = 0;
+  uint64_t bits_ = 0;
+};
+
+// Copies `n` bytes from `from` to `to`, 16 at a time: up to 15 bytes behind
+// each end may be read and written too.
+inline void copy_padded(char* to, const char* from, size_t n) {
+#if defined(__SSE2__)
+  for (size_t k = 0; k < n; k += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+#else
+  std::memcpy(to, from, n);
+#endif
 }
 
 // Whether every byte of `text` is below 0x80.

@@ -6,7 +6,7 @@ namespace zel {
 
 namespace {
 
-constexpr ByteSet kWalkStops(" \t\"\\:;");
+constexpr ByteSet kWalkStops(" \t\"\\:;=");
 constexpr ByteSet kCleanStopsOutside(" \t\";\\");
 constexpr ByteSet kCleanStopsInside("\"\\");
 constexpr ByteSet kBackslash("\\");
@@ -65,19 +65,22 @@ void clean_statement(std::string& text) {
   text.resize(out);
 }
 
-void split_and_clean(std::string_view line, char* out, std::vector<LineStatement>& statements) {
+void split_and_clean(const PaddedLine& line, PaddedLine& out, std::vector<LineStatement>& statements) {
   statements.clear();
   const char* p = line.data();
   const size_t n = line.size();
+  char* o = out.data();
   size_t start = 0;  // the statement's first byte
   size_t w = 0;      // the output so far
+  ByteScan<kWalkStops> stops(p, n);
   for (;;) {
     const size_t text_begin = w;
+    uint32_t equals = LineStatement::kNoEquals;
     // The split and the cleaning each keep their own quote state and their
-    // own idea of what a backslash escapes.
-    bool split_quoted = false, split_escaped = false;
-    bool clean_quoted = false;
-    enum { kPlain, kEscaped, kBehindPair } clean = kPlain;
+    // own idea of what a backslash escapes: the position it escapes.
+    bool split_quoted = false, clean_quoted = false;
+    constexpr size_t kNone = ~size_t{0};
+    size_t split_escape = kNone, clean_escape = kNone, behind_pair = kNone;
     size_t walk = start;  // a character boundary at or before every position asked
     auto is_second_byte = [&](size_t pos) {
       for (;;) {
@@ -88,61 +91,61 @@ void split_and_clean(std::string_view line, char* out, std::vector<LineStatement
     };
     size_t i = start;
     bool split = false;
-    while (i < n) {
-      if (!split_escaped && clean == kPlain) {
-        // Bytes that neither of them stops at are copied as they are.
-        const size_t stop = next_of(line, i, kWalkStops);
-        std::memcpy(out + w, p + i, stop - i);
-        w += stop - i;
-        i = stop;
-        if (i == n) break;
-      }
+    for (;;) {
+      // Any other byte is copied as it is, also when escaped: an escape only
+      // matters to the bytes stopped at.
+      const size_t stop = stops.next(i);
+      copy_padded(o + w, p + i, stop - i);
+      w += stop - i;
+      i = stop;
+      if (i == n) break;
       const char c = p[i];
-      bool ends = false;
-      if (split_escaped)
-        split_escaped = false, ends = (c == ':' && !split_quoted) || c == ';';
-      else if (c == '"')
+      if (c == '=') {
+        // To both an ordinary byte, escaped or not; the first is where the
+        // key ends.
+        if (equals == LineStatement::kNoEquals) equals = static_cast<uint32_t>(w);
+        o[w++] = c;
+        ++i;
+        continue;
+      }
+      if (i == split_escape) {
+        if ((c == ':' && !split_quoted) || c == ';') {
+          split = c == ':';
+          break;
+        }
+      } else if (c == '"') {
         split_quoted = !split_quoted;
-      else if (c == '\\')
-        split_escaped = true;
-      else
-        ends = (c == ':' && !split_quoted) || c == ';';
-      if (ends) {
+      } else if (c == '\\') {
+        split_escape = i + 1;
+      } else if ((c == ':' && !split_quoted) || c == ';') {
         split = c == ':';
         break;  // a pending escape of the cleaning escapes nothing
       }
       ++i;
-      if (clean == kEscaped) {
+      if (i - 1 == clean_escape) {
         // An escape pair: the byte behind the backslash is copied, and is
         // never an escape itself.
-        out[w++] = c;
-        clean = kBehindPair;
-        continue;
-      }
-      if (clean == kBehindPair) {
-        clean = kPlain;
-        if (c == '\\') {
-          out[w++] = c;  // a backslash right behind the pair is copied too
-          continue;
-        }
-      }
-      if (c == '"') {
+        o[w++] = c;
+      } else if (c == '\\' && i - 1 == behind_pair) {
+        o[w++] = c;  // a backslash right behind the pair is copied too
+      } else if (c == '"') {
         clean_quoted = !clean_quoted;
       } else if (c == '\\') {
         if (clean_quoted && !is_second_byte(i - 1))
-          clean = kEscaped;
+          clean_escape = i, behind_pair = i + 1;
         else
-          out[w++] = c;  // outside quotes, or a second byte: an ordinary byte
+          o[w++] = c;  // outside quotes, or a second byte: an ordinary byte
       } else if (clean_quoted || (c != ' ' && c != '\t')) {
-        out[w++] = c;
+        o[w++] = c;
       }
     }
     if (w > text_begin)
       statements.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i),
-                            static_cast<uint32_t>(text_begin), static_cast<uint32_t>(w)});
-    if (!split) return;
+                            static_cast<uint32_t>(text_begin), static_cast<uint32_t>(w), equals});
+    if (!split) break;
     start = i + 1;
   }
+  out.resize(w);
 }
 
 void remove_blanks_and_quotes(std::string& text) {

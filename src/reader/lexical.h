@@ -3,7 +3,9 @@
 // and the split of a line into statements at ':'.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,35 @@
 #include "base/sjis.h"
 
 namespace zel {
+
+// The longest physical line the reader keeps; the rest of a longer line is
+// dropped.
+inline constexpr size_t kLineLimit = 256;
+
+// A line of at most kLineLimit bytes in a buffer with 16 zero bytes behind
+// it, so that every scan of it can take 16 bytes at once.
+class PaddedLine {
+ public:
+  static constexpr size_t kPadding = 16;
+  void assign(std::string_view text) {
+    std::memcpy(bytes_.data(), text.data(), text.size());
+    resize(text.size());
+  }
+  // Ends the line behind the first `n` bytes written to data().
+  void resize(size_t n) {
+    size_ = n;
+    std::memset(bytes_.data() + n, 0, kPadding);
+  }
+  char* data() { return bytes_.data(); }
+  const char* data() const { return bytes_.data(); }
+  size_t size() const { return size_; }
+  std::string_view view() const { return {bytes_.data(), size_}; }
+  static constexpr size_t capacity() { return kLineLimit; }
+
+ private:
+  std::array<char, kLineLimit + kPadding> bytes_{};
+  size_t size_ = 0;
+};
 
 // True when the first character that is neither a blank nor a tab is '%'.
 inline bool is_macro_call(std::string_view text) {
@@ -25,20 +56,21 @@ inline bool is_macro_call(std::string_view text) {
 void clean_statement(std::string& text);
 
 // A statement of a line: where it lies in the line, and where its cleaned
-// text lies in the output of split_and_clean.
+// text and the first '=' of that lie in the output of split_and_clean.
 struct LineStatement {
+  static constexpr uint32_t kNoEquals = ~uint32_t{0};
   uint32_t raw_begin, raw_end, text_begin, text_end;
+  uint32_t equals;
 };
 
 // Splits a substituted line into its statements and cleans each (as
-// clean_statement does), in one walk over the bytes. A statement ends at
+// clean_statement does), in one walk over the bytes, into `out`. A statement ends at
 // the first ':' outside double quotes, and the line at the first ';'; to
 // this split a backslash keeps the byte behind it from opening or closing
 // quotes, whatever byte comes before it, but not from splitting or ending
-// the line. The cleaned texts go to `out`, which has room for line.size()
-// bytes, one behind the other; statements that clean to nothing are left
-// out.
-void split_and_clean(std::string_view line, char* out, std::vector<LineStatement>& statements);
+// the line. The cleaned texts lie in `out` one behind the other;
+// statements that clean to nothing are left out.
+void split_and_clean(const PaddedLine& line, PaddedLine& out, std::vector<LineStatement>& statements);
 
 // Removes every double quote and every blank and tab outside quotes.
 void remove_blanks_and_quotes(std::string& text);

@@ -10,9 +10,9 @@ namespace {
 
 // A line that can hold neither a section header nor a directive, and whose
 // substitution has no effect besides the cut at ';'.
-bool passes_over(std::string_view line) {
+bool passes_over(const PaddedLine& line) {
   static constexpr ByteSet kStops("*#'");
-  return next_of(line, 0, kStops) == line.size();
+  return next_of_padded(line.data(), 0, line.size(), kStops) == line.size();
 }
 
 }  // namespace
@@ -31,12 +31,15 @@ bool LineSource::next_statement(TextFile& file, Statement& statement, bool heade
     if (!next_line(file, headers_and_directives_only)) return false;
   const LineStatement& s = statements_[next_++];
   const std::string_view text(cleaned_.data() + s.text_begin, s.text_end - s.text_begin);
-  static constexpr ByteSet kEquals("=");
-  const size_t eq = next_of(text, 0, kEquals);
-  statement.key = text.substr(0, eq);
-  statement.value = eq < text.size() ? std::optional(text.substr(eq + 1)) : std::nullopt;
+  if (s.equals == LineStatement::kNoEquals) {
+    statement.key = text;
+    statement.value.reset();
+  } else {
+    statement.key = text.substr(0, s.equals - s.text_begin);
+    statement.value = text.substr(s.equals - s.text_begin + 1);
+  }
   statement.copy = text;
-  statement.raw = std::string_view(text_.data() + s.raw_begin, s.raw_end - s.raw_begin);
+  statement.raw = std::string_view(text_->data() + s.raw_begin, s.raw_end - s.raw_begin);
   return true;
 }
 
@@ -46,24 +49,24 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
   std::string_view line;
   for (;;) {
     if (replay_.active) {
-      if (next_body_line(line, position_.line)) {
-        if (headers_and_directives_only && passes_over(line)) continue;
-        break;
+      if (!next_body_line(line, position_.line)) {
+        position_ = std::move(replay_.saved);
+        replay_ = Replay{};
+        continue;
       }
-      position_ = std::move(replay_.saved);
-      replay_ = Replay{};
+    } else {
+      if (!file.next_line(line)) return false;
+      ++position_.line;
+      if (is_macro_call(line)) start_replay(line);
     }
-    if (!file.next_line(line)) return false;
-    ++position_.line;
-    if (is_macro_call(line)) start_replay(line);
-    if (headers_and_directives_only && passes_over(line)) continue;
-    break;
+    line_.assign(line);
+    if (!headers_and_directives_only || !passes_over(line_)) break;
   }
-  const std::string_view text(text_.data(), strings_.substitute(line, text_, diag_, warn_unknown_strings_));
+  text_ = &strings_.substitute(line_, substituted_, diag_, warn_unknown_strings_);
   // The values may have brought in a '*' or '#'; if not, none of the line's
   // statements is wanted.
-  if (headers_and_directives_only && passes_over(text)) return true;
-  split_and_clean(text, cleaned_.data(), statements_);
+  if (headers_and_directives_only && text_ != &line_ && passes_over(*text_)) return true;
+  split_and_clean(*text_, cleaned_, statements_);
   return true;
 }
 

@@ -69,9 +69,10 @@ class LineSource {
   SourcePosition& position_;
   const MacroRegistry& macros_;
   const StringRegistry& strings_;
-  // The line read last, substituted, and its statements cleaned.
-  std::array<char, kLineLimit> text_;
-  std::array<char, kLineLimit> cleaned_;
+  // The line read last, as read and substituted, and its statements
+  // cleaned; the statements as written lie in one of the first two.
+  PaddedLine line_, substituted_, cleaned_;
+  const PaddedLine* text_ = &line_;
   std::vector<LineStatement> statements_;
   size_t next_ = 0;  // the next of them to serve
   Replay replay_;

@@ -91,8 +91,8 @@ struct Findings : DiagnosticSink {
   }
 };
 
-// What a line becomes: each statement as written and cleaned, then the
-// diagnostics.
+// What a line becomes: each statement as written and cleaned, with the
+// length of its key, then the diagnostics.
 using Outcome = std::vector<std::string>;
 
 Outcome by_reference(const StringRegistry& strings, std::string_view physical, bool warn_unknown) {
@@ -108,7 +108,7 @@ Outcome by_reference(const StringRegistry& strings, std::string_view physical, b
     reference_split(line, remainder);
     std::string cleaned = line;
     clean_statement(cleaned);
-    if (!cleaned.empty()) out.push_back(line + " -> " + cleaned);
+    if (!cleaned.empty()) out.push_back(line + " -> " + cleaned + " key " + std::to_string(cleaned.find('=')));
     if (remainder.empty()) break;
     line.swap(remainder);
   }
@@ -121,15 +121,16 @@ Outcome by_walk(const StringRegistry& strings, std::string_view physical, bool w
   SourcePosition at;
   Diagnostics diag(findings);
   diag.read_position_from(at);
-  std::array<char, kLineLimit> text;
-  const std::string_view line(text.data(), strings.substitute(physical, text, diag, warn_unknown));
-  std::vector<char> cleaned(line.size());
+  PaddedLine read, substituted, cleaned;
+  read.assign(physical);
+  const PaddedLine& line = strings.substitute(read, substituted, diag, warn_unknown);
   std::vector<LineStatement> statements;
-  split_and_clean(line, cleaned.data(), statements);
+  split_and_clean(line, cleaned, statements);
   Outcome out;
   for (const LineStatement& s : statements)
-    out.push_back(std::string(line.substr(s.raw_begin, s.raw_end - s.raw_begin)) + " -> " +
-                  std::string(cleaned.data() + s.text_begin, s.text_end - s.text_begin));
+    out.push_back(std::string(line.view().substr(s.raw_begin, s.raw_end - s.raw_begin)) + " -> " +
+                  std::string(cleaned.view().substr(s.text_begin, s.text_end - s.text_begin)) + " key " +
+                  std::to_string(s.equals == LineStatement::kNoEquals ? std::string::npos : s.equals - s.text_begin));
   out.insert(out.end(), findings.seen.begin(), findings.seen.end());
   return out;
 }
@@ -200,13 +201,14 @@ TEST(LineWalk, SplitsAtTheFirstColonOutsideQuotes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<char> out(c.line.size());
+    PaddedLine line, out;
+    line.assign(c.line);
     std::vector<LineStatement> statements;
-    split_and_clean(c.line, out.data(), statements);
+    split_and_clean(line, out, statements);
     std::vector<std::string> got;
     for (const LineStatement& s : statements)
       got.push_back(c.line.substr(s.raw_begin, s.raw_end - s.raw_begin) + " -> " +
-                    std::string(out.data() + s.text_begin, s.text_end - s.text_begin));
+                    std::string(out.view().substr(s.text_begin, s.text_end - s.text_begin)));
     EXPECT_EQ(got, c.statements);
   }
 }

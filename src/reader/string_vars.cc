@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "reader/lexical.h"
-#include "reader/text_file.h"
 
 namespace zel {
 
@@ -38,18 +37,20 @@ const std::string* StringRegistry::find(std::string_view name, Diagnostics& diag
   return slot < 0 ? nullptr : &values_[slot];
 }
 
-size_t StringRegistry::substitute(std::string_view line, std::span<char, kLineLimit> out, Diagnostics& diag,
-                                 bool warn_unknown) const {
+const PaddedLine& StringRegistry::substitute(const PaddedLine& padded, PaddedLine& out, Diagnostics& diag,
+                                             bool warn_unknown) const {
+  static constexpr ByteSet kReferenceOrEscape("'\\");
+  if (next_of_padded(padded.data(), 0, padded.size(), kReferenceOrEscape) == padded.size()) return padded;
   static constexpr ByteSet kStops("'\\;");
+  const std::string_view line = padded.view();
   const size_t n = line.size();
   size_t w = 0;  // the length of the result, also beyond the limit
   auto put = [&](const char* bytes, size_t size) {
-    if (w < out.size()) std::memcpy(out.data() + w, bytes, std::min(size, out.size() - w));
+    if (w < out.capacity()) std::memcpy(out.data() + w, bytes, std::min(size, out.capacity() - w));
     w += size;
   };
-  size_t i = next_of(line, 0, kStops);
+  size_t i = next_of_padded(line.data(), 0, n, kStops);
   put(line.data(), i);
-  if (i == n || line[i] == ';') return w;  // neither a reference nor an escape
   while (i < n) {
     if (line[i] == '\'') {
       const char* close = static_cast<const char*>(std::memchr(line.data() + i + 1, '\'', n - i - 1));
@@ -69,15 +70,16 @@ size_t StringRegistry::substitute(std::string_view line, std::span<char, kLineLi
       if (++i == n) break;
     }
     if (line[i] == ';') break;
-    const size_t stop = next_of(line, i + 1, kStops);
+    const size_t stop = next_of_padded(line.data(), i + 1, n, kStops);
     put(line.data() + i, stop - i);
     i = stop;
   }
-  if (w > out.size()) {
+  if (w > out.capacity()) {
     diag.report(Error::substituted_line_too_long);
-    w = out.size();
+    w = out.capacity();
   }
-  return w;
+  out.resize(w);
+  return out;
 }
 
 }  // namespace zel

@@ -2,14 +2,13 @@
 // 'name' references in every line the reader reads.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/diagnostics.h"
 #include "base/name_registry.h"
-#include "reader/text_file.h"
+#include "reader/lexical.h"
 
 namespace zel {
 
@@ -32,14 +31,15 @@ class StringRegistry {
   // The value of `name`, or null. Reports error 19 for a name too long.
   const std::string* find(std::string_view name, Diagnostics& diag) const;
 
-  // Writes `line`, no longer than a physical line, to `out` with every
-  // 'name' reference replaced by its value, ended at its first ';', and
-  // returns the length written. The character behind a backslash, and behind
-  // a reference, opens no reference and ends nothing. A result longer than
-  // kLineLimit reports error 38 and is cut there. With `warn_unknown`, a
-  // reference to no #string gives W-unknown-string.
-  size_t substitute(std::string_view line, std::span<char, kLineLimit> out, Diagnostics& diag,
-                    bool warn_unknown = false) const;
+  // The line to split: `line` with every 'name' reference replaced by its
+  // value, ended at its first ';'. The character behind a backslash, and
+  // behind a reference, opens no reference and ends nothing. A result longer
+  // than kLineLimit reports error 38 and is cut there. The result is
+  // written to `out`, unless the line holds no reference and no backslash:
+  // then it is `line` itself, its ';' left for the split to end it at. With
+  // `warn_unknown`, a reference to no #string gives W-unknown-string.
+  const PaddedLine& substitute(const PaddedLine& line, PaddedLine& out, Diagnostics& diag,
+                               bool warn_unknown = false) const;
 
  private:
   NameRegistry names_;

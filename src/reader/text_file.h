@@ -12,12 +12,9 @@
 
 #include "base/charset.h"
 #include "reader/files.h"
+#include "reader/lexical.h"
 
 namespace zel {
-
-// The longest physical line the reader keeps; the rest of a longer line is
-// dropped.
-inline constexpr size_t kLineLimit = 256;
 
 // The encoding of a configuration file: Shift_JIS, the language's own, or
 // UTF-8, which each line is converted from.
@@ -30,6 +27,8 @@ class TextFile {
   TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read, InputCharset charset = InputCharset::sjis,
            bool look_for_utf8 = true);
   ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
 
   // Reads one physical line into `line`: up to kLineLimit characters, the rest
   // up to the line feed dropped; a zero byte ends the text. Returns false at
