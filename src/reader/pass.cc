@@ -112,11 +112,17 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
 }
 
 void Reader::section_header(std::string_view key) {
-  section_ = find_ignoring_case(kSectionNames, key);
-  if (section_ < 0) {
-    section_ = kNoSection;
-    diag_.report(Error::unknown_section, key);
-  }
+  // The length and the letter behind '*' tell the names apart: only the one
+  // they point at can match.
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; };
+  section_ = kNoSection;
+  if (key.size() >= 2)
+    for (size_t i = 0; i < kSectionNames.size(); ++i)
+      if (kSectionNames[i].size() == key.size() && kSectionNames[i][1] == upper(key[1])) {
+        if (equal_ignoring_case(kSectionNames[i], key)) section_ = static_cast<int>(i);
+        break;
+      }
+  if (section_ < 0) diag_.report(Error::unknown_section, key);
 }
 
 void Reader::directive(PassNo pass, TextFile& file, const Statement& s, int32_t line, int depth) {

@@ -21,12 +21,15 @@ int find_item(const std::array<Item, N>& items, std::string_view name) {
 // The value as written: behind the first '=' of the raw statement, blanks
 // around it aside.
 std::string_view raw_value(const Statement& st) {
-  const size_t eq = st.raw.find('=');
-  if (eq == std::string_view::npos) return {};
-  std::string_view value = st.raw.substr(eq + 1);
-  const size_t first = value.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return value.substr(first, value.find_last_not_of(" \t") + 1 - first);
+  const std::string_view raw = st.raw;
+  size_t begin = 0;
+  while (begin < raw.size() && raw[begin] != '=') ++begin;
+  if (begin == raw.size()) return {};
+  size_t end = raw.size();
+  while (++begin < end && (raw[begin] == ' ' || raw[begin] == '\t')) {
+  }
+  while (end > begin && (raw[end - 1] == ' ' || raw[end - 1] == '\t')) --end;
+  return raw.substr(begin, end - begin);
 }
 
 }  // namespace
@@ -42,8 +45,8 @@ void compile_colour_statement(Sections& s, const Statement& st) {
   if (const std::string_view written = raw_value(st); !reads_plainly(written, true))
     s.diag.warn(Warning::number, written);
   uint16_t sum = read_decimal(value);
-  for (size_t plus = value.find('+'); plus != std::string_view::npos; plus = value.find('+', plus + 1))
-    sum = static_cast<uint16_t>(sum + read_decimal(value.substr(plus + 1)));
+  for (size_t i = 0; i < value.size(); ++i)
+    if (value[i] == '+') sum = static_cast<uint16_t>(sum + read_decimal(value.substr(i + 1)));
   s.tables.color_values[i] = sum;
 }
 
