@@ -32,7 +32,9 @@ struct ByteSet {
 
 #if defined(__SSE2__)
 // Bit j of the result is set when byte j of the 16 at `p` is in `set`.
-inline unsigned hits16(const char* p, const ByteSet& set) {
+// Always inlined, as the scans that call it: with a constant set the compares
+// are unrolled.
+[[gnu::always_inline]] inline unsigned hits16(const char* p, const ByteSet& set) {
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   __m128i hit = _mm_cmpeq_epi8(block, _mm_set1_epi8(set.list[0]));
   for (size_t k = 1; k < set.count; ++k)
@@ -42,7 +44,7 @@ inline unsigned hits16(const char* p, const ByteSet& set) {
 #endif
 
 // The position of the first byte from `i` on that is in `set`, or the end.
-inline size_t next_of(std::string_view text, size_t i, const ByteSet& set) {
+[[gnu::always_inline]] inline size_t next_of(std::string_view text, size_t i, const ByteSet& set) {
   const size_t n = text.size();
 #if defined(__SSE2__)
   if (n >= 16) {
@@ -65,7 +67,7 @@ inline size_t next_of(std::string_view text, size_t i, const ByteSet& set) {
 
 // As next_of, over the `n` bytes at `p`, which are followed by at least 16
 // readable bytes that hold no byte of `set`: every scan can take 16 bytes.
-inline size_t next_of_padded(const char* p, size_t i, size_t n, const ByteSet& set) {
+[[gnu::always_inline]] inline size_t next_of_padded(const char* p, size_t i, size_t n, const ByteSet& set) {
 #if defined(__SSE2__)
   for (; i < n; i += 16)
     if (unsigned mask = hits16(p + i, set)) return i + static_cast<size_t>(__builtin_ctz(mask));
@@ -118,20 +120,26 @@ class ByteScan {
 // each end may be read and written too.
 inline void copy_padded(char* to, const char* from, size_t n) {
 #if defined(__SSE2__)
-  for (size_t k = 0; k < n; k += 16)
+  // Mostly a run is short: one move of 16, with no test before it.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+  for (size_t k = 16; k < n; k += 16)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
 #else
   std::memcpy(to, from, n);
 #endif
 }
 
-// Whether every byte of `text` is below 0x80.
-inline bool is_ascii(std::string_view text) {
+// Whether every byte of `text` is below 0x80. With `padded`, 16 bytes
+// behind the text are readable (whatever they hold).
+inline bool is_ascii(std::string_view text, bool padded = false) {
   size_t i = 0;
   const size_t n = text.size();
 #if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16)
-    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)))) return false;
+  for (; i + 16 <= n || (padded && i < n); i += 16) {
+    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i))));
+    if (n - i < 16) high &= (1u << (n - i)) - 1;
+    if (high) return false;
+  }
 #endif
   for (; i < n; ++i)
     if (static_cast<unsigned char>(text[i]) >= 0x80) return false;

@@ -114,12 +114,15 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
 void Reader::section_header(std::string_view key) {
   // The length and the letter behind '*' tell the names apart: only the one
   // they point at can match.
+  // The names are in capitals: only the key's letters need folding.
   const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; };
   section_ = kNoSection;
   if (key.size() >= 2)
     for (size_t i = 0; i < kSectionNames.size(); ++i)
       if (kSectionNames[i].size() == key.size() && kSectionNames[i][1] == upper(key[1])) {
-        if (equal_ignoring_case(kSectionNames[i], key)) section_ = static_cast<int>(i);
+        size_t k = 2;
+        while (k < key.size() && kSectionNames[i][k] == upper(key[k])) ++k;
+        if (k == key.size()) section_ = static_cast<int>(i);
         break;
       }
   if (section_ < 0) diag_.report(Error::unknown_section, key);

@@ -22,12 +22,16 @@ namespace zel {
 
 inline constexpr std::array<std::string_view, kSectionCount> kSectionNames = {
     "*COLOR", "*OTHER", "*MACRO", "*EXECNAME", "*MENU", "*FUNCKEY", "*TREEDIR"};
-// No two names have the same length and the same letter behind '*'.
+// No two names have the same length and the same letter behind '*', and
+// none holds a small letter.
 static_assert([] {
-  for (size_t i = 0; i < kSectionNames.size(); ++i)
+  for (size_t i = 0; i < kSectionNames.size(); ++i) {
+    for (char c : kSectionNames[i])
+      if (c >= 'a' && c <= 'z') return false;
     for (size_t j = i + 1; j < kSectionNames.size(); ++j)
       if (kSectionNames[i].size() == kSectionNames[j].size() && kSectionNames[i][1] == kSectionNames[j][1])
         return false;
+  }
   return true;
 }());
 

@@ -9,7 +9,7 @@ namespace zel {
 
 bool TextFile::refill() {
   while (!ended_) {
-    ssize_t got = source_->read(buffer_, sizeof buffer_);
+    ssize_t got = source_->read(buffer_, kBufferSize);
     if (got <= 0) {
       if (got < 0) error_ = errno ? errno : EIO;
       ended_ = true;
@@ -30,6 +30,8 @@ bool TextFile::refill() {
     }
     pos_ = 0;
     end_ = out;
+    // No line ends in the bytes behind the text, for the scans of 16 bytes.
+    std::memset(buffer_ + end_, 1, kPadding);
     if (out > 0) return true;
   }
   pos_ = end_ = 0;
@@ -65,11 +67,12 @@ TextFile::~TextFile() = default;
 
 bool TextFile::next_line(std::string_view& line) {
   if (charset_ == InputCharset::sjis) {
-    if (!read_raw_line(line, kLineLimit)) return false;
+    bool in_buffer = false;
+    if (!read_raw_line(line, kLineLimit, in_buffer)) return false;
     if (lines_ == 1 && line.starts_with(kUtf8Bom)) bom_ = true;
     // A line of ASCII bytes is valid UTF-8 and holds no character of
     // several bytes: only the others can change the look.
-    if (maybe_utf8_ && !is_ascii(line)) {
+    if (maybe_utf8_ && !is_ascii(line, in_buffer)) {
       bool multibyte = false;
       maybe_utf8_ = is_valid_utf8(line, &multibyte);
       utf8_multibyte_ = utf8_multibyte_ || multibyte;
@@ -78,7 +81,8 @@ bool TextFile::next_line(std::string_view& line) {
   }
   const size_t cuts = cut_lines_.size();
   std::string_view text;
-  if (!read_raw_line(text, kRawLimit)) return false;
+  bool in_buffer = false;
+  if (!read_raw_line(text, kRawLimit, in_buffer)) return false;
   if (cut_lines_.size() > cuts) text = whole_characters(text);
   if (lines_ == 1 && text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   if (!converter_->convert(text, converted_)) unconverted_lines_.push_back(lines_);
@@ -97,17 +101,18 @@ bool TextFile::read_physical_line(std::string& line) {
   return true;
 }
 
-bool TextFile::read_raw_line(std::string_view& line, size_t limit) {
+bool TextFile::read_raw_line(std::string_view& line, size_t limit, bool& in_buffer) {
   // Mostly the whole line lies in the buffer, within the limit and without
   // a zero byte: it is delivered where it lies.
-  const std::string_view rest(buffer_ + pos_, end_ - pos_);
-  const size_t stop = next_of(rest, 0, kLineStops);
-  if (stop < rest.size() && rest[stop] == '\n' && stop <= limit) {
-    line = rest.substr(0, stop);
-    pos_ += stop + 1;
+  const size_t stop = next_of_padded(buffer_, pos_, end_, kLineStops);
+  if (stop < end_ && buffer_[stop] == '\n' && stop - pos_ <= limit) {
+    line = std::string_view(buffer_ + pos_, stop - pos_);
+    pos_ = stop + 1;
     ++lines_;
+    in_buffer = true;
     return true;
   }
+  in_buffer = false;
   if (!gather_raw_line(gathered_, limit)) return false;
   line = gathered_;
   return true;

@@ -61,7 +61,9 @@ class TextFile {
 
  private:
   bool refill();
-  bool read_raw_line(std::string_view& line, size_t limit);
+  // `in_buffer`: the line lies in the buffer, which is readable 16 bytes
+  // behind it.
+  bool read_raw_line(std::string_view& line, size_t limit, bool& in_buffer);
   // The slow way of read_raw_line: a line that runs past the buffer, is cut
   // or holds a zero byte, gathered in `line`.
   bool gather_raw_line(std::string& line, size_t limit);
@@ -69,7 +71,8 @@ class TextFile {
   std::unique_ptr<ByteSource> source_;
   uint64_t& bytes_read_;
   int error_ = 0;
-  char buffer_[16384];
+  static constexpr size_t kBufferSize = 16384, kPadding = 16;
+  char buffer_[kBufferSize + kPadding];
   size_t pos_ = 0, end_ = 0;
   bool ended_ = false;
   int32_t lines_ = 0;  // delivered so far
