@@ -37,4 +37,24 @@ bool reads_plainly(std::string_view written, bool sum) {
   return digits;
 }
 
+std::optional<uint16_t> read_tight_number(std::string_view text, bool sum) {
+  uint32_t total = 0, term = 0;
+  bool digits = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      term = term * 10 + static_cast<uint32_t>(c - '0');
+      if (total + term > 0xFFFF) return std::nullopt;
+      digits = true;
+    } else if (c == '+' && sum && digits) {
+      total += term;
+      term = 0;
+      digits = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  return static_cast<uint16_t>(total + term);
+}
+
 }  // namespace zel

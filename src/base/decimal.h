@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace zel {
@@ -15,5 +16,11 @@ uint16_t read_decimal(std::string_view text);
 // joined by '+' where `sum`), quotes and blanks around them aside, whose
 // value is 0 to 65535 (what is read wraps at 16 bits).
 bool reads_plainly(std::string_view written, bool sum = false);
+
+// The value of a number written plainly in the tightest form: decimal
+// digits only (numbers of them joined by single '+' where `sum`), the value
+// (and each partial sum) at most 65535. Otherwise none; such a text is
+// read by read_decimal and checked by reads_plainly.
+std::optional<uint16_t> read_tight_number(std::string_view text, bool sum = false);
 
 }  // namespace zel

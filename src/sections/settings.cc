@@ -40,13 +40,20 @@ void compile_colour_statement(Sections& s, const Statement& st) {
     s.diag.report(Error::unknown_color_item, st.key);
     return;
   }
+  // A statement written as it is cleaned, with a value of digits and '+'
+  // alone, is read in one walk.
+  if (st.value && st.raw == st.copy)
+    if (const std::optional<uint16_t> sum = read_tight_number(*st.value, true)) {
+      s.tables.color_values[i] = *sum;
+      return;
+    }
   // A sum of decimal terms joined by '+'; it wraps at 16 bits.
   std::string_view value = st.value.value_or("");
   if (const std::string_view written = raw_value(st); !reads_plainly(written, true))
     s.diag.warn(Warning::number, written);
   uint16_t sum = read_decimal(value);
-  for (size_t i = 0; i < value.size(); ++i)
-    if (value[i] == '+') sum = static_cast<uint16_t>(sum + read_decimal(value.substr(i + 1)));
+  for (size_t k = 0; k < value.size(); ++k)
+    if (value[k] == '+') sum = static_cast<uint16_t>(sum + read_decimal(value.substr(k + 1)));
   s.tables.color_values[i] = sum;
 }
 
@@ -66,8 +73,14 @@ void compile_other_statement(Sections& s, const Statement& st) {
       std::copy(value.begin(), value.end(), name.begin());
       name[value.size()] = 0;
     }
-  } else if (const std::string_view written = raw_value(st); !reads_plainly(written))
-    s.diag.warn(Warning::number, written);
+  } else if (st.value && st.raw == st.copy) {
+    if (const std::optional<uint16_t> number = read_tight_number(value)) {
+      s.tables.other_values[i] = *number;
+      return;
+    }
+  }
+  if (i != kCmtfileItem)
+    if (const std::string_view written = raw_value(st); !reads_plainly(written)) s.diag.warn(Warning::number, written);
   s.tables.other_values[i] = read_decimal(value);
 }
 

@@ -24,6 +24,38 @@ TEST(Decimal, ReadsSignedDecimalsInSixteenBits) {
   for (const auto& c : cases) EXPECT_EQ(read_decimal(c.text), c.value) << c.text;
 }
 
+// The reading of a value written tightly (digits and '+' alone) is the
+// general reading where that finds the value plain, and refuses the rest.
+TEST(Decimal, TheTightReadingAgreesWithTheGeneralOne) {
+  const auto general_sum = [](std::string_view text) {
+    uint16_t sum = read_decimal(text);
+    for (size_t k = 0; k < text.size(); ++k)
+      if (text[k] == '+') sum = static_cast<uint16_t>(sum + read_decimal(text.substr(k + 1)));
+    return sum;
+  };
+  std::vector<std::string> texts = {"65535", "65536", "32767+32768", "32768+32768", "0065535", "99999999999"};
+  // Every text of up to seven of these bytes.
+  const std::string alphabet = "09+5";
+  std::vector<std::string> shorter = {""};
+  for (int length = 1; length <= 7; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& t : shorter)
+      for (char c : alphabet) longer.push_back(t + c);
+    texts.insert(texts.end(), longer.begin(), longer.end());
+    shorter = std::move(longer);
+  }
+  for (const std::string& text : texts) {
+    for (bool sum : {false, true}) {
+      SCOPED_TRACE(text + (sum ? " as a sum" : ""));
+      const std::optional<uint16_t> tight = read_tight_number(text, sum);
+      ASSERT_EQ(tight.has_value(), reads_plainly(text, sum));
+      if (tight) {
+        EXPECT_EQ(*tight, sum ? general_sum(text) : read_decimal(text));
+      }
+    }
+  }
+}
+
 TEST(Settings, ColourAndOtherStatements) {
   const struct {
     std::string statements;
