@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,50 +31,55 @@ struct ByteSet {
   size_t count;
 };
 
+// The scans take their set as a template argument: a constant, whose
+// compares are unrolled.
 #if defined(__SSE2__)
-// Bit j of the result is set when byte j of the 16 at `p` is in `set`.
-// Always inlined, as the scans that call it: with a constant set the compares
-// are unrolled.
-[[gnu::always_inline]] inline unsigned hits16(const char* p, const ByteSet& set) {
+// Bit j of the result is set when byte j of the 16 at `p` is in the set.
+template <const ByteSet& kSet>
+inline unsigned hits16(const char* p) {
+  static_assert(kSet.count > 0);
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i hit = _mm_cmpeq_epi8(block, _mm_set1_epi8(set.list[0]));
-  for (size_t k = 1; k < set.count; ++k)
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, _mm_set1_epi8(set.list[k])));
+  __m128i hit = _mm_cmpeq_epi8(block, _mm_set1_epi8(kSet.list[0]));
+  [&]<size_t... k>(std::index_sequence<k...>) {
+    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, _mm_set1_epi8(kSet.list[k + 1])))), ...);
+  }(std::make_index_sequence<kSet.count - 1>());
   return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
 #endif
 
-// The position of the first byte from `i` on that is in `set`, or the end.
-[[gnu::always_inline]] inline size_t next_of(std::string_view text, size_t i, const ByteSet& set) {
+// The position of the first byte from `i` on that is in the set, or the end.
+template <const ByteSet& kSet>
+inline size_t next_of(std::string_view text, size_t i) {
   const size_t n = text.size();
 #if defined(__SSE2__)
   if (n >= 16) {
     for (; i + 16 <= n; i += 16)
-      if (unsigned mask = hits16(text.data() + i, set)) return i + static_cast<size_t>(__builtin_ctz(mask));
+      if (unsigned mask = hits16<kSet>(text.data() + i)) return i + static_cast<size_t>(__builtin_ctz(mask));
     if (i == n) return n;
     // The last bytes: the 16 that end the text, without those already seen.
     const size_t last = n - 16;
-    unsigned mask = hits16(text.data() + last, set) >> (i - last);
+    unsigned mask = hits16<kSet>(text.data() + last) >> (i - last);
     return mask ? i + static_cast<size_t>(__builtin_ctz(mask)) : n;
   }
 #endif
-  if (set.count == 1) {
-    while (i < n && text[i] != set.list[0]) ++i;
+  if constexpr (kSet.count == 1) {
+    while (i < n && text[i] != kSet.list[0]) ++i;
   } else {
-    while (i < n && !set(text[i])) ++i;
+    while (i < n && !kSet(text[i])) ++i;
   }
   return i;
 }
 
 // As next_of, over the `n` bytes at `p`, which are followed by at least 16
-// readable bytes that hold no byte of `set`: every scan can take 16 bytes.
-[[gnu::always_inline]] inline size_t next_of_padded(const char* p, size_t i, size_t n, const ByteSet& set) {
+// readable bytes that hold no byte of the set: every scan can take 16 bytes.
+template <const ByteSet& kSet>
+inline size_t next_of_padded(const char* p, size_t i, size_t n) {
 #if defined(__SSE2__)
   for (; i < n; i += 16)
-    if (unsigned mask = hits16(p + i, set)) return i + static_cast<size_t>(__builtin_ctz(mask));
+    if (unsigned mask = hits16<kSet>(p + i)) return i + static_cast<size_t>(__builtin_ctz(mask));
   return n;
 #else
-  return next_of(std::string_view(p, n), i, set);
+  return next_of<kSet>(std::string_view(p, n), i);
 #endif
 }
 
@@ -104,7 +110,7 @@ class ByteScan {
     base_ = base;
     bits_ = 0;
 #if defined(__SSE2__)
-    for (size_t k = 0; k < 64 && base + k < n_; k += 16) bits_ |= uint64_t{hits16(p_ + base + k, kSet)} << k;
+    for (size_t k = 0; k < 64 && base + k < n_; k += 16) bits_ |= uint64_t{hits16<kSet>(p_ + base + k)} << k;
 #else
     for (size_t k = 0; k < 64 && base + k < n_; ++k) bits_ |= uint64_t{kSet(p_[base + k])} << k;
 #endif

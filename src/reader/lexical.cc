@@ -18,7 +18,7 @@ void clean_statement(std::string& text) {
   // a double-byte character; it is asked of the text as it was, kept aside
   // only when the text holds a backslash at all.
   std::string original;
-  if (next_of(text, 0, kBackslash) < text.size()) original = text;
+  if (next_of<kBackslash>(text, 0) < text.size()) original = text;
   size_t walk = 0;  // a character boundary at or before every position asked
   auto is_second_byte = [&](size_t pos) {
     for (;;) {
@@ -31,7 +31,7 @@ void clean_statement(std::string& text) {
   char* p = text.data();
   const size_t n = text.size();
   // Up to the first byte that matters the text stays as it is.
-  size_t i = next_of(text, 0, kCleanStopsOutside);
+  size_t i = next_of<kCleanStopsOutside>(text, 0);
   size_t out = i;
   bool quoted = false;
   while (i < n) {

@@ -12,7 +12,7 @@ namespace {
 // substitution has no effect besides the cut at ';'.
 bool passes_over(const PaddedLine& line) {
   static constexpr ByteSet kStops("*#'");
-  return next_of_padded(line.data(), 0, line.size(), kStops) == line.size();
+  return next_of_padded<kStops>(line.data(), 0, line.size()) == line.size();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ void reference_substitute(const StringRegistry& strings, std::string& line, std:
                           bool warn_unknown) {
   static constexpr ByteSet kStops("'\\;");
   const size_t n = line.size();
-  size_t i = next_of(line, 0, kStops);
+  size_t i = next_of<kStops>(line, 0);
   if (i == n) return;
   if (line[i] == ';') {
     line.resize(i);
@@ -45,7 +45,7 @@ void reference_substitute(const StringRegistry& strings, std::string& line, std:
     }
     if (line[i] == ';') break;
     out += line[i++];
-    size_t stop = next_of(line, i, kStops);
+    size_t stop = next_of<kStops>(line, i);
     out.append(line, i, stop - i);
     i = stop;
   }
@@ -60,7 +60,7 @@ void reference_substitute(const StringRegistry& strings, std::string& line, std:
 bool reference_split(std::string& line, std::string& remainder) {
   static constexpr ByteSet kSplitStops("\"\\:;");
   bool quoted = false;
-  for (size_t i = next_of(line, 0, kSplitStops); i < line.size(); i = next_of(line, i + 1, kSplitStops)) {
+  for (size_t i = next_of<kSplitStops>(line, 0); i < line.size(); i = next_of<kSplitStops>(line, i + 1)) {
     char c = line[i];
     if (c == '"') {
       quoted = !quoted;

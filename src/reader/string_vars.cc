@@ -40,7 +40,7 @@ const std::string* StringRegistry::find(std::string_view name, Diagnostics& diag
 const PaddedLine& StringRegistry::substitute(const PaddedLine& padded, PaddedLine& out, Diagnostics& diag,
                                              bool warn_unknown) const {
   static constexpr ByteSet kReferenceOrEscape("'\\");
-  if (next_of_padded(padded.data(), 0, padded.size(), kReferenceOrEscape) == padded.size()) return padded;
+  if (next_of_padded<kReferenceOrEscape>(padded.data(), 0, padded.size()) == padded.size()) return padded;
   static constexpr ByteSet kStops("'\\;");
   const std::string_view line = padded.view();
   const size_t n = line.size();
@@ -49,7 +49,7 @@ const PaddedLine& StringRegistry::substitute(const PaddedLine& padded, PaddedLin
     if (w < out.capacity()) std::memcpy(out.data() + w, bytes, std::min(size, out.capacity() - w));
     w += size;
   };
-  size_t i = next_of_padded(line.data(), 0, n, kStops);
+  size_t i = next_of_padded<kStops>(line.data(), 0, n);
   put(line.data(), i);
   while (i < n) {
     if (line[i] == '\'') {
@@ -70,7 +70,7 @@ const PaddedLine& StringRegistry::substitute(const PaddedLine& padded, PaddedLin
       if (++i == n) break;
     }
     if (line[i] == ';') break;
-    const size_t stop = next_of_padded(line.data(), i + 1, n, kStops);
+    const size_t stop = next_of_padded<kStops>(line.data(), i + 1, n);
     put(line.data() + i, stop - i);
     i = stop;
   }

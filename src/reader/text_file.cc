@@ -104,7 +104,7 @@ bool TextFile::read_physical_line(std::string& line) {
 bool TextFile::read_raw_line(std::string_view& line, size_t limit, bool& in_buffer) {
   // Mostly the whole line lies in the buffer, within the limit and without
   // a zero byte: it is delivered where it lies.
-  const size_t stop = next_of_padded(buffer_, pos_, end_, kLineStops);
+  const size_t stop = next_of_padded<kLineStops>(buffer_, pos_, end_);
   if (stop < end_ && buffer_[stop] == '\n' && stop - pos_ <= limit) {
     line = std::string_view(buffer_ + pos_, stop - pos_);
     pos_ = stop + 1;
@@ -131,7 +131,7 @@ bool TextFile::gather_raw_line(std::string& line, size_t limit) {
     begun = true;
     const char* start = buffer_ + pos_;
     const std::string_view rest(start, end_ - pos_);
-    size_t stop = next_of(rest, 0, kLineStops);
+    size_t stop = next_of<kLineStops>(rest, 0);
     // The text of the line so far, up to the limit.
     auto keep = [&](size_t size) {
       if (text_ended) return;
