@@ -84,24 +84,21 @@ inline size_t next_of_padded(const char* p, size_t i, size_t n) {
 }
 
 // The positions of the bytes of a set in a text that is followed by 16
-// readable bytes, found 64 at a time. The set is a constant, so that its
-// compares are unrolled.
+// readable bytes, one after the other, found 64 at a time.
 template <const ByteSet& kSet>
 class ByteScan {
  public:
   ByteScan(const char* p, size_t n) : p_(p), n_(n) { load(0); }
 
-  // The first position at or behind `from` that holds a byte of the set, or
-  // the text's size.
-  size_t next(size_t from) {
-    if (from - base_ >= 64) load(from);
-    uint64_t bits = bits_ & (~uint64_t{0} << (from - base_));
-    while (bits == 0) {
+  // The next position that holds a byte of the set, or the text's size once
+  // there is none.
+  size_t next() {
+    while (bits_ == 0) {
       if (base_ + 64 >= n_) return n_;
       load(base_ + 64);
-      bits = bits_;
     }
-    const size_t at = base_ + static_cast<size_t>(__builtin_ctzll(bits));
+    const size_t at = base_ + static_cast<size_t>(__builtin_ctzll(bits_));
+    bits_ &= bits_ - 1;
     return at < n_ ? at : n_;  // the bytes behind the text may hold anything
   }
 

@@ -94,7 +94,7 @@ void split_and_clean(const PaddedLine& line, PaddedLine& out, std::vector<LineSt
     for (;;) {
       // Any other byte is copied as it is, also when escaped: an escape only
       // matters to the bytes stopped at.
-      const size_t stop = stops.next(i);
+      const size_t stop = stops.next();
       copy_padded(o + w, p + i, stop - i);
       w += stop - i;
       i = stop;
