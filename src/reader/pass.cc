@@ -83,12 +83,13 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   // What the reading drops is told in pass 1 only.
   TextFile file(std::move(bytes), bytes_read_, charset_, pass == PassNo::one);
 
-  auto unwanted = [&] { return section_ == kNoSection || sink_.ignores(pass, section_); };
   Statement s;
-  while (source_.next_statement(file, s, unwanted())) {
+  for (;;) {
     // Where no handler wants the statement, only a header or a directive
     // matters.
-    if (unwanted() && s.copy[0] != '*' && s.copy[0] != '#') continue;
+    const bool unwanted = section_ == kNoSection || sink_.ignores(pass, section_);
+    if (!source_.next_statement(file, s, unwanted)) break;
+    if (unwanted && s.copy[0] != '*' && s.copy[0] != '#') continue;
     if (s.key.empty()) {
       // "= x": a value with no key, in a section that would handle it.
       if (pass == PassNo::two && section_ != kNoSection) diag_.warn(Warning::ignored_line);

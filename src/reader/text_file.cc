@@ -39,7 +39,6 @@ bool TextFile::refill() {
 }
 
 namespace {
-constexpr ByteSet kLineStops(std::string_view("\n\0", 2));
 
 // A UTF-8 line before its conversion is longer in bytes: what Shift_JIS
 // writes in one byte (a half-width kana) or two takes up to three in UTF-8.
@@ -65,7 +64,7 @@ TextFile::TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read, Inp
 
 TextFile::~TextFile() = default;
 
-bool TextFile::next_line(std::string_view& line) {
+bool TextFile::next_line_as_read(std::string_view& line) {
   if (charset_ == InputCharset::sjis) {
     bool in_buffer = false;
     if (!read_raw_line(line, kLineLimit, in_buffer)) return false;
@@ -104,7 +103,7 @@ bool TextFile::read_physical_line(std::string& line) {
 bool TextFile::read_raw_line(std::string_view& line, size_t limit, bool& in_buffer) {
   // Mostly the whole line lies in the buffer, within the limit and without
   // a zero byte: it is delivered where it lies.
-  const size_t stop = next_of_padded<kLineStops>(buffer_, pos_, end_);
+  const size_t stop = next_of_padded<kLineEnds>(buffer_, pos_, end_);
   if (stop < end_ && buffer_[stop] == '\n' && stop - pos_ <= limit) {
     line = std::string_view(buffer_ + pos_, stop - pos_);
     pos_ = stop + 1;
@@ -131,7 +130,7 @@ bool TextFile::gather_raw_line(std::string& line, size_t limit) {
     begun = true;
     const char* start = buffer_ + pos_;
     const std::string_view rest(start, end_ - pos_);
-    size_t stop = next_of<kLineStops>(rest, 0);
+    size_t stop = next_of<kLineEnds>(rest, 0);
     // The text of the line so far, up to the limit.
     auto keep = [&](size_t size) {
       if (text_ended) return;

@@ -20,6 +20,9 @@ namespace zel {
 // UTF-8, which each line is converted from.
 enum class InputCharset { sjis, utf8 };
 
+// The bytes that end the text of a line.
+inline constexpr ByteSet kLineEnds(std::string_view("\n\0", 2));
+
 class TextFile {
  public:
   // Adds every byte read from `source` to `bytes_read`. Whether a Shift_JIS
@@ -38,7 +41,24 @@ class TextFile {
   // start dropped), and the limit applies to the converted line.
   // `line` views the file's read buffer or the object's own storage and
   // stays valid up to the next read.
-  bool next_line(std::string_view& line);
+  bool next_line(std::string_view& line) {
+    // Mostly the line lies whole in the buffer and is delivered as it is
+    // read: a Shift_JIS line behind the first, within the limit, without a
+    // zero byte, and ASCII while the file may still be UTF-8.
+    if (charset_ == InputCharset::sjis && lines_ > 0) {
+      const size_t stop = next_of_padded<kLineEnds>(buffer_, pos_, end_);
+      if (stop < end_ && buffer_[stop] == '\n' && stop - pos_ <= kLineLimit) {
+        const std::string_view text(buffer_ + pos_, stop - pos_);
+        if (!maybe_utf8_ || is_ascii(text, true)) {
+          line = text;
+          pos_ = stop + 1;
+          ++lines_;
+          return true;
+        }
+      }
+    }
+    return next_line_as_read(line);
+  }
   // The same, copied into `line`.
   bool read_physical_line(std::string& line);
 
@@ -60,6 +80,8 @@ class TextFile {
   bool looks_utf8() const { return bom_ || (maybe_utf8_ && utf8_multibyte_); }
 
  private:
+  // next_line for every line: the reading that tells of what it drops.
+  bool next_line_as_read(std::string_view& line);
   bool refill();
   // `in_buffer`: the line lies in the buffer, which is readable 16 bytes
   // behind it.
