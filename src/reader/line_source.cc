@@ -50,8 +50,12 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
   for (;;) {
     if (replay_.active) {
       if (!next_body_line(line, position_.line)) {
-        position_ = std::move(replay_.saved);
-        replay_ = Replay{};
+        // Back at the call.
+        position_.name.assign(replay_.name);
+        position_.line = replay_.line;
+        position_.call = replay_.call;
+        position_.body.assign(replay_.body);
+        replay_.active = false;
         continue;
       }
     } else {
@@ -76,10 +80,14 @@ void LineSource::start_replay(std::string_view& line) {
   replay_.active = true;
   replay_.index = index;
   replay_.next = 0;
-  replay_.saved = position_;
-  position_.call = SourceSite{position_.name, position_.line};
-  position_.body = name;
-  position_.name = macros_.body(index).source_name;
+  // Copied into the storage of the last call.
+  replay_.name.assign(position_.name);
+  replay_.line = position_.line;
+  replay_.call = position_.call;
+  replay_.body.assign(position_.body);
+  position_.call = SourceSite{replay_.name, replay_.line};
+  position_.body.assign(name);
+  position_.name.assign(macros_.body(index).source_name);
   if (!next_body_line(line, position_.line)) {
     // A body with no line replays as nothing.
     position_.line = 0;

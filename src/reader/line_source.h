@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,7 +50,12 @@ class LineSource {
     bool active = false;
     int index = 0;
     size_t next = 0;
-    SourcePosition saved;  // where the call stood
+    // Where the call stood: what the replay changes of the position (the
+    // file's includes stay as they are).
+    std::string name;
+    int32_t line = 0;
+    std::optional<SourceSite> call;
+    std::string body;
   };
   Replay suspend_replay() { return std::exchange(replay_, Replay{}); }
   void resume_replay(Replay r) { replay_ = std::move(r); }
