@@ -10,9 +10,10 @@ bool is_end_line(std::string_view line) {
 }
 
 int32_t MacroRegistry::skip_body(TextFile& file, int32_t line) {
-  while (file.read_physical_line(scratch_)) {
+  std::string_view text;
+  while (file.next_line(text)) {
     ++line;
-    if (is_end_line(scratch_)) break;
+    if (is_end_line(text)) break;
   }
   return line;
 }
@@ -30,9 +31,9 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
   body.first = static_cast<uint32_t>(lines_.size());
   size_t bytes = body.source_name.size() + 1 + 4;
   bool too_long = false;
-  std::string& text = scratch_;
+  std::string_view text;
   bool closed = false;
-  while (file.read_physical_line(text)) {
+  while (file.next_line(text)) {
     ++line;
     if (is_end_line(text)) {
       closed = true;

@@ -57,7 +57,6 @@ class MacroRegistry {
   // Every body's lines, one body behind the other, and their texts.
   std::vector<BodyLine> lines_;
   std::string text_;
-  std::string scratch_;  // the line being read
 };
 
 // The line that ends a body: from its first '#' on, exactly "#enddef".

@@ -12,10 +12,25 @@ namespace zel {
 
 namespace {
 
-template <size_t N>
+// The index of the name that `word` is, letter case aside, or -1. The names
+// are written in capitals (kCapitals) or in small letters, so only the
+// word's letters are folded; the length and the letter behind the first
+// byte tell them apart (see the header), so at most one is compared whole.
+template <bool kCapitals, size_t N>
 int find_ignoring_case(const std::array<std::string_view, N>& names, std::string_view word) {
+  const auto fold = [](char c) {
+    if constexpr (kCapitals)
+      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+    else
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+  };
+  if (word.size() < 2) return -1;
   for (size_t i = 0; i < N; ++i)
-    if (equal_ignoring_case(names[i], word)) return static_cast<int>(i);
+    if (names[i].size() == word.size() && names[i][1] == fold(word[1])) {
+      for (size_t k = 0; k < word.size(); ++k)
+        if (names[i][k] != fold(word[k])) return -1;
+      return static_cast<int>(i);
+    }
   return -1;
 }
 
@@ -113,20 +128,11 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
 }
 
 void Reader::section_header(std::string_view key) {
-  // The length and the letter behind '*' tell the names apart: only the one
-  // they point at can match.
-  // The names are in capitals: only the key's letters need folding.
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; };
-  section_ = kNoSection;
-  if (key.size() >= 2)
-    for (size_t i = 0; i < kSectionNames.size(); ++i)
-      if (kSectionNames[i].size() == key.size() && kSectionNames[i][1] == upper(key[1])) {
-        size_t k = 2;
-        while (k < key.size() && kSectionNames[i][k] == upper(key[k])) ++k;
-        if (k == key.size()) section_ = static_cast<int>(i);
-        break;
-      }
-  if (section_ < 0) diag_.report(Error::unknown_section, key);
+  section_ = find_ignoring_case<true>(kSectionNames, key);
+  if (section_ < 0) {
+    section_ = kNoSection;
+    diag_.report(Error::unknown_section, key);
+  }
 }
 
 void Reader::directive(PassNo pass, TextFile& file, const Statement& s, int32_t line, int depth) {
@@ -136,7 +142,7 @@ void Reader::directive(PassNo pass, TextFile& file, const Statement& s, int32_t 
   std::optional<std::string_view> argument;
   if (comma != std::string_view::npos) argument = copy.substr(comma + 1);
 
-  const int d = find_ignoring_case(kDirectiveNames, word);
+  const int d = find_ignoring_case<false>(kDirectiveNames, word);
   if (d < 0) {
     diag_.report(Error::bad_directive, word);
     return;

@@ -22,22 +22,26 @@ namespace zel {
 
 inline constexpr std::array<std::string_view, kSectionCount> kSectionNames = {
     "*COLOR", "*OTHER", "*MACRO", "*EXECNAME", "*MENU", "*FUNCKEY", "*TREEDIR"};
-// No two names have the same length and the same letter behind '*', and
-// none holds a small letter.
-static_assert([] {
-  for (size_t i = 0; i < kSectionNames.size(); ++i) {
-    for (char c : kSectionNames[i])
-      if (c >= 'a' && c <= 'z') return false;
-    for (size_t j = i + 1; j < kSectionNames.size(); ++j)
-      if (kSectionNames[i].size() == kSectionNames[j].size() && kSectionNames[i][1] == kSectionNames[j][1])
-        return false;
-  }
-  return true;
-}());
-
 enum class Directive { include, def, string, if_, else_, endif };
 inline constexpr std::array<std::string_view, 6> kDirectiveNames = {
     "#include", "#def", "#string", "#if", "#else", "#endif"};
+
+// Each list is written in one case (capitals or small letters), and no two
+// of its names have the same length and the same letter behind the first
+// byte: the lookup folds only the word and compares only the one name these
+// point at.
+template <size_t N>
+constexpr bool looked_up_by_length_and_letter(const std::array<std::string_view, N>& names, bool capitals) {
+  for (size_t i = 0; i < N; ++i) {
+    for (char c : names[i])
+      if (capitals ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) return false;
+    for (size_t j = i + 1; j < N; ++j)
+      if (names[i].size() == names[j].size() && names[i][1] == names[j][1]) return false;
+  }
+  return true;
+}
+static_assert(looked_up_by_length_and_letter(kSectionNames, true));
+static_assert(looked_up_by_length_and_letter(kDirectiveNames, false));
 
 // Files open at once, the configuration file included; a deeper #include
 // reports error 33.
