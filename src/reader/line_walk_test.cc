@@ -31,7 +31,7 @@ void reference_substitute(const StringRegistry& strings, std::string& line, std:
     if (line[i] == '\'') {
       size_t close = line.find('\'', i + 1);
       std::string_view name(line.data() + i + 1, (close == std::string::npos ? n : close) - i - 1);
-      if (const std::string* value = strings.find(name, diag))
+      if (const std::optional<std::string_view> value = strings.find(name, diag))
         out += *value;
       else if (warn_unknown)
         diag.warn(Warning::unknown_string, name);

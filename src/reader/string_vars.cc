@@ -29,12 +29,14 @@ void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
     slot = names_.add(name);
     values_.emplace_back();
   }
-  values_[slot].assign(value);
+  values_[slot].assign(value).append(PaddedLine::kPadding, '\0');
 }
 
-const std::string* StringRegistry::find(std::string_view name, Diagnostics& diag) const {
+std::optional<std::string_view> StringRegistry::find(std::string_view name, Diagnostics& diag) const {
   int slot = names_.find(name, diag);
-  return slot < 0 ? nullptr : &values_[slot];
+  if (slot < 0) return std::nullopt;
+  const std::string& stored = values_[static_cast<size_t>(slot)];
+  return std::string_view(stored.data(), stored.size() - PaddedLine::kPadding);
 }
 
 const PaddedLine& StringRegistry::substitute(const PaddedLine& padded, PaddedLine& out, Diagnostics& diag,
@@ -45,8 +47,10 @@ const PaddedLine& StringRegistry::substitute(const PaddedLine& padded, PaddedLin
   const std::string_view line = padded.view();
   const size_t n = line.size();
   size_t w = 0;  // the length of the result, also beyond the limit
+  // `bytes` are readable 16 bytes behind `size`, and so is `out` behind
+  // its capacity.
   auto put = [&](const char* bytes, size_t size) {
-    if (w < out.capacity()) std::memcpy(out.data() + w, bytes, std::min(size, out.capacity() - w));
+    if (w < out.capacity()) copy_padded(out.data() + w, bytes, std::min(size, out.capacity() - w));
     w += size;
   };
   size_t i = next_of_padded<kStops>(line.data(), 0, n);
@@ -56,7 +60,7 @@ const PaddedLine& StringRegistry::substitute(const PaddedLine& padded, PaddedLin
       const char* close = static_cast<const char*>(std::memchr(line.data() + i + 1, '\'', n - i - 1));
       const size_t end = close ? static_cast<size_t>(close - line.data()) : n;
       const std::string_view name = line.substr(i + 1, end - i - 1);
-      if (const std::string* value = find(name, diag))
+      if (const std::optional<std::string_view> value = find(name, diag))
         put(value->data(), value->size());
       else if (warn_unknown)
         diag.warn(Warning::unknown_string, name);
@@ -66,7 +70,7 @@ const PaddedLine& StringRegistry::substitute(const PaddedLine& padded, PaddedLin
       if (i == n) break;
     }
     if (line[i] == '\\') {
-      put("\\", 1);
+      put(line.data() + i, 1);
       if (++i == n) break;
     }
     if (line[i] == ';') break;

@@ -2,6 +2,7 @@
 // 'name' references in every line the reader reads.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,8 @@ class StringRegistry {
 
   int count() const { return names_.count(); }
 
-  // The value of `name`, or null. Reports error 19 for a name too long.
-  const std::string* find(std::string_view name, Diagnostics& diag) const;
+  // The value of `name`, or none. Reports error 19 for a name too long.
+  std::optional<std::string_view> find(std::string_view name, Diagnostics& diag) const;
 
   // The line to split: `line` with every 'name' reference replaced by its
   // value, ended at its first ';'. The character behind a backslash, and
@@ -43,6 +44,8 @@ class StringRegistry {
 
  private:
   NameRegistry names_;
+  // Each value is stored with 16 bytes behind it, which the substitution's
+  // copies of 16 bytes at a time may read.
   std::vector<std::string> values_;
 };
 
