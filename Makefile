@@ -33,11 +33,12 @@ clean:
 # fuzzes for FUZZ_SECONDS from the seed corpus; any finding fails.
 FUZZ_SECONDS ?= 60
 IMAGE_FUZZ_SECONDS ?= 30
+WALK_FUZZ_SECONDS ?= 30
 FUZZ_BUILD = build-fuzz
 .PHONY: fuzz
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DZELCUST_FUZZ=ON -DZELCUST_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) --target config_fuzzer image_fuzzer
+	cmake --build $(FUZZ_BUILD) --target config_fuzzer image_fuzzer line_walk_fuzzer
 	$(FUZZ_BUILD)/config_fuzzer -timeout=10 fuzz/regressions/*
 	$(FUZZ_BUILD)/image_fuzzer -timeout=10 fuzz/regressions-image/*
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/image-corpus
@@ -46,6 +47,10 @@ fuzz:
 	  $(FUZZ_BUILD)/corpus fuzz/corpus
 	$(FUZZ_BUILD)/image_fuzzer -max_total_time=$(IMAGE_FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	  -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 $(FUZZ_BUILD)/image-corpus fuzz/image-corpus
+	mkdir -p $(FUZZ_BUILD)/walk-corpus
+	$(FUZZ_BUILD)/line_walk_fuzzer -dict=fuzz/config_fuzzer.dict -max_total_time=$(WALK_FUZZ_SECONDS) \
+	  -timeout=10 -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 \
+	  $(FUZZ_BUILD)/walk-corpus fuzz/corpus
 
 # The benchmark: an optimised build, the largest legal configuration and
 # statement-dense files of 1 to 8 MB, each beside its baselines and targets.
