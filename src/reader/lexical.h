@@ -25,7 +25,7 @@ class PaddedLine {
  public:
   static constexpr size_t kPadding = 16;
   void assign(std::string_view text) {
-    std::memcpy(bytes_.data(), text.data(), text.size());
+    if (!text.empty()) std::memcpy(bytes_.data(), text.data(), text.size());  // an empty view may be null
     resize(text.size());
   }
   // Ends the line behind the first `n` bytes written to data().
