@@ -95,6 +95,9 @@ TEST(Charset, AUtf8FileReadAsShiftJisIsWarnedOfOnce) {
   } rows[] = {
       {"*TREEDIR\nC=表\nD=ソ\n", {"zel.cfg:1:W-utf8-input:"}},
       {std::string(kUtf8Bom) + "*TREEDIR\n", {"zel.cfg:1:W-utf8-input:", "zel.cfg:1:E5:" + std::string(kUtf8Bom) + "*TREEDIR"}},
+      // A byte order mark tells of UTF-8 also where Shift_JIS text follows.
+      {std::string(kUtf8Bom) + test::sjis_of("*TREEDIR\nC=表\n"),
+       {"zel.cfg:1:W-utf8-input:", "zel.cfg:1:E5:" + std::string(kUtf8Bom) + "*TREEDIR", "zel.cfg:2:E5:C"}},
       {"*TREEDIR\nC=plain ascii\n", {}},
       {test::sjis_of("*TREEDIR\nC=表\n"), {}},
   };
