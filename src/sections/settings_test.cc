@@ -19,7 +19,7 @@ TEST(Decimal, ReadsSignedDecimalsInSixteenBits) {
   } cases[] = {
       {"7", 7}, {"  \t\n+12x", 12}, {"-1", 65535}, {"0x1F", 0}, {"", 0}, {"-", 0},
       {"65536", 0}, {"70000", 4464}, {"99999999999", static_cast<uint16_t>(99999999999ull % (1ull << 32))},
-      {"--1", 0},
+      {"--1", 0}, {"\r\v\f7", 7},  // every white space from 0x0A to 0x0D is skipped
   };
   for (const auto& c : cases) EXPECT_EQ(read_decimal(c.text), c.value) << c.text;
 }
