@@ -19,7 +19,8 @@ using test::run_shell;
 using test::TempDir;
 using test::write_file;
 
-SourcePosition at(const std::string& name, int line) {
+// `name`: a text that outlives the position.
+SourcePosition at(std::string_view name, int line) {
   SourcePosition p;
   p.name = name;
   p.line = line;
@@ -60,7 +61,7 @@ TEST(Forms, EveryCodeAndWarningHasItsGnuAndJsonLine) {
 TEST(Forms, IncludesCallsAndBytesThatDoNotConvert) {
   SourcePosition p = at("keys.cfg", 5);
   p.includes = {{"sub.cfg", 2}, {"zel.cfg", 9}};
-  p.call = SourceSite{"zel.cfg", 12};
+  p.call = SourceSiteView{"zel.cfg", 12};
   p.body = "confirm";
   StringConsole gnu, json;
   GnuSink(gnu, Lang::en).emit({Severity::error, Error::unknown_key, Warning{}, "enterr"}, p);

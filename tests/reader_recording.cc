@@ -17,7 +17,7 @@ class RecordingSink : public StatementSink {
     std::string text = std::to_string(static_cast<int>(pass)) + " " + std::to_string(section) +
                        " " + std::string(s.key);
     if (s.value) text += "=" + std::string(*s.value);
-    text += " @" + d_.position().name + ":" + std::to_string(d_.position().line);
+    text += " @" + std::string(d_.position().name) + ":" + std::to_string(d_.position().line);
     r_.statements.push_back(text);
     r_.copies.emplace_back(s.copy);
   }

@@ -14,24 +14,31 @@
 
 namespace zel {
 
-// A line of a file.
+// A line of a file, kept with its own copy of the name.
 struct SourceSite {
   std::string name;
   int32_t line = 0;
 };
 
+// A line of a file whose name someone else keeps.
+struct SourceSiteView {
+  std::string_view name;
+  int32_t line = 0;
+};
+
 // The file and line being handled. The reader owns it and keeps it up to
-// date; reports read it.
+// date; reports read it. Its names are views of names the reader keeps for
+// as long as the position names them, so that a macro call copies no text.
 struct SourcePosition {
-  std::string name;
+  std::string_view name;
   // The true line number; the classic form prints it as a signed 16-bit
   // value, as ZEL's own tool did.
   int32_t line = 0;
   // The #include lines that lead to this file, the innermost first.
   std::vector<SourceSite> includes;
   // While a #def body is replayed: the %name call, and the body's name.
-  std::optional<SourceSite> call;
-  std::string body;
+  std::optional<SourceSiteView> call;
+  std::string_view body;
 };
 
 enum class Severity { error, warning };

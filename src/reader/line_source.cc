@@ -51,10 +51,10 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
     if (replay_.active) {
       if (!next_body_line(line, position_.line)) {
         // Back at the call.
-        position_.name.assign(replay_.name);
+        position_.name = replay_.name;
         position_.line = replay_.line;
         position_.call = replay_.call;
-        position_.body.assign(replay_.body);
+        position_.body = replay_.body;
         replay_.active = false;
         continue;
       }
@@ -80,14 +80,15 @@ void LineSource::start_replay(std::string_view& line) {
   replay_.active = true;
   replay_.index = index;
   replay_.next = 0;
-  // Copied into the storage of the last call.
-  replay_.name.assign(position_.name);
+  replay_.name = position_.name;
   replay_.line = position_.line;
   replay_.call = position_.call;
-  replay_.body.assign(position_.body);
-  position_.call = SourceSite{replay_.name, replay_.line};
-  position_.body.assign(name);
-  position_.name.assign(macros_.body(index).source_name);
+  replay_.body = position_.body;
+  // The call's file is the reader's, the body's names the registry's.
+  const MacroBody& body = macros_.body(index);
+  position_.call = SourceSiteView{replay_.name, replay_.line};
+  position_.body = body.name;
+  position_.name = body.source_name;
   if (!next_body_line(line, position_.line)) {
     // A body with no line replays as nothing.
     position_.line = 0;

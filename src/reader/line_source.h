@@ -52,10 +52,10 @@ class LineSource {
     size_t next = 0;
     // Where the call stood: what the replay changes of the position (the
     // file's includes stay as they are).
-    std::string name;
+    std::string_view name;
     int32_t line = 0;
-    std::optional<SourceSite> call;
-    std::string body;
+    std::optional<SourceSiteView> call;
+    std::string_view body;
   };
   Replay suspend_replay() { return std::exchange(replay_, Replay{}); }
   void resume_replay(Replay r) { replay_ = std::move(r); }

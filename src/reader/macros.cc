@@ -27,6 +27,7 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
   diag.report(Error::duplicate_def, names_.occurrences(name), name);
   names_.add(name);
   MacroBody& body = bodies_.emplace_back();
+  body.name = name;
   body.source_name = diag.position().name;
   body.first = static_cast<uint32_t>(lines_.size());
   size_t bytes = body.source_name.size() + 1 + 4;

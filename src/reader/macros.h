@@ -19,6 +19,7 @@ struct BodyLine {
 };
 
 struct MacroBody {
+  std::string name;
   std::string source_name;  // the file the definition is written in
   uint32_t first = 0, count = 0;  // its lines in the registry's list
 };
@@ -30,7 +31,8 @@ class MacroRegistry {
   // with a 16-bit number and a terminator, and a 4-byte end mark.
   static constexpr size_t kBodyBytes = 16384;
 
-  MacroRegistry() : names_(kCapacity) {}
+  // The bodies never move: positions name them while they are replayed.
+  MacroRegistry() : names_(kCapacity) { bodies_.reserve(kCapacity); }
 
   // Pass 1's #def: stores the body up to the end line and returns the number
   // of the last physical line read. Reports error 20 once for each earlier

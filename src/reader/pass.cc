@@ -40,7 +40,7 @@ SourcePosition within(const SourcePosition& includer, const std::string& name, i
   SourcePosition p;
   p.name = name;
   if (depth > 1) {
-    p.includes.push_back({includer.name, includer.line});
+    p.includes.push_back({std::string(includer.name), includer.line});
     p.includes.insert(p.includes.end(), includer.includes.begin(), includer.includes.end());
   }
   return p;
@@ -79,7 +79,7 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   if (!opened.bytes) {
     if (opened.error == ENOMEM) throw std::bad_alloc();
     std::optional<SourceSite> where;
-    if (depth > 1) where = SourceSite{scope.saved.name, scope.saved.line};
+    if (depth > 1) where = SourceSite{std::string(scope.saved.name), scope.saved.line};
     throw InputStop{opened.matches.empty() ? InputStop::Kind::cannot_open : InputStop::Kind::ambiguous, pass,
                     name, opened.error, std::move(opened.matches), std::move(where)};
   }
