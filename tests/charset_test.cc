@@ -99,6 +99,11 @@ TEST(Charset, AUtf8FileReadAsShiftJisIsWarnedOfOnce) {
       {std::string(kUtf8Bom) + test::sjis_of("*TREEDIR\nC=表\n"),
        {"zel.cfg:1:W-utf8-input:", "zel.cfg:1:E5:" + std::string(kUtf8Bom) + "*TREEDIR", "zel.cfg:2:E5:C"}},
       {"*TREEDIR\nC=plain ascii\n", {}},
+      // A later line that is no UTF-8 says the file is none, wherever its
+      // Shift_JIS bytes lie among the blocks of 16 the line is read in.
+      {"*TREEDIR\nC=表\n" + test::sjis_of("D=表\n"), {}},
+      {"*TREEDIR\nC=表\n" + test::sjis_of("D=0123456789abc表\n"), {}},
+      {"*TREEDIR\nC=表\n" + test::sjis_of("D=表0123456789abcdefghij\n"), {}},
       {test::sjis_of("*TREEDIR\nC=表\n"), {}},
   };
   for (const auto& row : rows) {

@@ -116,7 +116,7 @@ Outcome by_walk(const StringRegistry& strings, std::string_view physical, bool w
   PaddedLine read, substituted, cleaned;
   read.assign(physical);
   const PaddedLine& line = strings.substitute(read, substituted, diag, warn_unknown);
-  std::vector<LineStatement> statements;
+  LineStatements statements;
   split_and_clean(line, cleaned, statements);
   Outcome out;
   for (const LineStatement& s : statements)

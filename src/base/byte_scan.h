@@ -36,14 +36,18 @@ struct ByteSet {
 #if defined(__SSE2__)
 // Bit j of the result is set when byte j of the 16 at `p` is in the set.
 template <const ByteSet& kSet>
-inline unsigned hits16(const char* p) {
+inline unsigned hits_in(__m128i block) {
   static_assert(kSet.count > 0);
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   __m128i hit = _mm_cmpeq_epi8(block, _mm_set1_epi8(kSet.list[0]));
   [&]<size_t... k>(std::index_sequence<k...>) {
     ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, _mm_set1_epi8(kSet.list[k + 1])))), ...);
   }(std::make_index_sequence<kSet.count - 1>());
   return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+
+template <const ByteSet& kSet>
+inline unsigned hits16(const char* p) {
+  return hits_in<kSet>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 #endif
 
@@ -147,6 +151,31 @@ inline bool is_ascii(std::string_view text, bool padded = false) {
   for (; i < n; ++i)
     if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
   return true;
+}
+
+// As next_of_padded, and `high` tells whether a byte in front of the
+// position found is above 0x7F: one scan for both.
+template <const ByteSet& kSet>
+inline size_t next_of_padded_noting_high(const char* p, size_t i, size_t n, bool& high) {
+#if defined(__SSE2__)
+  unsigned seen = 0;
+  for (; i < n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned above = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (const unsigned mask = hits_in<kSet>(block)) {
+      const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+      high = (seen | (above & ((1u << k) - 1))) != 0;
+      return i + k;
+    }
+    seen |= above;
+  }
+  high = seen != 0;
+  return n;
+#else
+  const size_t stop = next_of_padded<kSet>(p, i, n);
+  high = !is_ascii(std::string_view(p + i, stop - i));
+  return stop;
+#endif
 }
 
 }  // namespace zel

@@ -65,8 +65,8 @@ void clean_statement(std::string& text) {
   text.resize(out);
 }
 
-void split_and_clean(const PaddedLine& line, PaddedLine& out, std::vector<LineStatement>& statements) {
-  statements.clear();
+void split_and_clean(const PaddedLine& line, PaddedLine& out, LineStatements& statements) {
+  statements.count = 0;
   const char* p = line.data();
   const size_t n = line.size();
   char* o = out.data();
@@ -140,8 +140,8 @@ void split_and_clean(const PaddedLine& line, PaddedLine& out, std::vector<LineSt
       }
     }
     if (w > text_begin)
-      statements.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i),
-                            static_cast<uint32_t>(text_begin), static_cast<uint32_t>(w), equals});
+      statements.items[statements.count++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(i),
+                                              static_cast<uint32_t>(text_begin), static_cast<uint32_t>(w), equals};
     if (!split) break;
     start = i + 1;
   }

@@ -63,6 +63,16 @@ struct LineStatement {
   uint32_t equals;
 };
 
+// The statements of a line: each holds a byte and, but for the last, a ':'.
+struct LineStatements {
+  std::array<LineStatement, kLineLimit / 2 + 1> items;
+  size_t count = 0;
+  const LineStatement& operator[](size_t i) const { return items[i]; }
+  size_t size() const { return count; }
+  const LineStatement* begin() const { return items.data(); }
+  const LineStatement* end() const { return items.data() + count; }
+};
+
 // Splits a substituted line into its statements and cleans each (as
 // clean_statement does), in one walk over the bytes, into `out`. A statement ends at
 // the first ':' outside double quotes, and the line at the first ';'; to
@@ -70,7 +80,7 @@ struct LineStatement {
 // quotes, whatever byte comes before it, but not from splitting or ending
 // the line. The cleaned texts lie in `out` one behind the other;
 // statements that clean to nothing are left out.
-void split_and_clean(const PaddedLine& line, PaddedLine& out, std::vector<LineStatement>& statements);
+void split_and_clean(const PaddedLine& line, PaddedLine& out, LineStatements& statements);
 
 // Removes every double quote and every blank and tab outside quotes.
 void remove_blanks_and_quotes(std::string& text);

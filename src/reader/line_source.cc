@@ -44,7 +44,7 @@ bool LineSource::next_statement(TextFile& file, Statement& statement, bool heade
 }
 
 bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
-  statements_.clear();
+  statements_.count = 0;
   next_ = 0;
   std::string_view line;
   for (;;) {

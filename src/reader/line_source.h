@@ -79,7 +79,7 @@ class LineSource {
   // cleaned; the statements as written lie in one of the first two.
   PaddedLine line_, substituted_, cleaned_;
   const PaddedLine* text_ = &line_;
-  std::vector<LineStatement> statements_;
+  LineStatements statements_;
   size_t next_ = 0;  // the next of them to serve
   Replay replay_;
   bool warn_unknown_strings_ = false;

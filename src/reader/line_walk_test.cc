@@ -68,7 +68,7 @@ TEST(LineWalk, SplitsAtTheFirstColonOutsideQuotes) {
     SCOPED_TRACE(c.line);
     PaddedLine line, out;
     line.assign(c.line);
-    std::vector<LineStatement> statements;
+    LineStatements statements;
     split_and_clean(line, out, statements);
     std::vector<std::string> got;
     for (const LineStatement& s : statements)

@@ -46,15 +46,13 @@ class TextFile {
     // read: a Shift_JIS line behind the first, within the limit, without a
     // zero byte, and ASCII while the file may still be UTF-8.
     if (charset_ == InputCharset::sjis && lines_ > 0) {
-      const size_t stop = next_of_padded<kLineEnds>(buffer_, pos_, end_);
-      if (stop < end_ && buffer_[stop] == '\n' && stop - pos_ <= kLineLimit) {
-        const std::string_view text(buffer_ + pos_, stop - pos_);
-        if (!maybe_utf8_ || is_ascii(text, true)) {
-          line = text;
-          pos_ = stop + 1;
-          ++lines_;
-          return true;
-        }
+      bool high = false;
+      const size_t stop = next_of_padded_noting_high<kLineEnds>(buffer_, pos_, end_, high);
+      if (stop < end_ && buffer_[stop] == '\n' && stop - pos_ <= kLineLimit && !(maybe_utf8_ && high)) {
+        line = std::string_view(buffer_ + pos_, stop - pos_);
+        pos_ = stop + 1;
+        ++lines_;
+        return true;
       }
     }
     return next_line_as_read(line);
