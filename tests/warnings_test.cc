@@ -52,6 +52,7 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
       {"*COLOR\nitem = 999999\n", {"zel.cfg:2:W-number:999999"}},
       {"*COLOR\ncont = -1\n", {"zel.cfg:2:W-number:-1"}},
       {"*COLOR\nrdonly = 3 7\n", {"zel.cfg:2:W-number:3 7"}},
+      {"*COLOR\nrdonly =\t3 7 \t ; blanks around\n", {"zel.cfg:2:W-number:3 7"}},
       {"*COLOR\nframe = 5 + x\n", {"zel.cfg:2:W-number:5 + x"}},
       {"*COLOR\nframe = 5 + 7\nitem = \"65535\"\ncont = 0065535\n", {}},
       {"*COLOR\ncont = 65536\n", {"zel.cfg:2:W-number:65536"}},
