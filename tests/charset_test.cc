@@ -104,6 +104,7 @@ TEST(Charset, AUtf8FileReadAsShiftJisIsWarnedOfOnce) {
       {"*TREEDIR\nC=表\n" + test::sjis_of("D=表\n"), {}},
       {"*TREEDIR\nC=表\n" + test::sjis_of("D=0123456789abc表\n"), {}},
       {"*TREEDIR\nC=表\n" + test::sjis_of("D=表0123456789abcdefghij\n"), {}},
+      {test::sjis_of("; 0123456789abcd表\n") + "*TREEDIR\nC=表\n", {}},  // also where the first line is none
       {test::sjis_of("*TREEDIR\nC=表\n"), {}},
   };
   for (const auto& row : rows) {

@@ -136,17 +136,13 @@ inline void copy_padded(char* to, const char* from, size_t n) {
 #endif
 }
 
-// Whether every byte of `text` is below 0x80. With `padded`, 16 bytes
-// behind the text are readable (whatever they hold).
-inline bool is_ascii(std::string_view text, bool padded = false) {
+// Whether every byte of `text` is below 0x80.
+inline bool is_ascii(std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();
 #if defined(__SSE2__)
-  for (; i + 16 <= n || (padded && i < n); i += 16) {
-    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i))));
-    if (n - i < 16) high &= (1u << (n - i)) - 1;
-    if (high) return false;
-  }
+  for (; i + 16 <= n; i += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)))) return false;
 #endif
   for (; i < n; ++i)
     if (static_cast<unsigned char>(text[i]) >= 0x80) return false;

@@ -66,12 +66,11 @@ TextFile::~TextFile() = default;
 
 bool TextFile::next_line_as_read(std::string_view& line) {
   if (charset_ == InputCharset::sjis) {
-    bool in_buffer = false;
-    if (!read_raw_line(line, kLineLimit, in_buffer)) return false;
+    if (!read_raw_line(line, kLineLimit)) return false;
     if (lines_ == 1 && line.starts_with(kUtf8Bom)) bom_ = true;
     // A line of ASCII bytes is valid UTF-8 and holds no character of
     // several bytes: only the others can change the look.
-    if (maybe_utf8_ && !is_ascii(line, in_buffer)) {
+    if (maybe_utf8_ && !is_ascii(line)) {
       bool multibyte = false;
       maybe_utf8_ = is_valid_utf8(line, &multibyte);
       utf8_multibyte_ = utf8_multibyte_ || multibyte;
@@ -80,8 +79,7 @@ bool TextFile::next_line_as_read(std::string_view& line) {
   }
   const size_t cuts = cut_lines_.size();
   std::string_view text;
-  bool in_buffer = false;
-  if (!read_raw_line(text, kRawLimit, in_buffer)) return false;
+  if (!read_raw_line(text, kRawLimit)) return false;
   if (cut_lines_.size() > cuts) text = whole_characters(text);
   if (lines_ == 1 && text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   if (!converter_->convert(text, converted_)) unconverted_lines_.push_back(lines_);
@@ -100,7 +98,7 @@ bool TextFile::read_physical_line(std::string& line) {
   return true;
 }
 
-bool TextFile::read_raw_line(std::string_view& line, size_t limit, bool& in_buffer) {
+bool TextFile::read_raw_line(std::string_view& line, size_t limit) {
   // Mostly the whole line lies in the buffer, within the limit and without
   // a zero byte: it is delivered where it lies.
   const size_t stop = next_of_padded<kLineEnds>(buffer_, pos_, end_);
@@ -108,10 +106,8 @@ bool TextFile::read_raw_line(std::string_view& line, size_t limit, bool& in_buff
     line = std::string_view(buffer_ + pos_, stop - pos_);
     pos_ = stop + 1;
     ++lines_;
-    in_buffer = true;
     return true;
   }
-  in_buffer = false;
   if (!gather_raw_line(gathered_, limit)) return false;
   line = gathered_;
   return true;

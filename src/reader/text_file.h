@@ -81,9 +81,7 @@ class TextFile {
   // next_line for every line: the reading that tells of what it drops.
   bool next_line_as_read(std::string_view& line);
   bool refill();
-  // `in_buffer`: the line lies in the buffer, which is readable 16 bytes
-  // behind it.
-  bool read_raw_line(std::string_view& line, size_t limit, bool& in_buffer);
+  bool read_raw_line(std::string_view& line, size_t limit);
   // The slow way of read_raw_line: a line that runs past the buffer, is cut
   // or holds a zero byte, gathered in `line`.
   bool gather_raw_line(std::string& line, size_t limit);
