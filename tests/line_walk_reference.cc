@@ -77,7 +77,7 @@ bool reference_split(std::string& line, std::string& remainder) {
   return false;
 }
 
-struct Findings : DiagnosticSink {
+struct SeenFindings : DiagnosticSink {
   std::vector<std::string> seen;
   void emit(const Finding& f, const SourcePosition&) override {
     seen.push_back(std::to_string(static_cast<int>(f.error)) + "/" + std::to_string(static_cast<int>(f.warning)) +
@@ -88,7 +88,7 @@ struct Findings : DiagnosticSink {
 }  // namespace
 
 Outcome by_reference(const StringRegistry& strings, std::string_view physical, bool warn_unknown) {
-  Findings findings;
+  SeenFindings findings;
   SourcePosition at;
   Diagnostics diag(findings);
   diag.read_position_from(at);
@@ -109,7 +109,7 @@ Outcome by_reference(const StringRegistry& strings, std::string_view physical, b
 }
 
 Outcome by_walk(const StringRegistry& strings, std::string_view physical, bool warn_unknown) {
-  Findings findings;
+  SeenFindings findings;
   SourcePosition at;
   Diagnostics diag(findings);
   diag.read_position_from(at);
@@ -128,7 +128,7 @@ Outcome by_walk(const StringRegistry& strings, std::string_view physical, bool w
 }
 
 StringRegistry walk_registry() {
-  Findings findings;
+  SeenFindings findings;
   SourcePosition at;
   Diagnostics diag(findings);
   diag.read_position_from(at);

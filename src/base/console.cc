@@ -4,11 +4,11 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/byte_scan.h"
 #include "base/charset.h"
 #include "base/sjis.h"
 
@@ -39,7 +39,7 @@ Utf8Console::~Utf8Console() {
 void Utf8Console::write(std::string_view bytes) {
   // ASCII is the same in both (0x5C and 0x7E too, in code page 932): it
   // needs no converter.
-  if (pending_.empty() && std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) {
+  if (pending_.empty() && is_ascii(bytes)) {
     next_.write(bytes);
     return;
   }

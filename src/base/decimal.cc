@@ -15,40 +15,26 @@ uint16_t read_decimal(std::string_view text) {
   return static_cast<uint16_t>(value);
 }
 
-bool reads_plainly(std::string_view written, bool sum) {
+namespace {
+
+// The value of a number written plainly: decimal digits (numbers of them
+// joined by '+' where `sum`), where `spaced` also with blanks, tabs and
+// quotes around them; each partial sum at most 65535. Otherwise none.
+std::optional<uint16_t> plain_value(std::string_view written, bool sum, bool spaced) {
   uint32_t total = 0, term = 0;
   bool digits = false, gap = false;  // a blank after the digits of a term
   for (char c : written) {
     if (c >= '0' && c <= '9') {
-      if (gap) return false;
+      if (gap) return std::nullopt;
       term = term * 10 + static_cast<uint32_t>(c - '0');
-      if (total + term > 0xFFFF) return false;
+      if (total + term > 0xFFFF) return std::nullopt;
       digits = true;
-    } else if (c == ' ' || c == '\t' || c == '"') {
+    } else if (spaced && (c == ' ' || c == '\t' || c == '"')) {
       gap = digits;
     } else if (c == '+' && sum && digits) {
       total += term;
       term = 0;
       digits = gap = false;
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
-
-std::optional<uint16_t> read_tight_number(std::string_view text, bool sum) {
-  uint32_t total = 0, term = 0;
-  bool digits = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      term = term * 10 + static_cast<uint32_t>(c - '0');
-      if (total + term > 0xFFFF) return std::nullopt;
-      digits = true;
-    } else if (c == '+' && sum && digits) {
-      total += term;
-      term = 0;
-      digits = false;
     } else {
       return std::nullopt;
     }
@@ -56,5 +42,11 @@ std::optional<uint16_t> read_tight_number(std::string_view text, bool sum) {
   if (!digits) return std::nullopt;
   return static_cast<uint16_t>(total + term);
 }
+
+}  // namespace
+
+bool reads_plainly(std::string_view written, bool sum) { return plain_value(written, sum, true).has_value(); }
+
+std::optional<uint16_t> read_tight_number(std::string_view text, bool sum) { return plain_value(text, sum, false); }
 
 }  // namespace zel

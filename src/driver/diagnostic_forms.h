@@ -10,28 +10,30 @@ namespace zel {
 
 enum class DiagnosticForm { classic, gnu, json };
 
-// "FILE:LINE: error: TEXT 'word' [E2]", behind "In file included from A:L:"
-// lines and followed by a "FILE:LINE: note:" line for the %name call of a
-// replayed body. Names go through Console::write_name.
-class GnuSink : public DiagnosticSink {
+// A sink that writes its form onto one console, in one language.
+class FormSink : public DiagnosticSink {
  public:
-  GnuSink(Console& out, Lang lang) : out_(out), lang_(lang) {}
-  void emit(const Finding& finding, const SourcePosition& at) override;
+  FormSink(Console& out, Lang lang) : out_(out), lang_(lang) {}
 
- private:
+ protected:
   Console& out_;
   Lang lang_;
 };
 
-// One JSON object per line, always UTF-8.
-class JsonSink : public DiagnosticSink {
+// "FILE:LINE: error: TEXT 'word' [E2]", behind "In file included from A:L:"
+// lines and followed by a "FILE:LINE: note:" line for the %name call of a
+// replayed body. Names go through Console::write_name.
+class GnuSink : public FormSink {
  public:
-  JsonSink(Console& out, Lang lang) : out_(out), lang_(lang) {}
+  using FormSink::FormSink;
   void emit(const Finding& finding, const SourcePosition& at) override;
+};
 
- private:
-  Console& out_;
-  Lang lang_;
+// One JSON object per line, always UTF-8.
+class JsonSink : public FormSink {
+ public:
+  using FormSink::FormSink;
+  void emit(const Finding& finding, const SourcePosition& at) override;
 };
 
 // A fatal stop that comes from a line, in the GNU form: "FILE:LINE: error:

@@ -252,10 +252,8 @@ TargetResult TargetFile::read_all(std::string& bytes) {
   return {};
 }
 
-TargetResult TargetFile::keep_backup(FileIo& io) {
-  std::string old;
-  TargetResult r = read_all(old);
-  if (r.status == TargetStatus::ok) r = write_temp(old, true, st_.st_mode & 07777, io);
+TargetResult TargetFile::keep_backup(std::string_view old, FileIo& io) {
+  const TargetResult r = write_temp(old, true, st_.st_mode & 07777, io);
   if (r.status != TargetStatus::ok) return {TargetStatus::no_backup, r.error};
   if (const int error = move_temp(base_ + "~", true, io)) return {TargetStatus::no_backup, error};
   return {};
@@ -288,8 +286,11 @@ int TargetFile::move_temp(const std::string& name, bool over, FileIo& io) {
 
 TargetResult TargetFile::replace(std::string_view contents, const std::function<bool()>& may_commit,
                                  FileIo& io, bool backup) {
-  if (backup)
-    if (TargetResult r = keep_backup(io); r.status != TargetStatus::ok) return r;
+  if (backup) {
+    std::string old;
+    if (TargetResult r = read_all(old); r.status != TargetStatus::ok) return {TargetStatus::no_backup, r.error};
+    if (TargetResult r = keep_backup(old, io); r.status != TargetStatus::ok) return r;
+  }
   if (TargetResult r = write_temp(contents, true, st_.st_mode & 07777, io); r.status != TargetStatus::ok)
     return r;
   auto fail = [&](TargetStatus status, int error) {
@@ -320,7 +321,7 @@ TargetResult TargetFile::overwrite(std::string_view contents, const std::functio
   std::string old;
   if (TargetResult r = read_all(old); r.status != TargetStatus::ok) return r;
   if (backup)
-    if (TargetResult r = keep_backup(io); r.status != TargetStatus::ok) return r;
+    if (TargetResult r = keep_backup(old, io); r.status != TargetStatus::ok) return r;
   if (!may_commit()) return {TargetStatus::aborted, 0};
 
   // A signal that ends the run must not come between the new bytes and the

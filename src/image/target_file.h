@@ -112,7 +112,8 @@ class TargetFile {
   // or never over one, with the signals held off; on failure removes it.
   // 0, or the errno.
   int move_temp(const std::string& name, bool over, FileIo& io);
-  TargetResult keep_backup(FileIo& io);
+  // Keeps `old`, the file's bytes, as NAME~ beside it.
+  TargetResult keep_backup(std::string_view old, FileIo& io);
   TargetResult read_all(std::string& bytes);
   void remove_temp(FileIo& io);
 

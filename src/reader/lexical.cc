@@ -11,6 +11,25 @@ constexpr ByteSet kCleanStopsOutside(" \t\";\\");
 constexpr ByteSet kCleanStopsInside("\"\\");
 constexpr ByteSet kBackslash("\\");
 
+// Whether a byte of a text is the second byte of a double-byte character,
+// found by walking its characters from the start; the positions asked must
+// not go back.
+class SecondBytes {
+ public:
+  explicit SecondBytes(const char* text) : text_(text) {}
+  bool at(size_t pos) {
+    for (;;) {
+      const size_t len = is_lead_byte(static_cast<unsigned char>(text_[walk_])) ? 2 : 1;
+      if (walk_ + len > pos) return walk_ < pos;
+      walk_ += len;
+    }
+  }
+
+ private:
+  const char* text_;
+  size_t walk_ = 0;  // a character boundary at or before every position asked
+};
+
 }  // namespace
 
 void clean_statement(std::string& text) {
@@ -19,14 +38,7 @@ void clean_statement(std::string& text) {
   // only when the text holds a backslash at all.
   std::string original;
   if (next_of<kBackslash>(text, 0) < text.size()) original = text;
-  size_t walk = 0;  // a character boundary at or before every position asked
-  auto is_second_byte = [&](size_t pos) {
-    for (;;) {
-      size_t len = is_lead_byte(static_cast<unsigned char>(original[walk])) ? 2 : 1;
-      if (walk + len > pos) return walk < pos;
-      walk += len;
-    }
-  };
+  SecondBytes second(original.data());
 
   char* p = text.data();
   const size_t n = text.size();
@@ -43,7 +55,7 @@ void clean_statement(std::string& text) {
       continue;
     }
     if (c == '\\') {
-      if (quoted && !is_second_byte(i)) {
+      if (quoted && !second.at(i)) {
         // An escape pair: the byte behind is copied, and is never an escape
         // itself, whatever it is.
         if (++i == n) break;
@@ -81,14 +93,7 @@ void split_and_clean(const PaddedLine& line, PaddedLine& out, LineStatements& st
     bool split_quoted = false, clean_quoted = false;
     constexpr size_t kNone = ~size_t{0};
     size_t split_escape = kNone, clean_escape = kNone, behind_pair = kNone;
-    size_t walk = start;  // a character boundary at or before every position asked
-    auto is_second_byte = [&](size_t pos) {
-      for (;;) {
-        const size_t len = is_lead_byte(static_cast<unsigned char>(p[walk])) ? 2 : 1;
-        if (walk + len > pos) return walk < pos;
-        walk += len;
-      }
-    };
+    SecondBytes second(p + start);
     size_t i = start;
     bool split = false;
     for (;;) {
@@ -131,7 +136,7 @@ void split_and_clean(const PaddedLine& line, PaddedLine& out, LineStatements& st
       } else if (c == '"') {
         clean_quoted = !clean_quoted;
       } else if (c == '\\') {
-        if (clean_quoted && !is_second_byte(i - 1))
+        if (clean_quoted && !second.at(i - 1 - start))
           clean_escape = i, behind_pair = i + 1;
         else
           o[w++] = c;  // outside quotes, or a second byte: an ordinary byte

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/byte_scan.h"
 #include "base/sjis.h"
@@ -74,16 +73,15 @@ struct LineStatements {
 };
 
 // Splits a substituted line into its statements and cleans each (as
-// clean_statement does), in one walk over the bytes, into `out`. A statement ends at
-// the first ':' outside double quotes, and the line at the first ';'; to
-// this split a backslash keeps the byte behind it from opening or closing
-// quotes, whatever byte comes before it, but not from splitting or ending
-// the line. The cleaned texts lie in `out` one behind the other;
+// clean_statement does), in one walk over the bytes, into `out`. A
+// statement ends at the first ':' outside double quotes, and the line at the
+// first ';'; to this split a backslash keeps the byte behind it from opening
+// or closing quotes, whatever byte comes before it, but not from splitting
+// or ending the line. The cleaned texts lie in `out` one behind the other;
 // statements that clean to nothing are left out.
 void split_and_clean(const PaddedLine& line, PaddedLine& out, LineStatements& statements);
 
 // Removes every double quote and every blank and tab outside quotes.
 void remove_blanks_and_quotes(std::string& text);
-
 
 }  // namespace zel

@@ -68,13 +68,7 @@ bool TextFile::next_line_as_read(std::string_view& line) {
   if (charset_ == InputCharset::sjis) {
     if (!read_raw_line(line, kLineLimit)) return false;
     if (lines_ == 1 && line.starts_with(kUtf8Bom)) bom_ = true;
-    // A line of ASCII bytes is valid UTF-8 and holds no character of
-    // several bytes: only the others can change the look.
-    if (maybe_utf8_ && !is_ascii(line)) {
-      bool multibyte = false;
-      maybe_utf8_ = is_valid_utf8(line, &multibyte);
-      utf8_multibyte_ = utf8_multibyte_ || multibyte;
-    }
+    if (maybe_utf8_ && !is_ascii(line)) update_utf8_look(line);
     return true;
   }
   const size_t cuts = cut_lines_.size();
@@ -91,6 +85,14 @@ bool TextFile::next_line_as_read(std::string_view& line) {
   return true;
 }
 
+void TextFile::update_utf8_look(std::string_view line) {
+  // A line of ASCII bytes is valid UTF-8 and holds no character of several
+  // bytes: only the others can change the look.
+  bool multibyte = false;
+  maybe_utf8_ = is_valid_utf8(line, &multibyte);
+  utf8_multibyte_ = utf8_multibyte_ || multibyte;
+}
+
 bool TextFile::read_physical_line(std::string& line) {
   std::string_view text;
   if (!next_line(text)) return false;
@@ -99,15 +101,8 @@ bool TextFile::read_physical_line(std::string& line) {
 }
 
 bool TextFile::read_raw_line(std::string_view& line, size_t limit) {
-  // Mostly the whole line lies in the buffer, within the limit and without
-  // a zero byte: it is delivered where it lies.
-  const size_t stop = next_of_padded<kLineEnds>(buffer_, pos_, end_);
-  if (stop < end_ && buffer_[stop] == '\n' && stop - pos_ <= limit) {
-    line = std::string_view(buffer_ + pos_, stop - pos_);
-    pos_ = stop + 1;
-    ++lines_;
-    return true;
-  }
+  bool high = false;
+  if (take_buffered_line(line, limit, high)) return true;
   if (!gather_raw_line(gathered_, limit)) return false;
   line = gathered_;
   return true;

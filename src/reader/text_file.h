@@ -43,15 +43,12 @@ class TextFile {
   // stays valid up to the next read.
   bool next_line(std::string_view& line) {
     // Mostly the line lies whole in the buffer and is delivered as it is
-    // read: a Shift_JIS line behind the first, within the limit, without a
-    // zero byte, and ASCII while the file may still be UTF-8.
+    // read: a Shift_JIS line behind the first (which may start with a byte
+    // order mark), within the limit, without a zero byte.
     if (charset_ == InputCharset::sjis && lines_ > 0) {
       bool high = false;
-      const size_t stop = next_of_padded_noting_high<kLineEnds>(buffer_, pos_, end_, high);
-      if (stop < end_ && buffer_[stop] == '\n' && stop - pos_ <= kLineLimit && !(maybe_utf8_ && high)) {
-        line = std::string_view(buffer_ + pos_, stop - pos_);
-        pos_ = stop + 1;
-        ++lines_;
+      if (take_buffered_line(line, kLineLimit, high)) {
+        if (maybe_utf8_ && high) update_utf8_look(line);
         return true;
       }
     }
@@ -82,6 +79,19 @@ class TextFile {
   bool next_line_as_read(std::string_view& line);
   bool refill();
   bool read_raw_line(std::string_view& line, size_t limit);
+  // The next line where it lies whole in the buffer, within `limit` and
+  // without a zero byte, taken; `high` tells whether it holds a byte above
+  // 0x7F. False (nothing taken) for any other line.
+  bool take_buffered_line(std::string_view& line, size_t limit, bool& high) {
+    const size_t stop = next_of_padded_noting_high<kLineEnds>(buffer_, pos_, end_, high);
+    if (stop >= end_ || buffer_[stop] != '\n' || stop - pos_ > limit) return false;
+    line = std::string_view(buffer_ + pos_, stop - pos_);
+    pos_ = stop + 1;
+    ++lines_;
+    return true;
+  }
+  // The look for UTF-8 of a Shift_JIS line that holds a byte above 0x7F.
+  void update_utf8_look(std::string_view line);
   // The slow way of read_raw_line: a line that runs past the buffer, is cut
   // or holds a zero byte, gathered in `line`.
   bool gather_raw_line(std::string& line, size_t limit);

@@ -32,6 +32,24 @@ std::string_view raw_value(const Statement& st) {
   return raw.substr(begin, end - begin);
 }
 
+// The value of a number statement, a sum of terms joined by '+' where kSum
+// (it wraps at 16 bits). A statement written as it is cleaned, with digits
+// and '+' alone, is read in one walk; another is read term by term and
+// warned of where the value as written does not read plainly.
+template <bool kSum>
+uint16_t read_number(Sections& s, const Statement& st) {
+  const std::string_view value = st.value.value_or("");
+  if (st.value && st.raw == st.copy)
+    if (const std::optional<uint16_t> tight = read_tight_number(value, kSum)) return *tight;
+  if (const std::string_view written = raw_value(st); !reads_plainly(written, kSum))
+    s.diag.warn(Warning::number, written);
+  uint16_t total = read_decimal(value);
+  if constexpr (kSum)
+    for (size_t k = 0; k < value.size(); ++k)
+      if (value[k] == '+') total = static_cast<uint16_t>(total + read_decimal(value.substr(k + 1)));
+  return total;
+}
+
 }  // namespace
 
 void compile_colour_statement(Sections& s, const Statement& st) {
@@ -40,21 +58,7 @@ void compile_colour_statement(Sections& s, const Statement& st) {
     s.diag.report(Error::unknown_color_item, st.key);
     return;
   }
-  // A statement written as it is cleaned, with a value of digits and '+'
-  // alone, is read in one walk.
-  if (st.value && st.raw == st.copy)
-    if (const std::optional<uint16_t> sum = read_tight_number(*st.value, true)) {
-      s.tables.color_values[i] = *sum;
-      return;
-    }
-  // A sum of decimal terms joined by '+'; it wraps at 16 bits.
-  std::string_view value = st.value.value_or("");
-  if (const std::string_view written = raw_value(st); !reads_plainly(written, true))
-    s.diag.warn(Warning::number, written);
-  uint16_t sum = read_decimal(value);
-  for (size_t k = 0; k < value.size(); ++k)
-    if (value[k] == '+') sum = static_cast<uint16_t>(sum + read_decimal(value.substr(k + 1)));
-  s.tables.color_values[i] = sum;
+  s.tables.color_values[i] = read_number<true>(s, st);
 }
 
 void compile_other_statement(Sections& s, const Statement& st) {
@@ -63,24 +67,19 @@ void compile_other_statement(Sections& s, const Statement& st) {
     s.diag.report(Error::unknown_other_item, st.key);
     return;
   }
-  std::string_view value = st.value.value_or("");
-  if (i == kCmtfileItem) {
-    auto& name = s.tables.comment_file_name;
-    if (value.size() >= name.size()) {
-      s.diag.report(Error::comment_file_name_too_long, value);
-    } else {
-      // The bytes behind the new terminator keep what they held.
-      std::copy(value.begin(), value.end(), name.begin());
-      name[value.size()] = 0;
-    }
-  } else if (st.value && st.raw == st.copy) {
-    if (const std::optional<uint16_t> number = read_tight_number(value)) {
-      s.tables.other_values[i] = *number;
-      return;
-    }
+  if (i != kCmtfileItem) {
+    s.tables.other_values[i] = read_number<false>(s, st);
+    return;
   }
-  if (i != kCmtfileItem)
-    if (const std::string_view written = raw_value(st); !reads_plainly(written)) s.diag.warn(Warning::number, written);
+  const std::string_view value = st.value.value_or("");
+  auto& name = s.tables.comment_file_name;
+  if (value.size() >= name.size()) {
+    s.diag.report(Error::comment_file_name_too_long, value);
+  } else {
+    // The bytes behind the new terminator keep what they held.
+    std::copy(value.begin(), value.end(), name.begin());
+    name[value.size()] = 0;
+  }
   s.tables.other_values[i] = read_decimal(value);
 }
 
