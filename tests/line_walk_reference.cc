@@ -113,14 +113,17 @@ Outcome by_walk(const StringRegistry& strings, std::string_view physical, bool w
   SourcePosition at;
   Diagnostics diag(findings);
   diag.read_position_from(at);
-  PaddedLine read, substituted, cleaned;
-  read.assign(physical);
-  const PaddedLine& line = strings.substitute(read, substituted, diag, warn_unknown);
+  // The line is walked where it lies, with bytes behind it that every scan
+  // stops at: none of them may count.
+  const std::string read = std::string(physical) + std::string(kBehindTheLine);
+  PaddedLine substituted, cleaned;
+  const std::string_view line =
+      strings.substitute(std::string_view(read).substr(0, physical.size()), substituted, diag, warn_unknown);
   LineStatements statements;
   split_and_clean(line, cleaned, statements);
   Outcome out;
   for (const LineStatement& s : statements)
-    out.push_back(std::string(line.view().substr(s.raw_begin, s.raw_end - s.raw_begin)) + " -> " +
+    out.push_back(std::string(line.substr(s.raw_begin, s.raw_end - s.raw_begin)) + " -> " +
                   std::string(cleaned.view().substr(s.text_begin, s.text_end - s.text_begin)) + " key " +
                   std::to_string(s.equals == LineStatement::kNoEquals ? std::string::npos : s.equals - s.text_begin));
   out.insert(out.end(), findings.seen.begin(), findings.seen.end());

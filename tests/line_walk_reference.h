@@ -16,6 +16,11 @@ namespace zel::test {
 // length of its key, then the diagnostics.
 using Outcome = std::vector<std::string>;
 
+// Bytes that every scan of a line stops at, behind an ordinary one, put
+// behind a line walked.
+inline constexpr std::string_view kBehindTheLine = "x'\\;:\"= \t*#'\\;:\"";
+static_assert(kBehindTheLine.size() == 16);
+
 // By the former functions, and by the walk.
 Outcome by_reference(const StringRegistry& strings, std::string_view physical, bool warn_unknown);
 Outcome by_walk(const StringRegistry& strings, std::string_view physical, bool warn_unknown);

@@ -2,6 +2,7 @@
 // time where the processor can compare them at once.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -75,12 +76,12 @@ inline size_t next_of(std::string_view text, size_t i) {
 }
 
 // As next_of, over the `n` bytes at `p`, which are followed by at least 16
-// readable bytes that hold no byte of the set: every scan can take 16 bytes.
+// readable bytes (of any value): every scan can take 16 bytes.
 template <const ByteSet& kSet>
 inline size_t next_of_padded(const char* p, size_t i, size_t n) {
 #if defined(__SSE2__)
   for (; i < n; i += 16)
-    if (unsigned mask = hits16<kSet>(p + i)) return i + static_cast<size_t>(__builtin_ctz(mask));
+    if (unsigned mask = hits16<kSet>(p + i)) return std::min(i + static_cast<size_t>(__builtin_ctz(mask)), n);
   return n;
 #else
   return next_of<kSet>(std::string_view(p, n), i);
@@ -149,8 +150,9 @@ inline bool is_ascii(std::string_view text) {
   return true;
 }
 
-// As next_of_padded, and `high` tells whether a byte in front of the
-// position found is above 0x7F: one scan for both.
+// As next_of_padded, over bytes whose 16 readable bytes behind hold no byte
+// of the set, and `high` tells whether a byte in front of the position found
+// is above 0x7F: one scan for both.
 template <const ByteSet& kSet>
 inline size_t next_of_padded_noting_high(const char* p, size_t i, size_t n, bool& high) {
 #if defined(__SSE2__)

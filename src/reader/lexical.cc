@@ -77,7 +77,7 @@ void clean_statement(std::string& text) {
   text.resize(out);
 }
 
-void split_and_clean(const PaddedLine& line, PaddedLine& out, LineStatements& statements) {
+void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& statements) {
   statements.count = 0;
   const char* p = line.data();
   const size_t n = line.size();

@@ -18,8 +18,12 @@ namespace zel {
 // dropped.
 inline constexpr size_t kLineLimit = 256;
 
+// The walks below take a line as a view with at least 16 readable bytes
+// behind it, of any value, so that every scan of it can take 16 bytes at
+// once: a line in the read buffer, in the #def registry, or in a PaddedLine.
+
 // A line of at most kLineLimit bytes in a buffer with 16 zero bytes behind
-// it, so that every scan of it can take 16 bytes at once.
+// it.
 class PaddedLine {
  public:
   static constexpr size_t kPadding = 16;
@@ -78,8 +82,9 @@ struct LineStatements {
 // first ';'; to this split a backslash keeps the byte behind it from opening
 // or closing quotes, whatever byte comes before it, but not from splitting
 // or ending the line. The cleaned texts lie in `out` one behind the other;
-// statements that clean to nothing are left out.
-void split_and_clean(const PaddedLine& line, PaddedLine& out, LineStatements& statements);
+// statements that clean to nothing are left out. `line` has 16 readable
+// bytes behind it.
+void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& statements);
 
 // Removes every double quote and every blank and tab outside quotes.
 void remove_blanks_and_quotes(std::string& text);

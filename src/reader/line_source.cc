@@ -10,10 +10,13 @@ namespace {
 
 // A line that can hold neither a section header nor a directive, and whose
 // substitution has no effect besides the cut at ';'.
-bool passes_over(const PaddedLine& line) {
+bool passes_over(std::string_view line) {
   static constexpr ByteSet kStops("*#'");
   return next_of_padded<kStops>(line.data(), 0, line.size()) == line.size();
 }
+
+// An empty line to walk, with 16 readable bytes.
+constexpr char kNoLine[PaddedLine::kPadding] = {};
 
 }  // namespace
 
@@ -39,7 +42,7 @@ bool LineSource::next_statement(TextFile& file, Statement& statement, bool heade
     statement.value = text.substr(s.equals - s.text_begin + 1);
   }
   statement.copy = text;
-  statement.raw = std::string_view(text_->data() + s.raw_begin, s.raw_end - s.raw_begin);
+  statement.raw = std::string_view(text_.data() + s.raw_begin, s.raw_end - s.raw_begin);
   return true;
 }
 
@@ -63,15 +66,22 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
       ++position_.line;
       if (is_macro_call(line)) start_replay(line);
     }
-    line_.assign(line);
-    if (!headers_and_directives_only || !passes_over(line_)) break;
+    if (!headers_and_directives_only || !passes_over(line)) break;
   }
-  text_ = &strings_.substitute(line_, substituted_, diag_, warn_unknown_strings_);
+  // The line is walked where it lies: in the file's read buffer or the
+  // registry's bodies (see keep_line).
+  text_ = strings_.substitute(line, substituted_, diag_, warn_unknown_strings_);
   // The values may have brought in a '*' or '#'; if not, none of the line's
   // statements is wanted.
-  if (headers_and_directives_only && text_ != &line_ && passes_over(*text_)) return true;
-  split_and_clean(*text_, cleaned_, statements_);
+  if (headers_and_directives_only && text_.data() != line.data() && passes_over(text_)) return true;
+  split_and_clean(text_, cleaned_, statements_);
   return true;
+}
+
+void LineSource::keep_line() {
+  if (next_ == statements_.size() || text_.data() == substituted_.data()) return;
+  line_.assign(text_);
+  text_ = line_.view();
 }
 
 void LineSource::start_replay(std::string_view& line) {
@@ -92,7 +102,7 @@ void LineSource::start_replay(std::string_view& line) {
   if (!next_body_line(line, position_.line)) {
     // A body with no line replays as nothing.
     position_.line = 0;
-    line = {};
+    line = std::string_view(kNoLine, 0);
   }
 }
 

@@ -41,6 +41,11 @@ class LineSource {
   // line's number; the source position does not change.
   bool read_directive_line(TextFile& file, std::string& line, int32_t& line_no);
 
+  // Copies the line whose statements are being served where the reading
+  // of the file cannot overwrite it: their texts as written view it, and a
+  // directive that reads lines of the file may refill the buffer it lies in.
+  void keep_line();
+
   bool replaying() const { return replay_.active; }
 
   void warn_of_unknown_strings(bool warn) { warn_unknown_strings_ = warn; }
@@ -75,10 +80,11 @@ class LineSource {
   SourcePosition& position_;
   const MacroRegistry& macros_;
   const StringRegistry& strings_;
-  // The line read last, as read and substituted, and its statements
-  // cleaned; the statements as written lie in one of the first two.
+  // The line's statements as written lie in `text_`: the line where it was
+  // read, its substitution, or the copy keep_line made. They are cleaned
+  // into `cleaned_`.
   PaddedLine line_, substituted_, cleaned_;
-  const PaddedLine* text_ = &line_;
+  std::string_view text_;
   LineStatements statements_;
   size_t next_ = 0;  // the next of them to serve
   Replay replay_;

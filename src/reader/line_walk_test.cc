@@ -66,10 +66,10 @@ TEST(LineWalk, SplitsAtTheFirstColonOutsideQuotes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    PaddedLine line, out;
-    line.assign(c.line);
+    const std::string read = c.line + std::string(test::kBehindTheLine);
+    PaddedLine out;
     LineStatements statements;
-    split_and_clean(line, out, statements);
+    split_and_clean(std::string_view(read).substr(0, c.line.size()), out, statements);
     std::vector<std::string> got;
     for (const LineStatement& s : statements)
       got.push_back(c.line.substr(s.raw_begin, s.raw_end - s.raw_begin) + " -> " +

@@ -48,8 +48,10 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
       continue;
     }
     bytes += entry;
-    lines_.push_back({line, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(text.size())});
-    text_ += text;
+    const size_t start = text_.size() - PaddedLine::kPadding;
+    lines_.push_back({line, static_cast<uint32_t>(start), static_cast<uint32_t>(text.size())});
+    text_.resize(start);
+    text_.append(text).append(PaddedLine::kPadding, '\0');
     ++body.count;
   }
   if (!closed) diag.warn(Warning::unclosed_def, name);

@@ -32,7 +32,7 @@ class MacroRegistry {
   static constexpr size_t kBodyBytes = 16384;
 
   // The bodies never move: positions name them while they are replayed.
-  MacroRegistry() : names_(kCapacity) { bodies_.reserve(kCapacity); }
+  MacroRegistry() : names_(kCapacity), text_(PaddedLine::kPadding, '\0') { bodies_.reserve(kCapacity); }
 
   // Pass 1's #def: stores the body up to the end line and returns the number
   // of the last physical line read. Reports error 20 once for each earlier
@@ -56,7 +56,8 @@ class MacroRegistry {
  private:
   NameRegistry names_;
   std::vector<MacroBody> bodies_;
-  // Every body's lines, one body behind the other, and their texts.
+  // Every body's lines, one body behind the other, and their texts, with
+  // 16 zero bytes behind the last: a body line is walked where it lies.
   std::vector<BodyLine> lines_;
   std::string text_;
 };

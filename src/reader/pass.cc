@@ -135,6 +135,7 @@ void Reader::section_header(std::string_view key) {
 }
 
 void Reader::directive(PassNo pass, TextFile& file, const Statement& s, int32_t line, int depth) {
+  source_.keep_line();  // #def, #if and #else read lines of the file
   const std::string_view copy = s.copy;
   size_t comma = copy.find(',');
   std::string_view word = copy.substr(0, comma);

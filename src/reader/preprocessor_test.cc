@@ -175,6 +175,19 @@ TEST(Macros, DirectivesInsideABody) {
   EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:9:10", "zel.cfg:9:10"}));
 }
 
+TEST(Strings, TheRestOfALineOutlivesTheLinesADirectiveReads) {
+  // The #if skips and the #def reads more than the read buffer holds; the
+  // #string behind them on their line is read as written all the same.
+  std::string filler;
+  while (filler.size() < 40000) filler += "skipped=1:" + std::string(60, 'x') + "\n";
+  for (const std::string head : {"#if,a,b", "#def,m"}) {
+    SCOPED_TRACE(head);
+    const std::string end = head[1] == 'i' ? "#endif" : "#enddef";
+    Recording r = record(head + ":#string,v=kept\n" + filler + end + "\nk='v'\n");
+    EXPECT_EQ(r.copies.back(), "k=kept");
+  }
+}
+
 TEST(Macros, NamesOfTwentyBytesAndSkipsThatRunOffTheBody) {
   Recording twenty = record("#def," + std::string(20, 'm') + "\nx=1\n#enddef\n%" + std::string(20, 'm') + "\n");
   EXPECT_TRUE(twenty.diagnostics().empty()) << twenty.output;

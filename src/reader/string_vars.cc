@@ -39,13 +39,12 @@ std::optional<std::string_view> StringRegistry::find(std::string_view name, Diag
   return std::string_view(stored.data(), stored.size() - PaddedLine::kPadding);
 }
 
-const PaddedLine& StringRegistry::substitute(const PaddedLine& padded, PaddedLine& out, Diagnostics& diag,
-                                             bool warn_unknown) const {
+std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,
+                                            bool warn_unknown) const {
   static constexpr ByteSet kReferenceOrEscape("'\\");
-  if (next_of_padded<kReferenceOrEscape>(padded.data(), 0, padded.size()) == padded.size()) return padded;
-  static constexpr ByteSet kStops("'\\;");
-  const std::string_view line = padded.view();
   const size_t n = line.size();
+  if (next_of_padded<kReferenceOrEscape>(line.data(), 0, n) == n) return line;
+  static constexpr ByteSet kStops("'\\;");
   size_t w = 0;  // the length of the result, also beyond the limit
   // `bytes` are readable 16 bytes behind `size`, and so is `out` behind
   // its capacity.
@@ -83,7 +82,7 @@ const PaddedLine& StringRegistry::substitute(const PaddedLine& padded, PaddedLin
     w = out.capacity();
   }
   out.resize(w);
-  return out;
+  return out.view();
 }
 
 }  // namespace zel

@@ -39,8 +39,9 @@ class StringRegistry {
   // written to `out`, unless the line holds no reference and no backslash:
   // then it is `line` itself, its ';' left for the split to end it at. With
   // `warn_unknown`, a reference to no #string gives W-unknown-string.
-  const PaddedLine& substitute(const PaddedLine& line, PaddedLine& out, Diagnostics& diag,
-                               bool warn_unknown = false) const;
+  // `line` has 16 readable bytes behind it, and so has the result.
+  std::string_view substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,
+                              bool warn_unknown = false) const;
 
  private:
   NameRegistry names_;

@@ -81,7 +81,7 @@ bool TextFile::next_line_as_read(std::string_view& line) {
     converted_.resize(kLineLimit);
     if (cut_lines_.empty() || cut_lines_.back() != lines_) cut_lines_.push_back(lines_);
   }
-  line = converted_;
+  line = padded(converted_);
   return true;
 }
 
@@ -104,7 +104,7 @@ bool TextFile::read_raw_line(std::string_view& line, size_t limit) {
   bool high = false;
   if (take_buffered_line(line, limit, high)) return true;
   if (!gather_raw_line(gathered_, limit)) return false;
-  line = gathered_;
+  line = padded(gathered_);
   return true;
 }
 

@@ -39,8 +39,8 @@ class TextFile {
   // dropped, so a last line without a line feed is never delivered. A UTF-8
   // file's line is converted to Shift_JIS first (a byte order mark at its
   // start dropped), and the limit applies to the converted line.
-  // `line` views the file's read buffer or the object's own storage and
-  // stays valid up to the next read.
+  // `line` views the file's read buffer or the object's own storage, has 16
+  // readable bytes behind it, and stays valid up to the next read.
   bool next_line(std::string_view& line) {
     // Mostly the line lies whole in the buffer and is delivered as it is
     // read: a Shift_JIS line behind the first (which may start with a byte
@@ -95,6 +95,12 @@ class TextFile {
   // The slow way of read_raw_line: a line that runs past the buffer, is cut
   // or holds a zero byte, gathered in `line`.
   bool gather_raw_line(std::string& line, size_t limit);
+  // `text` followed by 16 readable bytes, as every line is delivered.
+  static std::string_view padded(std::string& text) {
+    const size_t size = text.size();
+    text.append(kPadding, '\0');
+    return {text.data(), size};
+  }
 
   std::unique_ptr<ByteSource> source_;
   uint64_t& bytes_read_;
