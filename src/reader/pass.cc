@@ -12,26 +12,33 @@ namespace zel {
 
 namespace {
 
+// The names of a list by their length and the letter behind their first
+// byte (its five low bits, the same in both cases): the name's index + 1, or
+// 0. The list is checked in the header to allow it.
+using NameIndex = std::array<std::array<int8_t, 32>, 16>;
+template <size_t N>
+constexpr NameIndex index_by_length_and_letter(const std::array<std::string_view, N>& names) {
+  NameIndex index{};
+  for (size_t i = 0; i < N; ++i) index[names[i].size()][names[i][1] & 0x1F] = static_cast<int8_t>(i + 1);
+  return index;
+}
+constexpr NameIndex kSectionIndex = index_by_length_and_letter(kSectionNames);
+constexpr NameIndex kDirectiveIndex = index_by_length_and_letter(kDirectiveNames);
+
 // The index of the name that `word` is, letter case aside, or -1. The names
-// are written in capitals (kCapitals) or in small letters, so only the
-// word's letters are folded; the length and the letter behind the first
-// byte tell them apart (see the header), so at most one is compared whole.
+// behind their first byte are capitals (kCapitals) or small letters, which
+// a byte of the word matches with its case bit cleared or set.
 template <bool kCapitals, size_t N>
-int find_ignoring_case(const std::array<std::string_view, N>& names, std::string_view word) {
-  const auto fold = [](char c) {
-    if constexpr (kCapitals)
-      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
-    else
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
-  };
-  if (word.size() < 2) return -1;
-  for (size_t i = 0; i < N; ++i)
-    if (names[i].size() == word.size() && names[i][1] == fold(word[1])) {
-      for (size_t k = 0; k < word.size(); ++k)
-        if (names[i][k] != fold(word[k])) return -1;
-      return static_cast<int>(i);
-    }
-  return -1;
+int find_ignoring_case(const std::array<std::string_view, N>& names, const NameIndex& index,
+                       std::string_view word) {
+  if (word.size() < 2 || word.size() >= index.size()) return -1;
+  const int i = index[word.size()][word[1] & 0x1F] - 1;
+  if (i < 0) return -1;
+  const std::string_view name = names[static_cast<size_t>(i)];
+  if (word[0] != name[0]) return -1;
+  for (size_t k = 1; k < word.size(); ++k)
+    if ((kCapitals ? word[k] & ~0x20 : word[k] | 0x20) != name[k]) return -1;
+  return i;
 }
 
 // The position at the start of the file `name`, included from `includer`
@@ -127,7 +134,7 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
 }
 
 void Reader::section_header(std::string_view key) {
-  section_ = find_ignoring_case<true>(kSectionNames, key);
+  section_ = find_ignoring_case<true>(kSectionNames, kSectionIndex, key);
   if (section_ < 0) {
     section_ = kNoSection;
     diag_.report(Error::unknown_section, key);
@@ -142,7 +149,7 @@ void Reader::directive(PassNo pass, TextFile& file, const Statement& s, int32_t 
   std::optional<std::string_view> argument;
   if (comma != std::string_view::npos) argument = copy.substr(comma + 1);
 
-  const int d = find_ignoring_case<false>(kDirectiveNames, word);
+  const int d = find_ignoring_case<false>(kDirectiveNames, kDirectiveIndex, word);
   if (d < 0) {
     diag_.report(Error::bad_directive, word);
     return;

@@ -26,15 +26,17 @@ enum class Directive { include, def, string, if_, else_, endif };
 inline constexpr std::array<std::string_view, 6> kDirectiveNames = {
     "#include", "#def", "#string", "#if", "#else", "#endif"};
 
-// Each list is written in one case (capitals or small letters), and no two
-// of its names have the same length and the same letter behind the first
-// byte: the lookup folds only the word and compares only the one name these
-// point at.
+// Each list's names are shorter than 16 bytes, letters of one case
+// (capitals or small letters) behind their first byte, and no two have the
+// same length and the same letter behind the first byte: the lookup finds
+// the one name to compare in a table by these two, and folds only the
+// word, by its bit of letter case.
 template <size_t N>
 constexpr bool looked_up_by_length_and_letter(const std::array<std::string_view, N>& names, bool capitals) {
   for (size_t i = 0; i < N; ++i) {
-    for (char c : names[i])
-      if (capitals ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) return false;
+    if (names[i].size() < 2 || names[i].size() >= 16) return false;
+    for (char c : names[i].substr(1))
+      if (capitals ? !(c >= 'A' && c <= 'Z') : !(c >= 'a' && c <= 'z')) return false;
     for (size_t j = i + 1; j < N; ++j)
       if (names[i].size() == names[j].size() && names[i][1] == names[j][1]) return false;
   }
