@@ -10,7 +10,7 @@ struct Statement {
   std::string_view key;                   // up to the first '='
   std::optional<std::string_view> value;  // behind it; none without '='
   std::string_view copy;                  // the whole cleaned statement
-  std::string_view raw;                   // the statement as written, before cleaning
+  std::string_view raw;                   // the statement as written, of which `copy` drops bytes
 };
 
 enum class PassNo { one = 1, two = 2 };

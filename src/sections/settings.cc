@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/decimal.h"
+#include "base/perfect_names.h"
 #include "image/items.h"
 
 namespace zel {
@@ -10,13 +11,14 @@ namespace zel {
 namespace {
 
 template <size_t N>
-int find_item(const std::array<Item, N>& items, std::string_view name) {
-  // Names are short: compare the first byte before the rest.
-  if (name.empty()) return -1;
-  for (size_t i = 0; i < N; ++i)
-    if (items[i].name[0] == name[0] && items[i].name == name) return static_cast<int>(i);
-  return -1;
+constexpr PerfectNames<N> names_of(const std::array<Item, N>& items) {
+  std::array<std::string_view, N> names;
+  for (size_t i = 0; i < N; ++i) names[i] = items[i].name;
+  return PerfectNames<N>(names);
 }
+constexpr auto kColorNames = names_of(kColorItems);
+constexpr auto kOtherNames = names_of(kOtherItems);
+static_assert(kColorNames.find("frame") == 0 && kColorNames.find("cmtdir") == 27 && kColorNames.find("fram") < 0);
 
 // The value as written: behind the first '=' of the raw statement, blanks
 // around it aside.
@@ -39,7 +41,9 @@ std::string_view raw_value(const Statement& st) {
 template <bool kSum>
 uint16_t read_number(Sections& s, const Statement& st) {
   const std::string_view value = st.value.value_or("");
-  if (st.value && st.raw == st.copy)
+  // The cleaning only drops bytes: a statement of its size as written is
+  // as written.
+  if (st.value && st.raw.size() == st.copy.size())
     if (const std::optional<uint16_t> tight = read_tight_number(value, kSum)) return *tight;
   if (const std::string_view written = raw_value(st); !reads_plainly(written, kSum))
     s.diag.warn(Warning::number, written);
@@ -53,7 +57,7 @@ uint16_t read_number(Sections& s, const Statement& st) {
 }  // namespace
 
 void compile_colour_statement(Sections& s, const Statement& st) {
-  int i = find_item(kColorItems, st.key);
+  const int i = kColorNames.find(st.key);
   if (i < 0) {
     s.diag.report(Error::unknown_color_item, st.key);
     return;
@@ -62,7 +66,7 @@ void compile_colour_statement(Sections& s, const Statement& st) {
 }
 
 void compile_other_statement(Sections& s, const Statement& st) {
-  int i = find_item(kOtherItems, st.key);
+  const int i = kOtherNames.find(st.key);
   if (i < 0) {
     s.diag.report(Error::unknown_other_item, st.key);
     return;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/decimal.h"
+#include "base/perfect_names.h"
+#include "image/items.h"
 #include "compile_fixture.h"
 #include "test_support.h"
 
@@ -116,6 +118,33 @@ TEST(Settings, CommentFileName) {
   // A double-byte name counts its bytes.
   test::Result kanji = compile("*OTHER\ncmtfile=\x83\x81\x83\x82\x83\x81\x83\x82.txt\n");
   EXPECT_EQ(kanji.block(Block::comment_file_name), std::string("\x83\x81\x83\x82\x83\x81\x83\x82.txt\0", 13));
+}
+
+template <size_t N>
+void finds_each_name_and_no_other(const std::array<Item, N>& items) {
+  std::array<std::string_view, N> names;
+  for (size_t i = 0; i < N; ++i) names[i] = items[i].name;
+  const PerfectNames<N> table(names);
+  for (size_t i = 0; i < N; ++i) {
+    const std::string name(names[i]);
+    EXPECT_EQ(table.find(name), static_cast<int>(i)) << name;
+    // Any byte changed, one byte more or less: another name.
+    for (size_t k = 0; k < name.size(); ++k)
+      for (char c : {'a', 'z', '\0', '\xff'}) {
+        std::string other = name;
+        if (other[k] == c) continue;
+        other[k] = c;
+        EXPECT_EQ(table.find(other), -1) << testing::PrintToString(other);
+      }
+    EXPECT_EQ(table.find(name + name.back()), -1) << name;
+    EXPECT_EQ(table.find(name.substr(0, name.size() - 1)), -1) << name;
+  }
+  for (std::string_view short_name : {"", "a", "\xff"}) EXPECT_EQ(table.find(short_name), -1);
+}
+
+TEST(PerfectNames, FindsEachItemAndNoOther) {
+  finds_each_name_and_no_other(kColorItems);
+  finds_each_name_and_no_other(kOtherItems);
 }
 
 }  // namespace

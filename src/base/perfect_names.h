@@ -1,0 +1,67 @@
+// A constant list of names, looked up by a perfect hash of the length and
+// the first and last two bytes: one table read and one compare a lookup.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace zel {
+
+template <size_t N>
+class PerfectNames {
+ public:
+  static constexpr size_t kBits = 6, kSlots = size_t{1} << kBits;
+  static_assert(N < kSlots);
+
+  // Finds a multiplier that gives every name a slot of its own; a list that
+  // none below the limit does is a compile error in a constant.
+  constexpr explicit PerfectNames(const std::array<std::string_view, N>& names) : names_(names) {
+    for (size_t i = 0; i < N; ++i) {
+      if (names[i].size() < 2 || names[i].size() > 255) throw "names of 2 to 255 bytes";
+      if (names[i].size() < min_) min_ = names[i].size();
+      if (names[i].size() > max_) max_ = names[i].size();
+    }
+    for (uint32_t k = 1; k < 100'000; ++k) {
+      multiplier_ = (k * 2654435761u) | 1;  // odd multiples of the golden ratio's share of 2^32
+      slots_.fill(0);
+      size_t i = 0;
+      for (; i < N; ++i) {
+        uint8_t& slot = slots_[slot_of(names[i])];
+        if (slot != 0) break;
+        slot = static_cast<uint8_t>(i + 1);
+      }
+      if (i == N) return;
+    }
+    throw "no multiplier gives each name a slot of its own";
+  }
+
+  // The index of `name` in the list, or -1.
+  constexpr int find(std::string_view name) const {
+    if (name.size() < min_ || name.size() > max_) return -1;
+    const int i = slots_[slot_of(name)] - 1;
+    if (i < 0) return -1;
+    const std::string_view candidate = names_[static_cast<size_t>(i)];
+    if (candidate.size() != name.size()) return -1;
+    for (size_t k = 0; k < name.size(); ++k)
+      if (candidate[k] != name[k]) return -1;
+    return i;
+  }
+
+ private:
+  constexpr size_t slot_of(std::string_view name) const {
+    const size_t n = name.size();
+    const uint32_t key = uint32_t{static_cast<unsigned char>(name[0])} |
+                         uint32_t{static_cast<unsigned char>(name[n - 2])} << 8 |
+                         uint32_t{static_cast<unsigned char>(name[n - 1])} << 16 | static_cast<uint32_t>(n) << 24;
+    return static_cast<uint32_t>(key * multiplier_) >> (32 - kBits);
+  }
+
+  std::array<std::string_view, N> names_;
+  std::array<uint8_t, kSlots> slots_{};
+  uint32_t multiplier_ = 1;
+  size_t min_ = 255, max_ = 0;
+};
+
+}  // namespace zel
