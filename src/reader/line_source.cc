@@ -33,15 +33,15 @@ bool LineSource::next_statement(TextFile& file, Statement& statement, bool heade
   while (next_ == statements_.size())
     if (!next_line(file, headers_and_directives_only)) return false;
   const LineStatement& s = statements_[next_++];
-  const std::string_view text(cleaned_.data() + s.text_begin, s.text_end - s.text_begin);
+  const char* text = cleaned_.data();
   if (s.equals == LineStatement::kNoEquals) {
-    statement.key = text;
+    statement.key = std::string_view(text + s.text_begin, s.text_end - s.text_begin);
     statement.value.reset();
   } else {
-    statement.key = text.substr(0, s.equals - s.text_begin);
-    statement.value = text.substr(s.equals - s.text_begin + 1);
+    statement.key = std::string_view(text + s.text_begin, s.equals - s.text_begin);
+    statement.value = std::string_view(text + s.equals + 1, s.text_end - s.equals - 1);
   }
-  statement.copy = text;
+  statement.copy = std::string_view(text + s.text_begin, s.text_end - s.text_begin);
   statement.raw = std::string_view(text_.data() + s.raw_begin, s.raw_end - s.raw_begin);
   return true;
 }

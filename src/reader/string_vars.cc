@@ -41,9 +41,12 @@ std::optional<std::string_view> StringRegistry::find(std::string_view name, Diag
 
 std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,
                                             bool warn_unknown) const {
-  static constexpr ByteSet kReferenceOrEscape("'\\");
+  // Without a reference, a backslash keeps nothing from ending the line at
+  // its first ';', which the split ends it at too: the line is its own
+  // substitution.
+  static constexpr ByteSet kReference("'");
   const size_t n = line.size();
-  if (next_of_padded<kReferenceOrEscape>(line.data(), 0, n) == n) return line;
+  if (next_of_padded<kReference>(line.data(), 0, n) == n) return line;
   static constexpr ByteSet kStops("'\\;");
   size_t w = 0;  // the length of the result, also beyond the limit
   // `bytes` are readable 16 bytes behind `size`, and so is `out` behind

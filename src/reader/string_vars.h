@@ -36,8 +36,8 @@ class StringRegistry {
   // value, ended at its first ';'. The character behind a backslash, and
   // behind a reference, opens no reference and ends nothing. A result longer
   // than kLineLimit reports error 38 and is cut there. The result is
-  // written to `out`, unless the line holds no reference and no backslash:
-  // then it is `line` itself, its ';' left for the split to end it at. With
+  // written to `out`, unless the line holds no "'": then it is `line`
+  // itself, its ';' left for the split to end it at. With
   // `warn_unknown`, a reference to no #string gives W-unknown-string.
   // `line` has 16 readable bytes behind it, and so has the result.
   std::string_view substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,
