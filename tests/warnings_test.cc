@@ -58,6 +58,8 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
       {"*COLOR\ncont = 65536\n", {"zel.cfg:2:W-number:65536"}},
       {"*COLOR\ncont = 60000 + 6000\nitem = 65000 + 535\n", {"zel.cfg:2:W-number:60000 + 6000"}},
       {"*OTHER\nwdsp = abc\ncmtfile = memo.dat\n", {"zel.cfg:2:W-number:abc"}},
+      // Indented, as in a body: blanks in front of the key only.
+      {"*COLOR\n  cont=-1\n\tframe=5+7\n  item=999999\n", {"zel.cfg:2:W-number:-1", "zel.cfg:4:W-number:999999"}},
       {"*MENU\n>m = 10, x, 20, Title\n", {"zel.cfg:2:W-number:x"}},
       // Lines and fields.
       {"*TREEDIR\nCdrive = x\n", {"zel.cfg:2:W-treedir-key:Cdrive"}},

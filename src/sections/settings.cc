@@ -34,6 +34,15 @@ std::string_view raw_value(const Statement& st) {
   return raw.substr(begin, end - begin);
 }
 
+// Whether the statement as written is its cleaned text, maybe behind
+// blanks (as in an indented body). As the cleaning only drops bytes and
+// never a '=', its value as written is then the cleaned value with the
+// blanks around it trimmed.
+bool written_as_cleaned(const Statement& st) {
+  if (st.raw.size() == st.copy.size()) return true;
+  return (st.raw[0] == ' ' || st.raw[0] == '\t') && st.raw.ends_with(st.copy);
+}
+
 // The value of a number statement, a sum of terms joined by '+' where kSum
 // (it wraps at 16 bits). A statement written as it is cleaned, with digits
 // and '+' alone, is read in one walk; another is read term by term and
@@ -41,9 +50,7 @@ std::string_view raw_value(const Statement& st) {
 template <bool kSum>
 uint16_t read_number(Sections& s, const Statement& st) {
   const std::string_view value = st.value.value_or("");
-  // The cleaning only drops bytes: a statement of its size as written is
-  // as written.
-  if (st.value && st.raw.size() == st.copy.size())
+  if (st.value && written_as_cleaned(st))
     if (const std::optional<uint16_t> tight = read_tight_number(value, kSum)) return *tight;
   if (const std::string_view written = raw_value(st); !reads_plainly(written, kSum))
     s.diag.warn(Warning::number, written);

@@ -68,6 +68,8 @@ TEST(Settings, ColourAndOtherStatements) {
   } cases[] = {
       {"*COLOR\nframe=7", Block::color_values, 0, 7, {}},
       {"*COLOR\ncursor = 32 + 7", Block::color_values, 10, 39, {}},
+      {"*COLOR\n   cursor=32+7", Block::color_values, 10, 39, {}},
+      {"*COLOR\n\t\"item=7+8", Block::color_values, 1, 15, {}},
       {"*COLOR\nitem=7+8+16", Block::color_values, 1, 31, {}},
       {"*COLOR\ncont=7-1", Block::color_values, 2, 7, {}},
       {"*COLOR\ncont=7+-1", Block::color_values, 2, 6, {}},
