@@ -37,6 +37,26 @@ TEST(Capacity, SubstitutedLineOf256Characters) {
   EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:2:38", "zel.cfg:2:38", "zel.cfg:2:5"}));
 }
 
+// Pass 1 walks no line of a section it has no handler for, unless the line
+// can bring in a header or directive or report a fault; these each can.
+TEST(Capacity, ReferencesThatPassOneCannotPassOver) {
+  const std::string name21(21, 'n');
+  const struct {
+    std::string config;
+    V diagnostics;
+  } cases[] = {
+      {"*COLOR\nframe='" + name21 + "'\n", {"zel.cfg:2:19", "zel.cfg:2:19"}},
+      {"#string,v=" + std::string(150, '1') + "\n*COLOR\nframe='v'+'v'\n", {"zel.cfg:3:38", "zel.cfg:3:38"}},
+      // A value that brings in a header: pass 1 defines the label behind it.
+      {"#string,h=*MACRO\n*COLOR\n'h'\n>start\njump,lab\n>lab\nbeep\n", {}},
+      {"#string,h=*MACRO\n*COLOR\nframe=1 : 'h'\n>start\njump,lab\n>lab\nbeep\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config.substr(0, 40));
+    EXPECT_EQ(compile(c.config).diagnostics(), c.diagnostics);
+  }
+}
+
 // Not text at all: the run ends normally and writes the default image where
 // no line was delivered.
 TEST(BadInput, FilesThatAreNotText) {

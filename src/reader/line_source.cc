@@ -8,11 +8,10 @@ namespace zel {
 
 namespace {
 
-// A line that can hold neither a section header nor a directive, and whose
-// substitution has no effect besides the cut at ';'.
-bool passes_over(std::string_view line) {
-  static constexpr ByteSet kStops("*#'");
-  return next_of_padded<kStops>(line.data(), 0, line.size()) == line.size();
+// Whether a text holds no '*' and no '#' from `from` on.
+bool holds_no_marks(std::string_view text, size_t from = 0) {
+  static constexpr ByteSet kMarks("*#");
+  return next_of_padded<kMarks>(text.data(), from, text.size()) == text.size();
 }
 
 // An empty line to walk, with 16 readable bytes.
@@ -73,9 +72,17 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
   text_ = strings_.substitute(line, substituted_, diag_, warn_unknown_strings_);
   // The values may have brought in a '*' or '#'; if not, none of the line's
   // statements is wanted.
-  if (headers_and_directives_only && text_.data() != line.data() && passes_over(text_)) return true;
+  if (headers_and_directives_only && text_.data() != line.data() && holds_no_marks(text_)) return true;
   split_and_clean(text_, cleaned_, statements_);
   return true;
+}
+
+bool LineSource::passes_over(std::string_view line) const {
+  static constexpr ByteSet kStops("*#'");
+  const size_t n = line.size();
+  const size_t at = next_of_padded<kStops>(line.data(), 0, n);
+  if (at == n) return true;
+  return line[at] == '\'' && holds_no_marks(line, at) && strings_.substitution_is_silent(line, at);
 }
 
 void LineSource::keep_line() {

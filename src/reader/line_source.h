@@ -29,8 +29,8 @@ class LineSource {
   // Delivers the next statement that does not clean to nothing, its views
   // valid until the next line is read; false at the end of the file. Keeps
   // the source position up to date. With `headers_and_directives_only` it
-  // passes over lines that can hold neither (no '*', '#' or string
-  // reference): where no handler wants a statement, they would do nothing.
+  // passes over lines that can hold neither (see passes_over): where no
+  // handler wants a statement, they would do nothing.
   // The statements of a line that are still to come are served first, also
   // to the next file when a statement includes it.
   bool next_statement(TextFile& file, Statement& statement, bool headers_and_directives_only);
@@ -69,6 +69,11 @@ class LineSource {
   // Reads the next line and makes its statements; false at the end of the
   // file.
   bool next_line(TextFile& file, bool headers_and_directives_only);
+
+  // A line that can hold neither a section header nor a directive, and
+  // whose substitution would report nothing: where no handler wants a
+  // statement, it is not walked.
+  bool passes_over(std::string_view line) const;
 
   void start_replay(std::string_view& line);
 

@@ -30,6 +30,23 @@ void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
     values_.emplace_back();
   }
   values_[slot].assign(value).append(PaddedLine::kPadding, '\0');
+  longest_value_ = std::max(longest_value_, value.size());
+  if (value.find_first_of("*#") != std::string_view::npos) values_hold_marks_ = true;
+}
+
+bool StringRegistry::substitution_is_silent(std::string_view line, size_t first_quote) const {
+  if (values_hold_marks_) return false;
+  // Every name lies between a "'" and the next, or the line's end; each
+  // reference gives a value at most.
+  static constexpr ByteSet kQuote("'");
+  const size_t n = line.size();
+  size_t quotes = 0;
+  for (size_t q = first_quote; q < n; ++quotes) {
+    const size_t next = next_of_padded<kQuote>(line.data(), q + 1, n);
+    if (next - q - 1 > kNameLimit) return false;
+    q = next;
+  }
+  return n + quotes * longest_value_ <= PaddedLine::capacity();
 }
 
 std::optional<std::string_view> StringRegistry::find(std::string_view name, Diagnostics& diag) const {

@@ -43,11 +43,21 @@ class StringRegistry {
   std::string_view substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,
                               bool warn_unknown = false) const;
 
+  // Whether the substitution of `line`, whose first "'" is at `first_quote`,
+  // can report nothing and bring in no '*' or '#': no value defined so far
+  // holds one, no name can be longer than kNameLimit, and no result longer
+  // than kLineLimit. Pass 1 passes over such a line unless it holds a
+  // '*' or '#' itself.
+  bool substitution_is_silent(std::string_view line, size_t first_quote) const;
+
  private:
   NameRegistry names_;
   // Each value is stored with 16 bytes behind it, which the substitution's
   // copies of 16 bytes at a time may read.
   std::vector<std::string> values_;
+  size_t longest_value_ = 0;       // of all values defined
+  bool values_hold_marks_ = false;  // a value defined held a '*' or '#'
+
 };
 
 }  // namespace zel
