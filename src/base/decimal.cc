@@ -47,6 +47,8 @@ std::optional<uint16_t> plain_value(std::string_view written, bool sum, bool spa
 
 bool reads_plainly(std::string_view written, bool sum) { return plain_value(written, sum, true).has_value(); }
 
+std::optional<uint16_t> plain_number(std::string_view written, bool sum) { return plain_value(written, sum, true); }
+
 std::optional<uint16_t> read_tight_number(std::string_view text, bool sum) { return plain_value(text, sum, false); }
 
 }  // namespace zel

@@ -16,6 +16,9 @@ uint16_t read_decimal(std::string_view text);
 // joined by '+' where `sum`), quotes and blanks around them aside, whose
 // value is 0 to 65535 (what is read wraps at 16 bits).
 bool reads_plainly(std::string_view written, bool sum = false);
+// The value of such a value as written, which is what the reading of its
+// cleaned text gives; none where it does not read plainly.
+std::optional<uint16_t> plain_number(std::string_view written, bool sum = false);
 
 // The value of a number written plainly in the tightest form: decimal
 // digits only (numbers of them joined by single '+' where `sum`), the value

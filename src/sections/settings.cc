@@ -45,15 +45,16 @@ bool written_as_cleaned(const Statement& st) {
 
 // The value of a number statement, a sum of terms joined by '+' where kSum
 // (it wraps at 16 bits). A statement written as it is cleaned, with digits
-// and '+' alone, is read in one walk; another is read term by term and
-// warned of where the value as written does not read plainly.
+// and '+' alone, and a value as written that reads plainly are read in one
+// walk; another is warned of and read term by term.
 template <bool kSum>
 uint16_t read_number(Sections& s, const Statement& st) {
   const std::string_view value = st.value.value_or("");
   if (st.value && written_as_cleaned(st))
     if (const std::optional<uint16_t> tight = read_tight_number(value, kSum)) return *tight;
-  if (const std::string_view written = raw_value(st); !reads_plainly(written, kSum))
-    s.diag.warn(Warning::number, written);
+  const std::string_view written = raw_value(st);
+  if (const std::optional<uint16_t> plain = plain_number(written, kSum)) return *plain;
+  s.diag.warn(Warning::number, written);
   uint16_t total = read_decimal(value);
   if constexpr (kSum)
     for (size_t k = 0; k < value.size(); ++k)

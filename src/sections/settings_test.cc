@@ -5,6 +5,7 @@
 #include "base/decimal.h"
 #include "base/perfect_names.h"
 #include "image/items.h"
+#include "reader/lexical.h"
 #include "compile_fixture.h"
 #include "test_support.h"
 
@@ -56,6 +57,38 @@ TEST(Decimal, TheTightReadingAgreesWithTheGeneralOne) {
       }
     }
   }
+}
+
+// A value as written that reads plainly has the value that the reading of
+// its cleaned text gives, term by term: such a statement is read in one
+// walk of what was written.
+TEST(Decimal, APlainValueIsWhatItsCleanedTextReads) {
+  std::vector<std::string> texts = {"", "5 + 7+1", "\"65535\"", "32767 + 32768", "65535 +1", "1 +\t2 \""};
+  for (size_t k = 0; k < texts.size(); ++k)
+    if (texts[k].size() < 5)
+      for (char c : std::string("09+ \"\t")) texts.push_back(texts[k] + c);
+  for (const std::string front : {"k=", "k = ", "\"k=", "k\"=", " k=\" "})
+    for (const std::string& text : texts) {
+      const std::string raw = front + text;
+      std::string cleaned = raw;
+      clean_statement(cleaned);
+      const std::string value = cleaned.substr(cleaned.find('=') + 1);
+      // As written: behind the first '=', blanks and tabs around it aside.
+      std::string_view written = std::string_view(raw).substr(raw.find('=') + 1);
+      while (!written.empty() && (written.front() == ' ' || written.front() == '\t')) written.remove_prefix(1);
+      while (!written.empty() && (written.back() == ' ' || written.back() == '\t')) written.remove_suffix(1);
+      for (bool sum : {false, true}) {
+        SCOPED_TRACE(testing::PrintToString(raw) + (sum ? " as a sum" : ""));
+        const std::optional<uint16_t> plain = plain_number(written, sum);
+        ASSERT_EQ(plain.has_value(), reads_plainly(written, sum));
+        if (plain) {
+          uint16_t read = read_decimal(value);
+          for (size_t k = 0; sum && k < value.size(); ++k)
+            if (value[k] == '+') read = static_cast<uint16_t>(read + read_decimal(value.substr(k + 1)));
+          EXPECT_EQ(*plain, read);
+        }
+      }
+    }
 }
 
 TEST(Settings, ColourAndOtherStatements) {
