@@ -5,8 +5,9 @@
 namespace zel {
 
 bool is_end_line(std::string_view line) {
-  size_t hash = line.find('#');
-  return hash != std::string_view::npos && line.substr(hash) == "#enddef";
+  // The end first: mostly a line is no end line, and says so there.
+  constexpr std::string_view kEnd = "#enddef";
+  return line.ends_with(kEnd) && line.find('#') == line.size() - kEnd.size();
 }
 
 int32_t MacroRegistry::skip_body(TextFile& file, int32_t line) {
@@ -26,10 +27,8 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
   }
   diag.report(Error::duplicate_def, names_.occurrences(name), name);
   names_.add(name);
-  MacroBody& body = bodies_.emplace_back();
-  body.name = name;
-  body.source_name = diag.position().name;
-  body.first = static_cast<uint32_t>(lines_.size());
+  MacroBody& body = bodies_.emplace_back(
+      MacroBody{std::string(name), std::string(diag.position().name), static_cast<uint32_t>(lines_.size())});
   size_t bytes = body.source_name.size() + 1 + 4;
   bool too_long = false;
   std::string_view text;

@@ -109,7 +109,7 @@ TEST(Macros, EndLines) {
   } cases[] = {
       {"#enddef", true},        {"   #enddef", true},      {"xyz#enddef", true},
       {"#ENDDEF", false},       {"#enddef ", false},       {"#enddef ; c", false},
-      {"enddef", false},
+      {"enddef", false},        {"#x#enddef", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.end_line);
