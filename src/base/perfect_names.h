@@ -5,7 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace zel {
 
@@ -44,12 +46,29 @@ class PerfectNames {
     if (i < 0) return -1;
     const std::string_view candidate = names_[static_cast<size_t>(i)];
     if (candidate.size() != name.size()) return -1;
-    for (size_t k = 0; k < name.size(); ++k)
-      if (candidate[k] != name[k]) return -1;
-    return i;
+    return same_bytes(candidate.data(), name.data(), name.size()) ? i : -1;
   }
 
  private:
+  // Compares `n` bytes: up to 16 by two words that may overlap.
+  static constexpr bool same_bytes(const char* a, const char* b, size_t n) {
+    if (!std::is_constant_evaluated()) {
+      if (n >= 8 && n <= 16) return word<uint64_t>(a) == word<uint64_t>(b) &&
+                                    word<uint64_t>(a + n - 8) == word<uint64_t>(b + n - 8);
+      if (n >= 4 && n < 8) return word<uint32_t>(a) == word<uint32_t>(b) &&
+                                  word<uint32_t>(a + n - 4) == word<uint32_t>(b + n - 4);
+    }
+    for (size_t k = 0; k < n; ++k)
+      if (a[k] != b[k]) return false;
+    return true;
+  }
+  template <class Word>
+  static Word word(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
+
   constexpr size_t slot_of(std::string_view name) const {
     const size_t n = name.size();
     const uint32_t key = uint32_t{static_cast<unsigned char>(name[0])} |
