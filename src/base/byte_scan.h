@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -135,6 +136,25 @@ inline void copy_padded(char* to, const char* from, size_t n) {
 #else
   std::memcpy(to, from, n);
 #endif
+}
+
+// Whether the `n` bytes at `a` and at `b` are the same: up to 16 compared
+// as two words that may overlap, without a call.
+constexpr bool same_bytes(const char* a, const char* b, size_t n) {
+  if (!std::is_constant_evaluated()) {
+    const auto word = [](const char* p, auto w) {
+      std::memcpy(&w, p, sizeof w);
+      return w;
+    };
+    if (n >= 8 && n <= 16)
+      return word(a, uint64_t{}) == word(b, uint64_t{}) && word(a + n - 8, uint64_t{}) == word(b + n - 8, uint64_t{});
+    if (n >= 4 && n < 8)
+      return word(a, uint32_t{}) == word(b, uint32_t{}) && word(a + n - 4, uint32_t{}) == word(b + n - 4, uint32_t{});
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+  }
+  for (size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
 }
 
 // Whether every byte of `text` is below 0x80.

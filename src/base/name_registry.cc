@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/byte_scan.h"
+
 namespace zel {
 
 NameRegistry::NameRegistry(int capacity) : capacity_(capacity) {
@@ -27,7 +29,8 @@ int NameRegistry::entry_of(std::string_view name) const {
     const int e = table_[i] - 1;
     if (e < 0) return -1;
     const Entry& entry = entries_[static_cast<size_t>(e)];
-    if (entry.hash == h && text_of(entry) == name) return e;
+    if (entry.hash == h && entry.size == name.size() && same_bytes(text_.data() + entry.start, name.data(), name.size()))
+      return e;
   }
 }
 

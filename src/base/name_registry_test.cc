@@ -1,5 +1,7 @@
 #include "base/name_registry.h"
 
+#include "base/byte_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -48,6 +50,21 @@ TEST(NameRegistry, AgreesWithALinearSearch) {
 
 // More distinct names than slots pass through one slot: the index keeps
 // growing, and finds each name only while a slot holds it.
+// The compare of names, by words up to 16 bytes: every length around the
+// word sizes, against each byte changed in turn.
+TEST(NameRegistry, SameBytesSeesEveryByte) {
+  for (size_t n = 0; n <= 40; ++n) {
+    std::string a(n, 'a'), b = a;
+    for (size_t k = 0; k < n; ++k) a[k] = static_cast<char>('a' + k % 26), b[k] = a[k];
+    EXPECT_TRUE(same_bytes(a.data(), b.data(), n)) << n;
+    for (size_t k = 0; k < n; ++k) {
+      std::string c = b;
+      c[k] = '\xff';
+      EXPECT_FALSE(same_bytes(a.data(), c.data(), n)) << n << " at " << k;
+    }
+  }
+}
+
 TEST(NameRegistry, RenamingOneSlotThroughManyNames) {
   NameRegistry registry(2);
   registry.add("keep");

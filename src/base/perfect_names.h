@@ -5,9 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
-#include <type_traits>
+
+#include "base/byte_scan.h"
 
 namespace zel {
 
@@ -50,24 +50,6 @@ class PerfectNames {
   }
 
  private:
-  // Compares `n` bytes: up to 16 by two words that may overlap.
-  static constexpr bool same_bytes(const char* a, const char* b, size_t n) {
-    if (!std::is_constant_evaluated()) {
-      if (n >= 8 && n <= 16) return word<uint64_t>(a) == word<uint64_t>(b) &&
-                                    word<uint64_t>(a + n - 8) == word<uint64_t>(b + n - 8);
-      if (n >= 4 && n < 8) return word<uint32_t>(a) == word<uint32_t>(b) &&
-                                  word<uint32_t>(a + n - 4) == word<uint32_t>(b + n - 4);
-    }
-    for (size_t k = 0; k < n; ++k)
-      if (a[k] != b[k]) return false;
-    return true;
-  }
-  template <class Word>
-  static Word word(const char* p) {
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-  }
 
   constexpr size_t slot_of(std::string_view name) const {
     const size_t n = name.size();
