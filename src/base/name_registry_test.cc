@@ -1,12 +1,12 @@
 #include "base/name_registry.h"
 
-#include "base/byte_scan.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include "base/byte_scan.h"
 
 namespace zel {
 namespace {
