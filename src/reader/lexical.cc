@@ -82,6 +82,14 @@ void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& sta
   const char* p = line.data();
   const size_t n = line.size();
   char* o = out.data();
+  if (n > 0 && (p[0] == '*' || p[0] == '#') && next_of_padded<kWalkStops>(p, 0, n) == n) {
+    // A header or directive of one word, which the walk would copy whole.
+    copy_padded(o, p, n);
+    out.resize(n);
+    statements.items[0] = {0, static_cast<uint32_t>(n), 0, static_cast<uint32_t>(n), LineStatement::kNoEquals};
+    statements.count = 1;
+    return;
+  }
   size_t start = 0;  // the statement's first byte
   size_t w = 0;      // the output so far
   ByteScan<kWalkStops> stops(p, n);
