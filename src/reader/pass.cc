@@ -58,6 +58,7 @@ SourcePosition within(const SourcePosition& includer, const std::string& name, i
 void Reader::run_pass(PassNo pass, const std::string& file_name) {
   bytes_read_ = 0;
   section_ = 0;  // every pass starts in *COLOR
+  known_section_ = kNoSection - 1;
   open_ifs_.clear();
   // A reference to a #string that is not defined is known for sure only
   // once pass 1 has defined them all.
@@ -108,7 +109,11 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   for (;;) {
     // Where no handler wants the statement, only a header or a directive
     // matters.
-    const bool unwanted = section_ == kNoSection || sink_.ignores(pass, section_);
+    if (section_ != known_section_) {
+      known_section_ = section_;
+      section_unwanted_ = section_ == kNoSection || sink_.ignores(pass, section_);
+    }
+    const bool unwanted = section_unwanted_;
     if (!source_.next_statement(file, s, unwanted)) break;
     if (unwanted && s.copy[0] != '*' && s.copy[0] != '#') continue;
     if (s.key.empty()) {
