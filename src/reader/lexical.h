@@ -47,11 +47,12 @@ class PaddedLine {
   size_t size_ = 0;
 };
 
-// True when the first character that is neither a blank nor a tab is '%'.
-inline bool is_macro_call(std::string_view text) {
+// The first byte that is neither a blank nor a tab, or -1 for a line of
+// blanks and tabs: '%' starts a macro call, ';' a comment.
+inline int first_of_text(std::string_view text) {
   for (char c : text)
-    if (c != ' ' && c != '\t') return c == '%';
-  return false;
+    if (c != ' ' && c != '\t') return static_cast<unsigned char>(c);
+  return -1;
 }
 
 // Removes the comment, the blanks and tabs outside double quotes, the quotes

@@ -76,9 +76,10 @@ TEST(Lexical, SmallTextOperations) {
   remove_blanks_and_quotes(s);
   EXPECT_EQ(s, "my name=x");
 
-  EXPECT_TRUE(is_macro_call(" \t%m"));
-  EXPECT_FALSE(is_macro_call(" x%m"));
-  EXPECT_FALSE(is_macro_call(" \t"));
+  EXPECT_EQ(first_of_text(" \t%m"), '%');
+  EXPECT_EQ(first_of_text(" x%m"), 'x');
+  EXPECT_EQ(first_of_text(" \t"), -1);
+  EXPECT_EQ(first_of_text("\x83\x5c"), 0x83);
 
   EXPECT_TRUE(equal_ignoring_case("*color", "*COLOR"));
   EXPECT_TRUE(equal_ignoring_case("az", "AZ"));  // both ends of the letters

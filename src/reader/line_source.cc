@@ -63,7 +63,11 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
     } else {
       if (!file.next_line(line)) return false;
       ++position_.line;
-      if (is_macro_call(line)) start_replay(line);
+      // A comment or blank line holds no statement and, as its substitution
+      // ends at that ';', no reference either.
+      const int first = first_of_text(line);
+      if (first < 0 || first == ';') continue;
+      if (first == '%') start_replay(line);
     }
     if (!headers_and_directives_only || !passes_over(line)) break;
   }
