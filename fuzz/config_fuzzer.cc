@@ -58,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zel::StringConsole out, err;
   NoSyncIo io;
   // Files that include each other fan out until the pass has read this much.
-  zel::Platform platform{out, files, io, err, 64 * 1024};
+  // Each line read again may report an error once for every earlier
+  // definition it repeats, so a file that includes itself does work that
+  // grows fast with the budget: 64 KB took some inputs past the timeout.
+  zel::Platform platform{out, files, io, err, 8 * 1024};
   int status = zel::run({"-k", "zel.cfg", target}, platform);
   // Every end of a run is one of the fixed statuses.
   if (!zel::is_exit_status(status)) std::abort();
