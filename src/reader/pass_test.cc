@@ -59,6 +59,37 @@ TEST(Pass, SectionHeaders) {
                                 "zel.cfg:15:4", "zel.cfg:16:4"}));
 }
 
+// A header or directive word is known by every letter behind its first
+// byte, in either case.
+TEST(Pass, HeadersAndDirectivesAreKnownByEveryLetter) {
+  const auto variants = [](std::string_view name, auto check) {
+    for (size_t k = 1; k < name.size(); ++k) {
+      std::string other(name);
+      other[k] = other[k] == 'Q' || other[k] == 'q' ? 'x' : 'q';
+      check(other, false);
+      std::string flipped(name);
+      flipped[k] = static_cast<char>(flipped[k] ^ 0x20);
+      check(flipped, true);
+    }
+  };
+  for (std::string_view name : kSectionNames)
+    variants(name, [](const std::string& header, bool known) {
+      SCOPED_TRACE(header);
+      EXPECT_EQ(record(header + "\n").diagnostics(),
+                known ? V{} : (V{"zel.cfg:1:4", "zel.cfg:1:4"}));
+    });
+  for (std::string_view name : kDirectiveNames)
+    variants(name, [](const std::string& directive, bool known) {
+      SCOPED_TRACE(directive);
+      // A known directive says something else of the argument (or nothing).
+      const V unknown = {"zel.cfg:1:10", "zel.cfg:1:10"};
+      if (known)
+        EXPECT_NE(record(directive + ",x=1\n").diagnostics(), unknown);
+      else
+        EXPECT_EQ(record(directive + ",x=1\n").diagnostics(), unknown);
+    });
+}
+
 TEST(Pass, KeyPartValuePartAndStatementCopy) {
   Recording r = record("k=v=w\n=abc\nk\nk=\n");
   EXPECT_EQ(r.of_pass(2), (V{"0 k=v=w @zel.cfg:1", "0 k @zel.cfg:3", "0 k= @zel.cfg:4"}));
