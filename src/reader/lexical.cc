@@ -121,6 +121,13 @@ void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& sta
         ++i;
         continue;
       }
+      if (c == ' ' || c == '\t') {
+        // Nothing to the split, escaped or not; kept inside quotes (where an
+        // escape pair keeps it too), else dropped.
+        if (clean_quoted) o[w++] = c;
+        ++i;
+        continue;
+      }
       if (i == split_escape) {
         if ((c == ':' && !split_quoted) || c == ';') {
           split = c == ':';
