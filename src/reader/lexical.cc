@@ -128,18 +128,25 @@ void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& sta
         ++i;
         continue;
       }
-      if (i == split_escape) {
-        if ((c == ':' && !split_quoted) || c == ';') {
-          split = c == ':';
+      // Escaped or not, ';' ends the line, and ':' outside the split's
+      // quotes ends the statement; inside them it is an ordinary byte.
+      if (c == ';') break;
+      if (c == ':') {
+        if (!split_quoted) {
+          split = true;
           break;
         }
-      } else if (c == '"') {
-        split_quoted = !split_quoted;
-      } else if (c == '\\') {
-        split_escape = i + 1;
-      } else if ((c == ':' && !split_quoted) || c == ';') {
-        split = c == ':';
-        break;  // a pending escape of the cleaning escapes nothing
+        o[w++] = c;
+        ++i;
+        continue;
+      }
+      // A quote or a backslash: to the split, unless escaped, a quote opens
+      // or closes quotes and a backslash escapes the byte behind it.
+      if (i != split_escape) {
+        if (c == '"')
+          split_quoted = !split_quoted;
+        else
+          split_escape = i + 1;
       }
       ++i;
       if (i - 1 == clean_escape) {
@@ -150,13 +157,10 @@ void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& sta
         o[w++] = c;  // a backslash right behind the pair is copied too
       } else if (c == '"') {
         clean_quoted = !clean_quoted;
-      } else if (c == '\\') {
-        if (clean_quoted && !second.at(i - 1 - start))
-          clean_escape = i, behind_pair = i + 1;
-        else
-          o[w++] = c;  // outside quotes, or a second byte: an ordinary byte
-      } else if (clean_quoted || (c != ' ' && c != '\t')) {
-        o[w++] = c;
+      } else if (clean_quoted && !second.at(i - 1 - start)) {
+        clean_escape = i, behind_pair = i + 1;
+      } else {
+        o[w++] = c;  // outside quotes, or a second byte: an ordinary byte
       }
     }
     if (w > text_begin)
