@@ -18,9 +18,10 @@ uint16_t read_decimal(std::string_view text) {
 namespace {
 
 // The value of a number written plainly: decimal digits (numbers of them
-// joined by '+' where `sum`), where `spaced` also with blanks, tabs and
+// joined by '+' where `sum`), where kSpaced also with blanks, tabs and
 // quotes around them; each partial sum at most 65535. Otherwise none.
-std::optional<uint16_t> plain_value(std::string_view written, bool sum, bool spaced) {
+template <bool kSpaced>
+std::optional<uint16_t> plain_value(std::string_view written, bool sum) {
   uint32_t total = 0, term = 0;
   bool digits = false, gap = false;  // a blank after the digits of a term
   for (char c : written) {
@@ -29,7 +30,7 @@ std::optional<uint16_t> plain_value(std::string_view written, bool sum, bool spa
       term = term * 10 + static_cast<uint32_t>(c - '0');
       if (total + term > 0xFFFF) return std::nullopt;
       digits = true;
-    } else if (spaced && (c == ' ' || c == '\t' || c == '"')) {
+    } else if (kSpaced && (c == ' ' || c == '\t' || c == '"')) {
       gap = digits;
     } else if (c == '+' && sum && digits) {
       total += term;
@@ -45,10 +46,10 @@ std::optional<uint16_t> plain_value(std::string_view written, bool sum, bool spa
 
 }  // namespace
 
-bool reads_plainly(std::string_view written, bool sum) { return plain_value(written, sum, true).has_value(); }
+bool reads_plainly(std::string_view written, bool sum) { return plain_value<true>(written, sum).has_value(); }
 
-std::optional<uint16_t> plain_number(std::string_view written, bool sum) { return plain_value(written, sum, true); }
+std::optional<uint16_t> plain_number(std::string_view written, bool sum) { return plain_value<true>(written, sum); }
 
-std::optional<uint16_t> read_tight_number(std::string_view text, bool sum) { return plain_value(text, sum, false); }
+std::optional<uint16_t> read_tight_number(std::string_view text, bool sum) { return plain_value<false>(text, sum); }
 
 }  // namespace zel
