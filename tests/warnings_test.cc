@@ -42,6 +42,7 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
       {"*TREEDIR\nC=\"Don't copy\"\n", {"zel.cfg:2:W-unknown-string:t copy\""}},
       {"#string,x=1\n*MENU\n>m=1,1,1,'x'\n", {}},
       {"*MENU\n>m=1,1,1,'x'\n#string,x=1\n", {}},  // defined later: known in pass 2
+      {"*BOGUS\nk='nope'\n", {"zel.cfg:2:W-unknown-string:nope"}},  // also under a header not known
       // Keys.
       {"*MACRO\n>a=^c\nbeep\n", {"zel.cfg:2:W-key-syntax:^c"}},
       {"*MACRO\n>a=c\nbeep\n", {"zel.cfg:2:W-key-syntax:c"}},

@@ -86,7 +86,10 @@ bool LineSource::passes_over(std::string_view line) const {
   const size_t n = line.size();
   const size_t at = next_of_padded<kStops>(line.data(), 0, n);
   if (at == n) return true;
-  return line[at] == '\'' && holds_no_marks(line, at) && strings_.substitution_is_silent(line, at);
+  // Pass 2 wants none of the statements under a header it does not know,
+  // but warns of their unknown references all the same.
+  return line[at] == '\'' && !warn_unknown_strings_ && holds_no_marks(line, at) &&
+         strings_.substitution_is_silent(line, at);
 }
 
 void LineSource::keep_line() {

@@ -46,8 +46,8 @@ class StringRegistry {
   // Whether the substitution of `line`, whose first "'" is at `first_quote`,
   // can report nothing and bring in no '*' or '#': no value defined so far
   // holds one, no name can be longer than kNameLimit, and no result longer
-  // than kLineLimit. Pass 1 passes over such a line unless it holds a
-  // '*' or '#' itself.
+  // than kLineLimit (warnings aside, of which pass 1 gives none). Pass 1
+  // passes over such a line unless it holds a '*' or '#' itself.
   bool substitution_is_silent(std::string_view line, size_t first_quote) const;
 
  private:
