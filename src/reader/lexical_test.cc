@@ -55,6 +55,7 @@ TEST(Lexical, CleansCommentsBlanksQuotesAndEscapes) {
       {"a ; comment", "a"},
       {"\"a;b\"", "a;b"},              // ';' inside quotes is kept by the cleaning
       {"\"\x83\x5c\"x\"", "\x83\x5cx"},  // a second byte 0x5C is no escape
+      {"\"\x83\x40\\\"x\"", "\x83\x40\"x"},  // a backslash behind a double-byte character is one
       // The lead bytes are 0x81-0x9F and 0xE0-0xFC; behind any other byte a
       // backslash escapes.
       {"\"\x80\\" "x\"", "\x80" "x"}, {"\"\x81\\" "x\"", "\x81\\" "x"}, {"\"\x9f\\" "x\"", "\x9f\\" "x"},
