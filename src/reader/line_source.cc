@@ -93,7 +93,7 @@ bool LineSource::passes_over(std::string_view line) const {
 }
 
 void LineSource::keep_line() {
-  if (next_ == statements_.size() || text_.data() == substituted_.data()) return;
+  if (next_ == statements_.size() || text_.data() == substituted_.data() || text_.data() == line_.data()) return;
   line_.assign(text_);
   text_ = line_.view();
 }

@@ -180,10 +180,12 @@ TEST(Strings, TheRestOfALineOutlivesTheLinesADirectiveReads) {
   // #string behind them on their line is read as written all the same.
   std::string filler;
   while (filler.size() < 40000) filler += "skipped=1:" + std::string(60, 'x') + "\n";
-  for (const std::string head : {"#if,a,b", "#def,m"}) {
-    SCOPED_TRACE(head);
-    const std::string end = head[1] == 'i' ? "#endif" : "#enddef";
-    Recording r = record(head + ":#string,v=kept\n" + filler + end + "\nk='v'\n");
+  for (const std::string& config : {"#if,a,b:#string,v=kept\n" + filler + "#endif\n",
+                                   "#def,m:#string,v=kept\n" + filler + "#enddef\n",
+                                   // Two such directives on one line.
+                                   "#if,a,b:#if,c,d:#string,v=kept\n" + filler + "#endif\n" + filler + "#endif\n"}) {
+    SCOPED_TRACE(config.substr(0, 30));
+    Recording r = record(config + "k='v'\n");
     EXPECT_EQ(r.copies.back(), "k=kept");
   }
 }
