@@ -50,7 +50,6 @@ class PerfectNames {
   }
 
  private:
-
   constexpr size_t slot_of(std::string_view name) const {
     const size_t n = name.size();
     const uint32_t key = uint32_t{static_cast<unsigned char>(name[0])} |

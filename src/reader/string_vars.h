@@ -57,7 +57,6 @@ class StringRegistry {
   std::vector<std::string> values_;
   size_t longest_value_ = 0;       // of all values defined
   bool values_hold_marks_ = false;  // a value defined held a '*' or '#'
-
 };
 
 }  // namespace zel
