@@ -48,8 +48,6 @@ TEST(NameRegistry, AgreesWithALinearSearch) {
   }
 }
 
-// More distinct names than slots pass through one slot: the index keeps
-// growing, and finds each name only while a slot holds it.
 // The compare of names, by words up to 16 bytes: every length around the
 // word sizes, against each byte changed in turn.
 TEST(NameRegistry, SameBytesSeesEveryByte) {
@@ -65,6 +63,8 @@ TEST(NameRegistry, SameBytesSeesEveryByte) {
   }
 }
 
+// More distinct names than slots pass through one slot: the index keeps
+// growing, and finds each name only while a slot holds it.
 TEST(NameRegistry, RenamingOneSlotThroughManyNames) {
   NameRegistry registry(2);
   registry.add("keep");

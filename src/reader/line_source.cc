@@ -52,11 +52,7 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
   for (;;) {
     if (replay_.active) {
       if (!next_body_line(line, position_.line)) {
-        // Back at the call.
-        position_.name = replay_.name;
-        position_.line = replay_.line;
-        position_.call = replay_.call;
-        position_.body = replay_.body;
+        replay_.call_site.put_back(position_);  // back at the call
         replay_.active = false;
         continue;
       }
@@ -104,13 +100,10 @@ void LineSource::start_replay(std::string_view& line) {
   replay_.active = true;
   replay_.index = index;
   replay_.next = 0;
-  replay_.name = position_.name;
-  replay_.line = position_.line;
-  replay_.call = position_.call;
-  replay_.body = position_.body;
+  replay_.call_site = Replay::Place::of(position_);
   // The call's file is the reader's, the body's names the registry's.
   const MacroBody& body = macros_.body(index);
-  position_.call = SourceSiteView{replay_.name, replay_.line};
+  position_.call = SourceSiteView{position_.name, position_.line};
   position_.body = body.name;
   position_.name = body.source_name;
   if (!next_body_line(line, position_.line)) {

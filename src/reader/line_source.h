@@ -56,11 +56,20 @@ class LineSource {
     int index = 0;
     size_t next = 0;
     // Where the call stood: what the replay changes of the position (the
-    // file's includes stay as they are).
-    std::string_view name;
-    int32_t line = 0;
-    std::optional<SourceSiteView> call;
-    std::string_view body;
+    // file's includes stay as they are), put back at the body's end.
+    struct Place {
+      std::string_view name;
+      int32_t line = 0;
+      std::optional<SourceSiteView> call;
+      std::string_view body;
+      static Place of(const SourcePosition& p) { return {p.name, p.line, p.call, p.body}; }
+      void put_back(SourcePosition& p) const {
+        p.name = name;
+        p.line = line;
+        p.call = call;
+        p.body = body;
+      }
+    } call_site;
   };
   Replay suspend_replay() { return std::exchange(replay_, Replay{}); }
   void resume_replay(Replay r) { replay_ = std::move(r); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -38,25 +37,11 @@ int find_ignoring_case(const std::array<std::string_view, N>& names, const NameI
   if (i < 0) return -1;
   const std::string_view name = names[static_cast<size_t>(i)];
   if (word[0] != name[0]) return -1;
-  // The letters behind the first byte, folded by their case bit: by words
-  // that may overlap where there are four or more.
-  const auto fold = [](auto w) {
-    using Word = decltype(w);
-    constexpr Word kCaseBits = static_cast<Word>(0x2020202020202020u);
-    return kCapitals ? static_cast<Word>(w & ~kCaseBits) : static_cast<Word>(w | kCaseBits);
-  };
-  const auto same = [&](size_t at, auto w) {
-    decltype(w) a, b;
-    std::memcpy(&a, word.data() + at, sizeof a);
-    std::memcpy(&b, name.data() + at, sizeof b);
-    return fold(a) == b;
-  };
-  const size_t letters = word.size() - 1, end = word.size();
-  if (letters >= 8) return same(1, uint64_t{}) && same(end - 8, uint64_t{}) ? i : -1;
-  if (letters >= 4) return same(1, uint32_t{}) && same(end - 4, uint32_t{}) ? i : -1;
-  for (size_t k = 1; k < end; ++k)
-    if (fold(static_cast<unsigned char>(word[k])) != static_cast<unsigned char>(name[k])) return -1;
-  return i;
+  constexpr uint8_t kCaseBit = 0x20;
+  return same_bytes(word.data() + 1, name.data() + 1, word.size() - 1, kCapitals ? kCaseBit : 0,
+                    kCapitals ? 0 : kCaseBit)
+             ? i
+             : -1;
 }
 
 // The position at the start of the file `name`, included from `includer`

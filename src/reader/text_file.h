@@ -105,7 +105,7 @@ class TextFile {
   std::unique_ptr<ByteSource> source_;
   uint64_t& bytes_read_;
   int error_ = 0;
-  static constexpr size_t kBufferSize = 16384, kPadding = 16;
+  static constexpr size_t kBufferSize = 16384, kPadding = PaddedLine::kPadding;
   char buffer_[kBufferSize + kPadding];
   size_t pos_ = 0, end_ = 0;
   bool ended_ = false;
