@@ -122,10 +122,9 @@ Outcome by_walk(const StringRegistry& strings, std::string_view physical, bool w
   LineStatements statements;
   split_and_clean(line, cleaned, statements);
   Outcome out;
-  for (const LineStatement& s : statements)
-    out.push_back(std::string(line.substr(s.raw_begin, s.raw_end - s.raw_begin)) + " -> " +
-                  std::string(cleaned.view().substr(s.text_begin, s.text_end - s.text_begin)) + " key " +
-                  std::to_string(s.equals == LineStatement::kNoEquals ? std::string::npos : s.equals - s.text_begin));
+  for (const Statement& s : statements)
+    out.push_back(std::string(s.raw) + " -> " + std::string(s.copy) + " key " +
+                  std::to_string(s.value ? s.key.size() : std::string::npos));
   out.insert(out.end(), findings.seen.begin(), findings.seen.end());
   return out;
 }

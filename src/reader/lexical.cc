@@ -82,24 +82,16 @@ void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& sta
   const char* p = line.data();
   const size_t n = line.size();
   char* o = out.data();
-  if (n > 0 && (p[0] == '*' || p[0] == '#') && next_of_padded<kWalkStops>(p, 0, n) == n) {
-    // A header or directive of one word, which the walk would copy whole.
-    copy_padded(o, p, n);
-    out.resize(n);
-    statements.items[0] = {0, static_cast<uint32_t>(n), 0, static_cast<uint32_t>(n), LineStatement::kNoEquals};
-    statements.count = 1;
-    return;
-  }
   size_t start = 0;  // the statement's first byte
   size_t w = 0;      // the output so far
   ByteScan<kWalkStops> stops(p, n);
   for (;;) {
     const size_t text_begin = w;
-    uint32_t equals = LineStatement::kNoEquals;
+    constexpr size_t kNone = ~size_t{0};
+    size_t equals = kNone;  // the first '=' in the output
     // The split and the cleaning each keep their own quote state and their
     // own idea of what a backslash escapes: the position it escapes.
     bool split_quoted = false, clean_quoted = false;
-    constexpr size_t kNone = ~size_t{0};
     size_t split_escape = kNone, clean_escape = kNone, behind_pair = kNone;
     SecondBytes second(p + start);
     size_t i = start;
@@ -116,7 +108,7 @@ void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& sta
       if (c == '=') {
         // To both an ordinary byte, escaped or not; the first is where the
         // key ends.
-        if (equals == LineStatement::kNoEquals) equals = static_cast<uint32_t>(w);
+        if (equals == kNone) equals = w;
         o[w++] = c;
         ++i;
         continue;
@@ -163,9 +155,19 @@ void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& sta
         o[w++] = c;  // outside quotes, or a second byte: an ordinary byte
       }
     }
-    if (w > text_begin)
-      statements.items[statements.count++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(i),
-                                              static_cast<uint32_t>(text_begin), static_cast<uint32_t>(w), equals};
+    if (w > text_begin) {
+      Statement& s = statements.items[statements.count++];
+      const std::string_view copy(o + text_begin, w - text_begin);
+      s.copy = copy;
+      s.raw = std::string_view(p + start, i - start);
+      if (equals == kNone) {
+        s.key = copy;
+        s.value.reset();
+      } else {
+        s.key = copy.substr(0, equals - text_begin);
+        s.value = copy.substr(equals - text_begin + 1);
+      }
+    }
     if (!split) break;
     start = i + 1;
   }

@@ -11,6 +11,7 @@
 
 #include "base/byte_scan.h"
 #include "base/sjis.h"
+#include "reader/statement.h"
 
 namespace zel {
 
@@ -59,22 +60,15 @@ inline int first_of_text(std::string_view text) {
 // themselves, and the backslash of every escape pair inside quotes.
 void clean_statement(std::string& text);
 
-// A statement of a line: where it lies in the line, and where its cleaned
-// text and the first '=' of that lie in the output of split_and_clean.
-struct LineStatement {
-  static constexpr uint32_t kNoEquals = ~uint32_t{0};
-  uint32_t raw_begin, raw_end, text_begin, text_end;
-  uint32_t equals;
-};
-
-// The statements of a line: each holds a byte and, but for the last, a ':'.
+// The statements of a line, as the section handlers receive them: each
+// holds a byte and, but for the last, a ':'.
 struct LineStatements {
-  std::array<LineStatement, kLineLimit / 2 + 1> items;
+  std::array<Statement, kLineLimit / 2 + 1> items;
   size_t count = 0;
-  const LineStatement& operator[](size_t i) const { return items[i]; }
+  const Statement& operator[](size_t i) const { return items[i]; }
   size_t size() const { return count; }
-  const LineStatement* begin() const { return items.data(); }
-  const LineStatement* end() const { return items.data() + count; }
+  const Statement* begin() const { return items.data(); }
+  const Statement* end() const { return items.data() + count; }
 };
 
 // Splits a substituted line into its statements and cleans each (as
@@ -82,9 +76,9 @@ struct LineStatements {
 // statement ends at the first ':' outside double quotes, and the line at the
 // first ';'; to this split a backslash keeps the byte behind it from opening
 // or closing quotes, whatever byte comes before it, but not from splitting
-// or ending the line. The cleaned texts lie in `out` one behind the other;
-// statements that clean to nothing are left out. `line` has 16 readable
-// bytes behind it.
+// or ending the line. The cleaned texts lie in `out` one behind the other,
+// the raw texts view `line`; statements that clean to nothing are left out.
+// `line` has 16 readable bytes behind it.
 void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& statements);
 
 // Removes every double quote and every blank and tab outside quotes.

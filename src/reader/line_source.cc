@@ -28,21 +28,10 @@ bool LineSource::next_body_line(std::string_view& line, int32_t& line_no) {
   return true;
 }
 
-bool LineSource::next_statement(TextFile& file, Statement& statement, bool headers_and_directives_only) {
+const Statement* LineSource::next_statement(TextFile& file, bool headers_and_directives_only) {
   while (next_ == statements_.size())
-    if (!next_line(file, headers_and_directives_only)) return false;
-  const LineStatement& s = statements_[next_++];
-  const char* text = cleaned_.data();
-  if (s.equals == LineStatement::kNoEquals) {
-    statement.key = std::string_view(text + s.text_begin, s.text_end - s.text_begin);
-    statement.value.reset();
-  } else {
-    statement.key = std::string_view(text + s.text_begin, s.equals - s.text_begin);
-    statement.value = std::string_view(text + s.equals + 1, s.text_end - s.equals - 1);
-  }
-  statement.copy = std::string_view(text + s.text_begin, s.text_end - s.text_begin);
-  statement.raw = std::string_view(text_.data() + s.raw_begin, s.raw_end - s.raw_begin);
-  return true;
+    if (!next_line(file, headers_and_directives_only)) return nullptr;
+  return &statements_[next_++];
 }
 
 bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
@@ -65,6 +54,7 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
       if (first < 0 || first == ';') continue;
       if (first == '%') start_replay(line);
     }
+    if (take_whole(line)) return true;
     if (!headers_and_directives_only || !passes_over(line)) break;
   }
   // The line is walked where it lies: in the file's read buffer or the
@@ -74,6 +64,23 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
   // statements is wanted.
   if (headers_and_directives_only && text_.data() != line.data() && holds_no_marks(text_)) return true;
   split_and_clean(text_, cleaned_, statements_);
+  return true;
+}
+
+bool LineSource::take_whole(std::string_view line) {
+  // A byte of these makes the line more than its one word: a blank, a
+  // quote, an escape, a split, a comment, a value or a reference.
+  static constexpr ByteSet kWordEnds(" \t\"\\:;='");
+  const size_t n = line.size();
+  if (n == 0 || (line[0] != '*' && line[0] != '#') || next_of_padded<kWordEnds>(line.data(), 0, n) != n) return false;
+  text_ = line;
+  copy_padded(cleaned_.data(), line.data(), n);
+  cleaned_.resize(n);
+  Statement& s = statements_.items[0];
+  s.key = s.copy = cleaned_.view();
+  s.value.reset();
+  s.raw = line;
+  statements_.count = 1;
   return true;
 }
 
@@ -91,6 +98,11 @@ bool LineSource::passes_over(std::string_view line) const {
 void LineSource::keep_line() {
   if (next_ == statements_.size() || text_.data() == substituted_.data() || text_.data() == line_.data()) return;
   line_.assign(text_);
+  // The statements still to come view the copy.
+  for (size_t i = next_; i < statements_.size(); ++i) {
+    std::string_view& raw = statements_.items[i].raw;
+    raw = std::string_view(line_.data() + (raw.data() - text_.data()), raw.size());
+  }
   text_ = line_.view();
 }
 

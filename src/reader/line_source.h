@@ -26,14 +26,14 @@ class LineSource {
              const StringRegistry& strings)
       : diag_(diag), position_(position), macros_(macros), strings_(strings) {}
 
-  // Delivers the next statement that does not clean to nothing, its views
-  // valid until the next line is read; false at the end of the file. Keeps
+  // The next statement that does not clean to nothing, valid with its views
+  // until the next line is read; null at the end of the file. Keeps
   // the source position up to date. With `headers_and_directives_only` it
   // passes over lines that can hold neither (see passes_over): where no
   // handler wants a statement, they would do nothing.
   // The statements of a line that are still to come are served first, also
   // to the next file when a statement includes it.
-  bool next_statement(TextFile& file, Statement& statement, bool headers_and_directives_only);
+  const Statement* next_statement(TextFile& file, bool headers_and_directives_only);
 
   // The next line for a directive that reads lines by itself (the #if and
   // #else skips): the next body line while a replay runs (false when the body
@@ -78,6 +78,11 @@ class LineSource {
   // Reads the next line and makes its statements; false at the end of the
   // file.
   bool next_line(TextFile& file, bool headers_and_directives_only);
+
+  // A section header or directive of one word, which is its own
+  // substitution and its own cleaned text, made the line's one statement;
+  // false for any other line.
+  bool take_whole(std::string_view line);
 
   // A line that can hold neither a section header nor a directive, and
   // whose substitution would report nothing: where no handler wants a

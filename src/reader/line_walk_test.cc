@@ -71,9 +71,7 @@ TEST(LineWalk, SplitsAtTheFirstColonOutsideQuotes) {
     LineStatements statements;
     split_and_clean(std::string_view(read).substr(0, c.line.size()), out, statements);
     std::vector<std::string> got;
-    for (const LineStatement& s : statements)
-      got.push_back(c.line.substr(s.raw_begin, s.raw_end - s.raw_begin) + " -> " +
-                    std::string(out.view().substr(s.text_begin, s.text_end - s.text_begin)));
+    for (const Statement& s : statements) got.push_back(std::string(s.raw) + " -> " + std::string(s.copy));
     EXPECT_EQ(got, c.statements);
   }
 }

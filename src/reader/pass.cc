@@ -108,7 +108,6 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   // What the reading drops is told in pass 1 only.
   TextFile file(std::move(opened.bytes), bytes_read_, charset_, pass == PassNo::one);
 
-  Statement s;
   for (;;) {
     // Where no handler wants the statement, only a header or a directive
     // matters.
@@ -117,7 +116,9 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
       section_unwanted_ = section_ == kNoSection || sink_.ignores(pass, section_);
     }
     const bool unwanted = section_unwanted_;
-    if (!source_.next_statement(file, s, unwanted)) break;
+    const Statement* next = source_.next_statement(file, unwanted);
+    if (!next) break;
+    const Statement& s = *next;
     if (unwanted && s.copy[0] != '*' && s.copy[0] != '#') continue;
     if (s.key.empty()) {
       // "= x": a value with no key, in a section that would handle it.
