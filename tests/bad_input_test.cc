@@ -50,6 +50,13 @@ TEST(Capacity, ReferencesThatPassOneCannotPassOver) {
       // A value that brings in a header: pass 1 defines the label behind it.
       {"#string,h=*MACRO\n*COLOR\n'h'\n>start\njump,lab\n>lab\nbeep\n", {}},
       {"#string,h=*MACRO\n*COLOR\nframe=1 : 'h'\n>start\njump,lab\n>lab\nbeep\n", {}},
+      // The same in a body: its call is passed over only when none of its
+      // lines can do either.
+      {"#def,m\n    frame='" + name21 + "'\n#enddef\n*COLOR\n%m\n", {"zel.cfg:2:19", "zel.cfg:2:19"}},
+      {"#string,v=" + std::string(150, '1') + "\n#def,m\nframe='v'+'v'\n#enddef\n*COLOR\n%m\n",
+       {"zel.cfg:3:38", "zel.cfg:3:38"}},
+      {"#def,m\n*MACRO\n#enddef\n*COLOR\n%m\n>start\njump,lab\n>lab\nbeep\n", {}},
+      {"#string,h=*MACRO\n#def,m\nframe=1\n  'h'\n#enddef\n*COLOR\n%m\n>start\njump,lab\n>lab\nbeep\n", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config.substr(0, 40));

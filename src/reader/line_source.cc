@@ -52,7 +52,7 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
       // ends at that ';', no reference either.
       const int first = first_of_text(line);
       if (first < 0 || first == ';') continue;
-      if (first == '%') start_replay(line);
+      if (first == '%' && !start_replay(line, headers_and_directives_only)) continue;
     }
     if (take_whole(line)) return true;
     if (!headers_and_directives_only || !passes_over(line)) break;
@@ -106,15 +106,18 @@ void LineSource::keep_line() {
   text_ = line_.view();
 }
 
-void LineSource::start_replay(std::string_view& line) {
+bool LineSource::start_replay(std::string_view& line, bool headers_and_directives_only) {
   const std::string_view name = line.substr(line.find('%') + 1);
   const int index = macros_.find(name, diag_);
+  const MacroBody& body = macros_.body(index);
+  if (headers_and_directives_only && !body.holds_marks &&
+      (body.references.quotes == 0 || (!warn_unknown_strings_ && strings_.substitution_is_silent(body.references))))
+    return false;
   replay_.active = true;
   replay_.index = index;
   replay_.next = 0;
   replay_.call_site = Replay::Place::of(position_);
   // The call's file is the reader's, the body's names the registry's.
-  const MacroBody& body = macros_.body(index);
   position_.call = SourceSiteView{position_.name, position_.line};
   position_.body = body.name;
   position_.name = body.source_name;
@@ -123,6 +126,7 @@ void LineSource::start_replay(std::string_view& line) {
     position_.line = 0;
     line = std::string_view(kNoLine, 0);
   }
+  return true;
 }
 
 bool LineSource::read_directive_line(TextFile& file, std::string& line, int32_t& line_no) {

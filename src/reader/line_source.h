@@ -89,7 +89,10 @@ class LineSource {
   // statement, it is not walked.
   bool passes_over(std::string_view line) const;
 
-  void start_replay(std::string_view& line);
+  // Starts the replay of the body a call line names, `line` becoming its
+  // first line; false when the body is inert and only headers and
+  // directives matter: the call is then passed over.
+  bool start_replay(std::string_view& line, bool headers_and_directives_only);
 
   // The next line of the body being replayed, its position set; false once
   // the body is done.

@@ -28,7 +28,7 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
   diag.report(Error::duplicate_def, names_.occurrences(name), name);
   names_.add(name);
   MacroBody& body = bodies_.emplace_back(
-      MacroBody{std::string(name), std::string(diag.position().name), static_cast<uint32_t>(lines_.size())});
+      MacroBody{std::string(name), std::string(diag.position().name), static_cast<uint32_t>(lines_.size()), 0, false, {}});
   size_t bytes = body.source_name.size() + 1 + 4;
   bool too_long = false;
   std::string_view text;
@@ -47,6 +47,16 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
       continue;
     }
     bytes += entry;
+    static constexpr ByteSet kMarks("*#'");
+    if (const size_t at = next_of_padded<kMarks>(text.data(), 0, text.size()); at < text.size()) {
+      if (text[at] == '\'') {
+        body.references.add(StringRegistry::references_in(text, at));
+        static constexpr ByteSet kHeaderMarks("*#");
+        body.holds_marks = body.holds_marks || next_of_padded<kHeaderMarks>(text.data(), at, text.size()) < text.size();
+      } else {
+        body.holds_marks = true;
+      }
+    }
     const size_t start = text_.size() - PaddedLine::kPadding;
     lines_.push_back({line, static_cast<uint32_t>(start), static_cast<uint32_t>(text.size())});
     text_.resize(start);

@@ -9,6 +9,7 @@
 
 #include "base/diagnostics.h"
 #include "base/name_registry.h"
+#include "reader/string_vars.h"
 #include "reader/text_file.h"
 
 namespace zel {
@@ -22,6 +23,11 @@ struct MacroBody {
   std::string name;
   std::string source_name;  // the file the definition is written in
   uint32_t first = 0, count = 0;  // its lines in the registry's list
+  // Whether a line holds a '*' or '#', and what the references of its lines
+  // can bring in: where no handler wants a statement, the replay of a body
+  // without marks, whose references bring in none, does nothing.
+  bool holds_marks = false;
+  StringRegistry::References references;
 };
 
 class MacroRegistry {

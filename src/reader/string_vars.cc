@@ -36,8 +36,6 @@ void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
 
 bool StringRegistry::substitution_is_silent(std::string_view line, size_t first_quote) const {
   if (values_hold_marks_) return false;
-  // Every name lies between a "'" and the next, or the line's end; each
-  // reference gives a value at most.
   static constexpr ByteSet kQuote("'");
   const size_t n = line.size();
   size_t quotes = 0;

@@ -2,6 +2,7 @@
 // 'name' references in every line the reader reads.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,12 +44,45 @@ class StringRegistry {
   std::string_view substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,
                               bool warn_unknown = false) const;
 
-  // Whether the substitution of `line`, whose first "'" is at `first_quote`,
-  // can report nothing and bring in no '*' or '#': no value defined so far
-  // holds one, no name can be longer than kNameLimit, and no result longer
-  // than kLineLimit (warnings aside, of which pass 1 gives none). Pass 1
-  // passes over such a line unless it holds a '*' or '#' itself.
+  // What a line's references can bring in: the line's size, its count of
+  // "'", and whether a name between a "'" and the next (or the line's end)
+  // is longer than kNameLimit. Those of several lines add up as the most of
+  // each.
+  struct References {
+    size_t size = 0, quotes = 0;
+    bool long_name = false;
+    void add(const References& r) {
+      size = std::max(size, r.size);
+      quotes = std::max(quotes, r.quotes);
+      long_name = long_name || r.long_name;
+    }
+  };
+  // Those of `line`, whose first "'" is at `first_quote`.
+  static References references_in(std::string_view line, size_t first_quote) {
+    // Every name lies between a "'" and the next, or the line's end; each
+    // reference gives a value at most.
+    static constexpr ByteSet kQuote("'");
+    const size_t n = line.size();
+    References r{n, 0, false};
+    for (size_t q = first_quote; q < n; ++r.quotes) {
+      const size_t next = next_of_padded<kQuote>(line.data(), q + 1, n);
+      r.long_name = r.long_name || next - q - 1 > kNameLimit;
+      q = next;
+    }
+    return r;
+  }
+
+  // Whether the substitution of lines with these references can report
+  // nothing and bring in no '*' or '#': no value defined so far holds one, no
+  // name can be longer than kNameLimit, and no result longer than
+  // kLineLimit (warnings aside, of which pass 1 gives none). Pass 1 passes
+  // over such a line unless it holds a '*' or '#' itself.
+  // The same for one line, whose first "'" is at `first_quote`.
   bool substitution_is_silent(std::string_view line, size_t first_quote) const;
+  bool substitution_is_silent(const References& references) const {
+    return !values_hold_marks_ && !references.long_name &&
+           references.size + references.quotes * longest_value_ <= PaddedLine::capacity();
+  }
 
  private:
   NameRegistry names_;
