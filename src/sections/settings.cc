@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/byte_scan.h"
 #include "base/decimal.h"
 #include "base/perfect_names.h"
 #include "image/items.h"
@@ -23,13 +24,11 @@ static_assert(kColorNames.find("frame") == 0 && kColorNames.find("cmtdir") == 27
 // The value as written: behind the first '=' of the raw statement, blanks
 // around it aside.
 std::string_view raw_value(const Statement& st) {
+  if (!st.value) return {};
+  static constexpr ByteSet kEquals("=");
   const std::string_view raw = st.raw;
-  size_t begin = 0;
-  while (begin < raw.size() && raw[begin] != '=') ++begin;
-  if (begin == raw.size()) return {};
-  size_t end = raw.size();
-  while (++begin < end && (raw[begin] == ' ' || raw[begin] == '\t')) {
-  }
+  size_t begin = next_of_padded<kEquals>(raw.data(), 0, raw.size()) + 1, end = raw.size();
+  while (begin < end && (raw[begin] == ' ' || raw[begin] == '\t')) ++begin;
   while (end > begin && (raw[end - 1] == ' ' || raw[end - 1] == '\t')) --end;
   return raw.substr(begin, end - begin);
 }
