@@ -174,30 +174,44 @@ inline bool is_ascii(std::string_view text) {
   return true;
 }
 
-// As next_of_padded, over bytes whose 16 readable bytes behind hold no byte
-// of the set, and `high` tells whether a byte in front of the position found
-// is above 0x7F: one scan for both.
+// Bit j of the result is set when byte j of the 16 at `p` is in the set;
+// `high` is set when one of them is above 0x7F.
 template <const ByteSet& kSet>
-inline size_t next_of_padded_noting_high(const char* p, size_t i, size_t n, bool& high) {
+inline unsigned hits16_noting_high(const char* p, bool& high) {
 #if defined(__SSE2__)
-  unsigned seen = 0;
-  for (; i < n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const unsigned above = static_cast<unsigned>(_mm_movemask_epi8(block));
-    if (const unsigned mask = hits_in<kSet>(block)) {
-      const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
-      high = (seen | (above & ((1u << k) - 1))) != 0;
-      return i + k;
-    }
-    seen |= above;
-  }
-  high = seen != 0;
-  return n;
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  high = high || _mm_movemask_epi8(block) != 0;
+  return hits_in<kSet>(block);
 #else
-  const size_t stop = next_of_padded<kSet>(p, i, n);
-  high = !is_ascii(std::string_view(p + i, stop - i));
-  return stop;
+  unsigned bits = 0;
+  for (size_t k = 0; k < 16; ++k) {
+    bits |= unsigned{kSet(p[k])} << k;
+    high = high || static_cast<unsigned char>(p[k]) >= 0x80;
+  }
+  return bits;
 #endif
+}
+
+// Bit j of the result is set when byte j of the 64 at `p` is in the set;
+// `high` is set when one of them is above 0x7F.
+template <const ByteSet& kSet>
+inline uint64_t hits64_noting_high(const char* p, bool& high) {
+  uint64_t bits = 0;
+#if defined(__SSE2__)
+  __m128i all = _mm_setzero_si128();
+  for (size_t k = 0; k < 64; k += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    bits |= uint64_t{hits_in<kSet>(block)} << k;
+    all = _mm_or_si128(all, block);
+  }
+  high = high || _mm_movemask_epi8(all) != 0;
+#else
+  for (size_t k = 0; k < 64; ++k) {
+    bits |= uint64_t{kSet(p[k])} << k;
+    high = high || static_cast<unsigned char>(p[k]) >= 0x80;
+  }
+#endif
+  return bits;
 }
 
 }  // namespace zel

@@ -42,6 +42,24 @@ TEST(Pass, TextModeDropsCarriageReturnsAndEndsAtCtrlZ) {
   }
 }
 
+// Lines of every length from 2 to 257 bytes one behind the other: their ends
+// fall on every place of the blocks of 64 the reader indexes, and across
+// the 16 KiB it reads at once, and a blank line sits at every such place too.
+TEST(Pass, LinesOfEveryLengthAndPlace) {
+  std::string file;
+  V statements;
+  int32_t line = 0;
+  for (size_t n = 2; n <= 257; ++n) {
+    const std::string text = "k=" + std::string(n - 2, static_cast<char>('a' + n % 26));
+    file += text + "\n\n";
+    line += 2;
+    statements.push_back("0 " + text.substr(0, 256) + " @zel.cfg:" + std::to_string(line - 1));
+  }
+  Recording r = record(file);
+  EXPECT_EQ(r.of_pass(2), statements);
+  EXPECT_EQ(r.of_pass(1), statements);
+}
+
 TEST(Pass, BothPassesSeeTheSameStatements) {
   Recording r = record("a=1:b=2\n");
   EXPECT_EQ(r.of_pass(1), (V{"0 a=1 @zel.cfg:1", "0 b=2 @zel.cfg:1"}));

@@ -32,10 +32,32 @@ bool TextFile::refill() {
     end_ = out;
     // No line ends in the bytes behind the text, for the scans of 16 bytes.
     std::memset(buffer_ + end_, 1, kPadding);
+    index_buffer();
     if (out > 0) return true;
   }
   pos_ = end_ = 0;
+  index_buffer();
   return false;
+}
+
+void TextFile::index_buffer() {
+  bool high = false;
+  size_t k = 0;
+  for (; k + 64 <= end_; k += 64) ends_[k / 64] = hits64_noting_high<kLineEnds>(buffer_ + k, high);
+  words_ = k / 64;
+  if (k < end_) {
+    // The last bytes, 16 at a time: up to 15 of the padding behind them are
+    // read, never a byte that was not written.
+    uint64_t bits = 0;
+    for (size_t j = 0; k + j < end_; j += 16) {
+      bool high16 = false;
+      bits |= uint64_t{static_cast<uint16_t>(hits16_noting_high<kLineEnds>(buffer_ + k + j, high16))} << j;
+      high = high || high16;
+    }
+    ends_[words_++] = bits & ((uint64_t{1} << (end_ - k)) - 1);
+  }
+  ends_[words_] = 0;
+  buffer_high_ = high;
 }
 
 namespace {
@@ -60,6 +82,7 @@ TextFile::TextFile(std::unique_ptr<ByteSource> source, uint64_t& bytes_read, Inp
                    bool look_for_utf8)
     : source_(std::move(source)), bytes_read_(bytes_read), charset_(charset), maybe_utf8_(look_for_utf8) {
   if (charset_ == InputCharset::utf8) converter_ = std::make_unique<Utf8ToSjis>();
+  ends_[0] = 0;  // nothing read yet
 }
 
 TextFile::~TextFile() = default;
@@ -101,8 +124,7 @@ bool TextFile::read_physical_line(std::string& line) {
 }
 
 bool TextFile::read_raw_line(std::string_view& line, size_t limit) {
-  bool high = false;
-  if (take_buffered_line(line, limit, high)) return true;
+  if (take_buffered_line(line, limit)) return true;
   if (!gather_raw_line(gathered_, limit)) return false;
   line = padded(gathered_);
   return true;

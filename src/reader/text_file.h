@@ -45,12 +45,9 @@ class TextFile {
     // Mostly the line lies whole in the buffer and is delivered as it is
     // read: a Shift_JIS line behind the first (which may start with a byte
     // order mark), within the limit, without a zero byte.
-    if (charset_ == InputCharset::sjis && lines_ > 0) {
-      bool high = false;
-      if (take_buffered_line(line, kLineLimit, high)) {
-        if (maybe_utf8_ && high) update_utf8_look(line);
-        return true;
-      }
+    if (charset_ == InputCharset::sjis && lines_ > 0 && take_buffered_line(line, kLineLimit)) {
+      if (maybe_utf8_ && buffer_high_ && !is_ascii(line)) update_utf8_look(line);
+      return true;
     }
     return next_line_as_read(line);
   }
@@ -80,16 +77,24 @@ class TextFile {
   bool refill();
   bool read_raw_line(std::string_view& line, size_t limit);
   // The next line where it lies whole in the buffer, within `limit` and
-  // without a zero byte, taken; `high` tells whether it holds a byte above
-  // 0x7F. False (nothing taken) for any other line.
-  bool take_buffered_line(std::string_view& line, size_t limit, bool& high) {
-    const size_t stop = next_of_padded_noting_high<kLineEnds>(buffer_, pos_, end_, high);
-    if (stop >= end_ || buffer_[stop] != '\n' || stop - pos_ > limit) return false;
+  // without a zero byte, taken. False (nothing taken) for any other line.
+  bool take_buffered_line(std::string_view& line, size_t limit) {
+    // The line's end is the first bit of the index from pos_ on.
+    size_t w = pos_ / 64;
+    uint64_t bits = ends_[w] & (~uint64_t{0} << (pos_ % 64));
+    while (bits == 0) {
+      if (++w >= words_) return false;
+      bits = ends_[w];
+    }
+    const size_t stop = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+    if (buffer_[stop] != '\n' || stop - pos_ > limit) return false;
     line = std::string_view(buffer_ + pos_, stop - pos_);
     pos_ = stop + 1;
     ++lines_;
     return true;
   }
+  // Makes the index of the line ends in the buffer.
+  void index_buffer();
   // The look for UTF-8 of a Shift_JIS line that holds a byte above 0x7F.
   void update_utf8_look(std::string_view line);
   // The slow way of read_raw_line: a line that runs past the buffer, is cut
@@ -105,9 +110,16 @@ class TextFile {
   std::unique_ptr<ByteSource> source_;
   uint64_t& bytes_read_;
   int error_ = 0;
-  static constexpr size_t kBufferSize = 16384, kPadding = PaddedLine::kPadding;
+  static constexpr size_t kBufferSize = 16384, kPadding = PaddedLine::kPadding, kWords = kBufferSize / 64;
+  static_assert(kBufferSize % 64 == 0);
   char buffer_[kBufferSize + kPadding];
   size_t pos_ = 0, end_ = 0;
+  // Bit j of word k is set when buffer_[64 k + j] ends the text of a line
+  // (a line feed or a zero byte), for the bytes up to end_; the words from
+  // words_ on are 0.
+  uint64_t ends_[kWords + 1];
+  size_t words_ = 0;
+  bool buffer_high_ = false;  // a byte of the buffer may be above 0x7F
   bool ended_ = false;
   int32_t lines_ = 0;  // delivered so far
   std::vector<int32_t> cut_lines_;
