@@ -174,44 +174,48 @@ inline bool is_ascii(std::string_view text) {
   return true;
 }
 
-// Bit j of the result is set when byte j of the 16 at `p` is in the set;
-// `high` is set when one of them is above 0x7F.
-template <const ByteSet& kSet>
-inline unsigned hits16_noting_high(const char* p, bool& high) {
-#if defined(__SSE2__)
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  high = high || _mm_movemask_epi8(block) != 0;
-  return hits_in<kSet>(block);
-#else
-  unsigned bits = 0;
-  for (size_t k = 0; k < 16; ++k) {
-    bits |= unsigned{kSet(p[k])} << k;
-    high = high || static_cast<unsigned char>(p[k]) >= 0x80;
-  }
-  return bits;
-#endif
-}
+// What index_of_byte found besides the byte.
+struct IndexedBytes {
+  bool high = false;  // a byte above 0x7F
+  bool zero = false;  // a zero byte
+};
 
-// Bit j of the result is set when byte j of the 64 at `p` is in the set;
-// `high` is set when one of them is above 0x7F.
-template <const ByteSet& kSet>
-inline uint64_t hits64_noting_high(const char* p, bool& high) {
-  uint64_t bits = 0;
+// The positions of kByte in the `n` bytes at `p`, as bits of 64-bit words
+// (bit j of word k for byte 64 k + j), into the (n + 63) / 64 words at
+// `words`. Up to 15 bytes behind the `n` are read, which must be none of
+// kByte, zero and above 0x7F.
+template <char kByte>
+inline IndexedBytes index_of_byte(const char* p, size_t n, uint64_t* words) {
+  static_assert(kByte != 0 && static_cast<unsigned char>(kByte) < 0x80);
+  IndexedBytes found;
 #if defined(__SSE2__)
-  __m128i all = _mm_setzero_si128();
-  for (size_t k = 0; k < 64; k += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    bits |= uint64_t{hits_in<kSet>(block)} << k;
-    all = _mm_or_si128(all, block);
+  const __m128i byte = _mm_set1_epi8(kByte);
+  __m128i any = _mm_setzero_si128(), least = _mm_set1_epi8(-1);
+  const auto load = [&](size_t at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    any = _mm_or_si128(any, block);
+    least = _mm_min_epu8(least, block);
+    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, byte)))};
+  };
+  size_t k = 0;
+  for (; k + 64 <= n; k += 64) words[k / 64] = load(k) | load(k + 16) << 16 | load(k + 32) << 32 | load(k + 48) << 48;
+  if (k < n) {
+    uint64_t bits = 0;
+    for (size_t j = 0; k + j < n; j += 16) bits |= load(k + j) << j;
+    words[k / 64] = bits;
   }
-  high = high || _mm_movemask_epi8(all) != 0;
+  found.high = _mm_movemask_epi8(any) != 0;
+  found.zero = _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
 #else
-  for (size_t k = 0; k < 64; ++k) {
-    bits |= uint64_t{kSet(p[k])} << k;
-    high = high || static_cast<unsigned char>(p[k]) >= 0x80;
+  for (size_t k = 0; k < n; ++k) {
+    if (k % 64 == 0) words[k / 64] = 0;
+    const unsigned char c = static_cast<unsigned char>(p[k]);
+    words[k / 64] |= uint64_t{c == static_cast<unsigned char>(kByte)} << (k % 64);
+    found.high = found.high || c >= 0x80;
+    found.zero = found.zero || c == 0;
   }
 #endif
-  return bits;
+  return found;
 }
 
 }  // namespace zel

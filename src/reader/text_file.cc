@@ -41,23 +41,12 @@ bool TextFile::refill() {
 }
 
 void TextFile::index_buffer() {
-  bool high = false;
-  size_t k = 0;
-  for (; k + 64 <= end_; k += 64) ends_[k / 64] = hits64_noting_high<kLineEnds>(buffer_ + k, high);
-  words_ = k / 64;
-  if (k < end_) {
-    // The last bytes, 16 at a time: up to 15 of the padding behind them are
-    // read, never a byte that was not written.
-    uint64_t bits = 0;
-    for (size_t j = 0; k + j < end_; j += 16) {
-      bool high16 = false;
-      bits |= uint64_t{static_cast<uint16_t>(hits16_noting_high<kLineEnds>(buffer_ + k + j, high16))} << j;
-      high = high || high16;
-    }
-    ends_[words_++] = bits & ((uint64_t{1} << (end_ - k)) - 1);
-  }
+  // The padding behind the text holds 1s: no line feed, zero or high byte.
+  const IndexedBytes found = index_of_byte<'\n'>(buffer_, end_, ends_);
+  words_ = (end_ + 63) / 64;
   ends_[words_] = 0;
-  buffer_high_ = high;
+  buffer_high_ = found.high;
+  buffer_zero_ = found.zero;
 }
 
 namespace {

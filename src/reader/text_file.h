@@ -79,7 +79,9 @@ class TextFile {
   // The next line where it lies whole in the buffer, within `limit` and
   // without a zero byte, taken. False (nothing taken) for any other line.
   bool take_buffered_line(std::string_view& line, size_t limit) {
-    // The line's end is the first bit of the index from pos_ on.
+    // The line's end is the first bit of the index from pos_ on; a buffer
+    // with a zero byte is read the slow way.
+    if (buffer_zero_) return false;
     size_t w = pos_ / 64;
     uint64_t bits = ends_[w] & (~uint64_t{0} << (pos_ % 64));
     while (bits == 0) {
@@ -87,7 +89,7 @@ class TextFile {
       bits = ends_[w];
     }
     const size_t stop = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-    if (buffer_[stop] != '\n' || stop - pos_ > limit) return false;
+    if (stop - pos_ > limit) return false;
     line = std::string_view(buffer_ + pos_, stop - pos_);
     pos_ = stop + 1;
     ++lines_;
@@ -114,12 +116,12 @@ class TextFile {
   static_assert(kBufferSize % 64 == 0);
   char buffer_[kBufferSize + kPadding];
   size_t pos_ = 0, end_ = 0;
-  // Bit j of word k is set when buffer_[64 k + j] ends the text of a line
-  // (a line feed or a zero byte), for the bytes up to end_; the words from
-  // words_ on are 0.
+  // Bit j of word k is set when buffer_[64 k + j] is a line feed, for the
+  // bytes up to end_; the word behind them is 0.
   uint64_t ends_[kWords + 1];
   size_t words_ = 0;
-  bool buffer_high_ = false;  // a byte of the buffer may be above 0x7F
+  bool buffer_high_ = false;  // a byte of the buffer is above 0x7F
+  bool buffer_zero_ = false;  // a byte of the buffer is zero
   bool ended_ = false;
   int32_t lines_ = 0;  // delivered so far
   std::vector<int32_t> cut_lines_;
