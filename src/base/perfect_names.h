@@ -1,5 +1,6 @@
 // A constant list of names, looked up by a perfect hash of the length and
-// the first and last two bytes: one table read and one compare a lookup.
+// the first, middle and last two bytes: one table read and one compare a
+// lookup.
 #pragma once
 
 #include <array>
@@ -14,8 +15,15 @@ namespace zel {
 template <size_t N>
 class PerfectNames {
  public:
-  static constexpr size_t kBits = 6, kSlots = size_t{1} << kBits;
-  static_assert(N < kSlots);
+  // At least six times as many slots as names, for a multiplier to be found
+  // in a few thousand tries.
+  static constexpr size_t kBits = [] {
+    size_t bits = 6;
+    while ((size_t{1} << bits) < 6 * N) ++bits;
+    return bits;
+  }();
+  static constexpr size_t kSlots = size_t{1} << kBits;
+  static_assert(N < 255);
 
   // Finds a multiplier that gives every name a slot of its own; a list that
   // none below the limit does is a compile error in a constant.
@@ -25,8 +33,8 @@ class PerfectNames {
       if (names[i].size() < min_) min_ = names[i].size();
       if (names[i].size() > max_) max_ = names[i].size();
     }
-    for (uint32_t k = 1; k < 100'000; ++k) {
-      multiplier_ = (k * 2654435761u) | 1;  // odd multiples of the golden ratio's share of 2^32
+    for (uint64_t k = 1; k < 100'000; ++k) {
+      multiplier_ = (k * 0x9E3779B97F4A7C15u) | 1;  // odd multiples of the golden ratio's share of 2^64
       slots_.fill(0);
       size_t i = 0;
       for (; i < N; ++i) {
@@ -52,15 +60,14 @@ class PerfectNames {
  private:
   constexpr size_t slot_of(std::string_view name) const {
     const size_t n = name.size();
-    const uint32_t key = uint32_t{static_cast<unsigned char>(name[0])} |
-                         uint32_t{static_cast<unsigned char>(name[n - 2])} << 8 |
-                         uint32_t{static_cast<unsigned char>(name[n - 1])} << 16 | static_cast<uint32_t>(n) << 24;
-    return static_cast<uint32_t>(key * multiplier_) >> (32 - kBits);
+    const auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(name[i])}; };
+    const uint64_t key = byte(0) | byte(n / 2) << 8 | byte(n - 2) << 16 | byte(n - 1) << 24 | uint64_t{n} << 32;
+    return static_cast<size_t>((key * multiplier_) >> (64 - kBits));
   }
 
   std::array<std::string_view, N> names_;
   std::array<uint8_t, kSlots> slots_{};
-  uint32_t multiplier_ = 1;
+  uint64_t multiplier_ = 1;
   size_t min_ = 255, max_ = 0;
 };
 

@@ -11,8 +11,8 @@ struct Statement {
   std::optional<std::string_view> value;  // behind it; none without '='
   std::string_view copy;                  // the whole cleaned statement
   std::string_view raw;                   // the statement as written, of which `copy` drops bytes
-  // Behind `raw` lie at least 16 readable bytes (of any value), which a scan
-  // of 16 bytes at a time may read.
+  // Behind `raw` and `copy` lie at least 16 readable bytes (of any value),
+  // which a scan of 16 bytes at a time may read.
 };
 
 enum class PassNo { one = 1, two = 2 };

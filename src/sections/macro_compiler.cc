@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/byte_scan.h"
+#include "base/perfect_names.h"
 #include "image/macro_commands.h"
 #include "sections/key_bindings.h"
 #include "sections/labels.h"
@@ -11,12 +13,18 @@ namespace zel {
 
 namespace {
 
+// The commands by their code less 1: the empty name of code 0 would
+// compile to a zero, which reads as a label record.
+constexpr auto kCommandNames = [] {
+  std::array<std::string_view, kMacroCommands.size() - 1> names;
+  for (size_t i = 1; i < kMacroCommands.size(); ++i) names[i - 1] = kMacroCommands[i];
+  return PerfectNames<names.size()>(names);
+}();
+static_assert(kCommandNames.find("end") == 0 && kCommandNames.find("strcmpi") == 83 && kCommandNames.find("") < 0);
+
 int command_code(std::string_view name) {
-  // The empty name would compile to code 0, which reads as a label record.
-  if (name.empty()) return -1;
-  for (size_t i = 1; i < kMacroCommands.size(); ++i)
-    if (kMacroCommands[i] == name) return static_cast<int>(i);
-  return -1;
+  const int i = kCommandNames.find(name);
+  return i < 0 ? -1 : i + 1;
 }
 
 // Replaces the label reference at the end of `argument` by the label's
@@ -49,10 +57,12 @@ void compile_label_line(Sections& s, const Statement& st) {
 }
 
 void compile_command_line(Sections& s, const Statement& st) {
-  std::string_view name = st.key.substr(0, st.key.find(','));
-  size_t comma = st.copy.find(',');
+  // The key is the front of the copy: a ',' in the key is the copy's first.
+  static constexpr ByteSet kComma(",");
+  const size_t comma = next_of_padded<kComma>(st.copy.data(), 0, st.copy.size());
+  const std::string_view name = st.key.substr(0, comma);
   std::string argument;
-  if (comma != std::string_view::npos) argument = st.copy.substr(comma + 1);
+  if (comma < st.copy.size()) argument = st.copy.substr(comma + 1);
 
   int code = command_code(name);
   if (code < 0) {

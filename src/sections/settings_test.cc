@@ -1,10 +1,13 @@
 #include "sections/settings.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "base/decimal.h"
 #include "base/perfect_names.h"
 #include "image/items.h"
+#include "image/macro_commands.h"
 #include "reader/lexical.h"
 #include "compile_fixture.h"
 #include "test_support.h"
@@ -156,10 +159,12 @@ TEST(Settings, CommentFileName) {
 }
 
 template <size_t N>
-void finds_each_name_and_no_other(const std::array<Item, N>& items) {
-  std::array<std::string_view, N> names;
-  for (size_t i = 0; i < N; ++i) names[i] = items[i].name;
+void finds_each_name_and_no_other(const std::array<std::string_view, N>& names) {
   const PerfectNames<N> table(names);
+  const auto index_of = [&](const std::string& name) {
+    const auto* at = std::find(names.begin(), names.end(), name);
+    return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+  };
   for (size_t i = 0; i < N; ++i) {
     const std::string name(names[i]);
     EXPECT_EQ(table.find(name), static_cast<int>(i)) << name;
@@ -169,17 +174,28 @@ void finds_each_name_and_no_other(const std::array<Item, N>& items) {
         std::string other = name;
         if (other[k] == c) continue;
         other[k] = c;
-        EXPECT_EQ(table.find(other), -1) << testing::PrintToString(other);
+        EXPECT_EQ(table.find(other), index_of(other)) << testing::PrintToString(other);
       }
-    EXPECT_EQ(table.find(name + name.back()), -1) << name;
-    EXPECT_EQ(table.find(name.substr(0, name.size() - 1)), -1) << name;
+    EXPECT_EQ(table.find(name + name.back()), index_of(name + name.back())) << name;
+    EXPECT_EQ(table.find(name.substr(0, name.size() - 1)), index_of(name.substr(0, name.size() - 1))) << name;
   }
   for (std::string_view short_name : {"", "a", "\xff"}) EXPECT_EQ(table.find(short_name), -1);
 }
 
+template <size_t N>
+std::array<std::string_view, N> names_of(const std::array<Item, N>& items) {
+  std::array<std::string_view, N> names;
+  for (size_t i = 0; i < N; ++i) names[i] = items[i].name;
+  return names;
+}
+
 TEST(PerfectNames, FindsEachItemAndNoOther) {
-  finds_each_name_and_no_other(kColorItems);
-  finds_each_name_and_no_other(kOtherItems);
+  finds_each_name_and_no_other(names_of(kColorItems));
+  finds_each_name_and_no_other(names_of(kOtherItems));
+  // The macro commands but the empty name of code 0.
+  std::array<std::string_view, kMacroCommands.size() - 1> commands;
+  std::copy(kMacroCommands.begin() + 1, kMacroCommands.end(), commands.begin());
+  finds_each_name_and_no_other(commands);
 }
 
 }  // namespace
