@@ -22,8 +22,7 @@ uint32_t NameRegistry::hash_of(std::string_view name) {
   return h;
 }
 
-int NameRegistry::entry_of(std::string_view name) const {
-  const uint32_t h = hash_of(name);
+int NameRegistry::entry_of(std::string_view name, uint32_t h) const {
   const size_t mask = table_.size() - 1;
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     const int e = table_[i] - 1;
@@ -35,9 +34,9 @@ int NameRegistry::entry_of(std::string_view name) const {
 }
 
 int NameRegistry::entry_for(std::string_view name) {
-  if (int e = entry_of(name); e >= 0) return e;
-  if (2 * (entries_.size() + 1) > table_.size()) grow_table();
   const uint32_t h = hash_of(name);
+  if (int e = entry_of(name, h); e >= 0) return e;
+  if (2 * (entries_.size() + 1) > table_.size()) grow_table();
   const int e = static_cast<int>(entries_.size());
   entries_.push_back({static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(name.size()), h,
                       -1, 0});
@@ -69,11 +68,12 @@ int NameRegistry::occurrences(std::string_view name) const {
   return e < 0 ? 0 : entries_[static_cast<size_t>(e)].count;
 }
 
-int NameRegistry::add(std::string_view name) {
+int NameRegistry::add(std::string_view name, int* earlier) {
   const int slot = count();
   const int e = entry_for(name);
   slots_.push_back(e);
   Entry& entry = entries_[static_cast<size_t>(e)];
+  if (earlier) *earlier = entry.count;
   if (entry.count++ == 0) entry.first = slot;
   return slot;
 }

@@ -34,7 +34,8 @@ class NameRegistry {
   // How many slots hold `name`.
   int occurrences(std::string_view name) const;
   // Stores `name` in the next slot and returns it; the caller checks full().
-  int add(std::string_view name);
+  // `earlier`, when given, becomes how many slots held the name before.
+  int add(std::string_view name, int* earlier = nullptr);
   // Replaces the name of a slot in use.
   void set(int slot, std::string_view name);
 
@@ -49,8 +50,9 @@ class NameRegistry {
   };
   static uint32_t hash_of(std::string_view name);
   std::string_view text_of(const Entry& e) const { return {text_.data() + e.start, e.size}; }
-  // The entry of `name`, or -1.
-  int entry_of(std::string_view name) const;
+  // The entry of `name`, whose hash is `h`, or -1.
+  int entry_of(std::string_view name, uint32_t h) const;
+  int entry_of(std::string_view name) const { return entry_of(name, hash_of(name)); }
   // The entry of `name`, made when there is none.
   int entry_for(std::string_view name);
   void grow_table();

@@ -1,5 +1,6 @@
 #include "reader/macros.h"
 
+#include "base/byte_scan.h"
 #include "reader/input_stop.h"
 
 namespace zel {
@@ -7,7 +8,9 @@ namespace zel {
 bool is_end_line(std::string_view line) {
   // The end first: mostly a line is no end line, and says so there.
   constexpr std::string_view kEnd = "#enddef";
-  return line.ends_with(kEnd) && line.find('#') == line.size() - kEnd.size();
+  const size_t n = line.size();
+  if (n < kEnd.size() || !same_bytes(line.data() + n - kEnd.size(), kEnd.data(), kEnd.size())) return false;
+  return n == kEnd.size() || line.find('#') == n - kEnd.size();
 }
 
 int32_t MacroRegistry::skip_body(TextFile& file, int32_t line) {
@@ -25,8 +28,9 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
     diag.report(Error::too_many_defs);
     return skip_body(file, line);
   }
-  diag.report(Error::duplicate_def, names_.occurrences(name), name);
-  names_.add(name);
+  int earlier = 0;
+  names_.add(name, &earlier);
+  diag.report(Error::duplicate_def, earlier, name);
   MacroBody& body = bodies_.emplace_back(
       MacroBody{std::string(name), std::string(diag.position().name), static_cast<uint32_t>(lines_.size()), 0, false, {}});
   size_t bytes = body.source_name.size() + 1 + 4;

@@ -9,12 +9,14 @@ namespace {
 // that takes slot `limit - 1` or would go beyond it.
 void define_label(Diagnostics& diag, NameRegistry& registry, std::string_view name, int limit,
                   Error duplicate, Error capacity) {
-  diag.report(duplicate, registry.occurrences(name), name);
   if (registry.count() >= limit) {
+    diag.report(duplicate, registry.occurrences(name), name);
     diag.report(capacity);
     return;
   }
-  registry.add(name);
+  int earlier = 0;
+  registry.add(name, &earlier);
+  diag.report(duplicate, earlier, name);
   if (registry.count() == limit) diag.report(capacity);
 }
 
@@ -38,12 +40,14 @@ void define_macro_label(Sections& s, const Statement& st) {
   // Indices from kMacroLabelLimit on would have no entry offset: the label
   // that would take the first of them is refused, so the registry's own
   // last slot is never reached.
-  s.diag.report(Error::duplicate_label, s.labels.macro.occurrences(name), name);
   if (s.labels.macro.count() >= kMacroLabelLimit) {
+    s.diag.report(Error::duplicate_label, s.labels.macro.occurrences(name), name);
     s.diag.report(Error::too_many_labels);
     return;
   }
-  s.labels.macro.add(name);
+  int earlier = 0;
+  s.labels.macro.add(name, &earlier);
+  s.diag.report(Error::duplicate_label, earlier, name);
 }
 
 void define_menu_label(Sections& s, const Statement& st) {

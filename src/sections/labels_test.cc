@@ -44,6 +44,7 @@ TEST(Labels, Diagnostics) {
       {"*MACRO\n>x\n*MENU\n>x=0,0,0,t\n", {}},  // separate registries
       {"*MENU\n" + menus, {"zel.cfg:21:15"}},
       {"*MENU\n" + menus + ">extra\n", {"zel.cfg:21:15", "zel.cfg:22:15", "zel.cfg:22:17"}},
+      {"*MENU\n" + menus + ">m3\n", {"zel.cfg:21:15", "zel.cfg:22:12", "zel.cfg:22:15"}},
       {"*MENU\n>a\n>a\n", {"zel.cfg:3:12"}},
       {"*EXECNAME\n" + launches, {"zel.cfg:6:16"}},
       {"*EXECNAME\n>a\n>a\n", {"zel.cfg:3:13"}},
