@@ -135,10 +135,14 @@ StringRegistry walk_registry() {
   Diagnostics diag(findings);
   diag.read_position_from(at);
   StringRegistry strings;
-  for (std::string_view argument : {"a=x:y", "b=\"q\\", "c=; \t", "ab=' '", "q=\\\\", "k=\x83\x5c\"", "e="})
-    strings.define(argument, diag);
-  strings.define("l=\"" + std::string(190, 'z') + "\"", diag);
-  strings.define("long=" + std::string(199, ':'), diag);
+  // Each argument as it lies in a line read, with bytes behind it.
+  const auto define = [&](const std::string& argument) {
+    const std::string read = argument + std::string(kBehindTheLine);
+    strings.define(std::string_view(read).substr(0, argument.size()), diag);
+  };
+  for (const char* argument : {"a=x:y", "b=\"q\\", "c=; \t", "ab=' '", "q=\\\\", "k=\x83\x5c\"", "e="}) define(argument);
+  define("l=\"" + std::string(190, 'z') + "\"");
+  define("long=" + std::string(199, ':'));
   if (!findings.seen.empty()) std::abort();  // the values are defined as they are
   return strings;
 }

@@ -89,6 +89,20 @@ inline size_t next_of_padded(const char* p, size_t i, size_t n) {
 #endif
 }
 
+// The set of the one byte C.
+template <char C>
+inline constexpr char kByteOf[1] = {C};
+template <char C>
+inline constexpr ByteSet kSetOf(std::string_view(kByteOf<C>, 1));
+
+// As std::string_view::find for one byte, over a text followed by 16
+// readable bytes: the position of the first C from `i` on, or npos.
+template <char C>
+inline size_t find_padded(std::string_view text, size_t i = 0) {
+  const size_t at = next_of_padded<kSetOf<C>>(text.data(), i, text.size());
+  return at < text.size() ? at : std::string_view::npos;
+}
+
 // The positions of the bytes of a set in a text that is followed by 16
 // readable bytes, one after the other, found 64 at a time.
 template <const ByteSet& kSet>

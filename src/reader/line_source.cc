@@ -107,7 +107,7 @@ void LineSource::keep_line() {
 }
 
 bool LineSource::start_replay(std::string_view& line, bool headers_and_directives_only) {
-  const std::string_view name = line.substr(line.find('%') + 1);
+  const std::string_view name = line.substr(find_padded<'%'>(line) + 1);
   const int index = macros_.find(name, diag_);
   const MacroBody& body = macros_.body(index);
   if (headers_and_directives_only && !body.holds_marks &&

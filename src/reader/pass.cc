@@ -153,7 +153,7 @@ void Reader::section_header(std::string_view key) {
 void Reader::directive(PassNo pass, TextFile& file, const Statement& s, int32_t line, int depth) {
   source_.keep_line();  // #def, #if and #else read lines of the file
   const std::string_view copy = s.copy;
-  size_t comma = copy.find(',');
+  size_t comma = find_padded<','>(copy);
   std::string_view word = copy.substr(0, comma);
   std::optional<std::string_view> argument;
   if (comma != std::string_view::npos) argument = copy.substr(comma + 1);
@@ -247,7 +247,7 @@ void Reader::define_body(PassNo pass, TextFile& file, std::optional<std::string_
 void Reader::define_string(PassNo pass, std::string_view raw) {
   // #string reads its argument from the raw statement, in pass 1 only.
   if (pass != PassNo::one) return;
-  const size_t raw_comma = raw.find(',');
+  const size_t raw_comma = find_padded<','>(raw);
   if (raw_comma == std::string_view::npos) return diag_.report(Error::bad_directive);
   strings_.define(raw.substr(raw_comma + 1), diag_);
 }

@@ -8,7 +8,7 @@
 namespace zel {
 
 void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
-  size_t eq = argument.find('=');
+  size_t eq = find_padded<'='>(argument);
   if (eq == std::string_view::npos) {
     diag.report(Error::bad_directive);
     return;
@@ -74,8 +74,8 @@ std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& o
   put(line.data(), i);
   while (i < n) {
     if (line[i] == '\'') {
-      const char* close = static_cast<const char*>(std::memchr(line.data() + i + 1, '\'', n - i - 1));
-      const size_t end = close ? static_cast<size_t>(close - line.data()) : n;
+      const size_t end = next_of_padded<kReference>(line.data(), i + 1, n);
+      const bool close = end < n;
       const std::string_view name = line.substr(i + 1, end - i - 1);
       if (const std::optional<std::string_view> value = find(name, diag))
         put(value->data(), value->size());

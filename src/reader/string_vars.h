@@ -25,7 +25,7 @@ class StringRegistry {
   // The name (blanks and quotes removed) is in front of the first '=', the
   // value, exactly as written, behind it. Reports error 10 without '=', 36
   // when a new name finds the registry full, 37 for a value too long; those
-  // define nothing.
+  // define nothing. `argument` has 16 readable bytes behind it.
   void define(std::string_view argument, Diagnostics& diag);
 
   int count() const { return names_.count(); }

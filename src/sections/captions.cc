@@ -1,5 +1,6 @@
 #include "sections/captions.h"
 
+#include "base/byte_scan.h"
 #include "base/decimal.h"
 
 namespace zel {
@@ -14,7 +15,7 @@ void compile_caption_statement(Sections& s, const Statement& st) {
     list = st.value.value_or("");
   }
   while (s.caption_cursor < kCaptionSlots) {
-    size_t comma = list.find(',');
+    size_t comma = find_padded<','>(list);
     std::string_view caption = list.substr(0, comma);
     if (caption.size() > kCaptionBytes - 1) {
       s.diag.warn(Warning::field_cut, caption);
