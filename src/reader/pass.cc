@@ -61,7 +61,8 @@ SourcePosition within(const SourcePosition& includer, const std::string& name, i
 void Reader::run_pass(PassNo pass, const std::string& file_name) {
   bytes_read_ = 0;
   section_ = 0;  // every pass starts in *COLOR
-  known_section_ = kNoSection - 1;
+  // Which sections the sink wants none of in this pass, asked once.
+  for (int section = 0; section < kSectionCount; ++section) unwanted_[section] = sink_.ignores(pass, section);
   open_ifs_.clear();
   // A reference to a #string that is not defined is known for sure only
   // once pass 1 has defined them all.
@@ -111,11 +112,7 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   for (;;) {
     // Where no handler wants the statement, only a header or a directive
     // matters.
-    if (section_ != known_section_) {
-      known_section_ = section_;
-      section_unwanted_ = section_ == kNoSection || sink_.ignores(pass, section_);
-    }
-    const bool unwanted = section_unwanted_;
+    const bool unwanted = section_ == kNoSection || unwanted_[section_];
     const Statement* next = source_.next_statement(file, unwanted);
     if (!next) break;
     const Statement& s = *next;

@@ -130,10 +130,8 @@ class Reader {
   const uint64_t read_budget_;
   InputCharset charset_ = InputCharset::sjis;
   int section_ = 0;  // the current section index; every pass starts at 0
-  // The section whose statements the pass last asked the sink about, and
-  // whether it wants none of them.
-  int known_section_ = kNoSection - 1;
-  bool section_unwanted_ = false;
+  // The sections whose statements the sink wants none of in this pass.
+  std::array<bool, kSectionCount> unwanted_{};
   uint64_t bytes_read_ = 0;  // in this pass
 };
 
