@@ -15,11 +15,11 @@ namespace zel {
 template <size_t N>
 class PerfectNames {
  public:
-  // At least six times as many slots as names, for a multiplier to be found
-  // in a few thousand tries.
+  // At least twelve times as many slots as names: a multiplier is then
+  // found in a few dozen tries, well within what a compiler evaluates.
   static constexpr size_t kBits = [] {
     size_t bits = 6;
-    while ((size_t{1} << bits) < 6 * N) ++bits;
+    while ((size_t{1} << bits) < 12 * N) ++bits;
     return bits;
   }();
   static constexpr size_t kSlots = size_t{1} << kBits;
@@ -33,16 +33,19 @@ class PerfectNames {
       if (names[i].size() < min_) min_ = names[i].size();
       if (names[i].size() > max_) max_ = names[i].size();
     }
-    for (uint64_t k = 1; k < 100'000; ++k) {
+    std::array<uint32_t, kSlots> taken_in{};  // the try that took each slot
+    for (uint32_t k = 1; k < 100'000; ++k) {
       multiplier_ = (k * 0x9E3779B97F4A7C15u) | 1;  // odd multiples of the golden ratio's share of 2^64
-      slots_.fill(0);
       size_t i = 0;
       for (; i < N; ++i) {
-        uint8_t& slot = slots_[slot_of(names[i])];
-        if (slot != 0) break;
-        slot = static_cast<uint8_t>(i + 1);
+        uint32_t& slot = taken_in[slot_of(names[i])];
+        if (slot == k) break;
+        slot = k;
       }
-      if (i == N) return;
+      if (i == N) {
+        for (size_t j = 0; j < N; ++j) slots_[slot_of(names[j])] = static_cast<uint8_t>(j + 1);
+        return;
+      }
     }
     throw "no multiplier gives each name a slot of its own";
   }
