@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 GENERATOR := $(if $(shell command -v ninja),-G Ninja,)
 
-.PHONY: all build run test test-sanitize clean
+.PHONY: all build run test test-sanitize test-clang clean
 
 all: build
 
@@ -26,8 +26,12 @@ test: build
 test-sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DZELCUST_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
+# The same tests built by clang.
+test-clang:
+	CXX=clang++ $(MAKE) test BUILD=build-clang
+
 clean:
-	rm -rf build build-sanitize build-fuzz build-bench
+	rm -rf build build-sanitize build-clang build-fuzz build-bench
 
 # The libFuzzer harness (clang): replays the kept regression inputs, then
 # fuzzes for FUZZ_SECONDS from the seed corpus; any finding fails.
