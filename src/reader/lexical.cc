@@ -164,8 +164,8 @@ void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& sta
         s.key = copy;
         s.value.reset();
       } else {
-        s.key = copy.substr(0, equals - text_begin);
-        s.value = copy.substr(equals - text_begin + 1);
+        s.key = std::string_view(o + text_begin, equals - text_begin);
+        s.value = std::string_view(o + equals + 1, w - equals - 1);
       }
     }
     if (!split) break;
