@@ -47,6 +47,7 @@ void TextFile::index_buffer() {
   ends_[words_] = 0;
   buffer_high_ = found.high;
   buffer_zero_ = found.zero;
+  update_fast();
 }
 
 namespace {
@@ -80,6 +81,7 @@ bool TextFile::next_line_as_read(std::string_view& line) {
   if (charset_ == InputCharset::sjis) {
     if (!read_raw_line(line, kLineLimit)) return false;
     if (lines_ == 1 && line.starts_with(kUtf8Bom)) bom_ = true;
+    update_fast();
     if (maybe_utf8_ && !is_ascii(line)) update_utf8_look(line);
     return true;
   }
@@ -113,7 +115,7 @@ bool TextFile::read_physical_line(std::string& line) {
 }
 
 bool TextFile::read_raw_line(std::string_view& line, size_t limit) {
-  if (take_buffered_line(line, limit)) return true;
+  if (!buffer_zero_ && take_buffered_line(line, limit)) return true;
   if (!gather_raw_line(gathered_, limit)) return false;
   line = padded(gathered_);
   return true;

@@ -45,7 +45,7 @@ class TextFile {
     // Mostly the line lies whole in the buffer and is delivered as it is
     // read: a Shift_JIS line behind the first (which may start with a byte
     // order mark), within the limit, without a zero byte.
-    if (charset_ == InputCharset::sjis && lines_ > 0 && take_buffered_line(line, kLineLimit)) {
+    if (fast_ && take_buffered_line(line, kLineLimit)) {
       if (maybe_utf8_ && buffer_high_ && !is_ascii(line)) update_utf8_look(line);
       return true;
     }
@@ -76,12 +76,11 @@ class TextFile {
   bool next_line_as_read(std::string_view& line);
   bool refill();
   bool read_raw_line(std::string_view& line, size_t limit);
-  // The next line where it lies whole in the buffer, within `limit` and
-  // without a zero byte, taken. False (nothing taken) for any other line.
+  // The next line where it lies whole in the buffer, within `limit`, taken
+  // from a buffer that holds no zero byte. False (nothing taken) for any
+  // other line.
   bool take_buffered_line(std::string_view& line, size_t limit) {
-    // The line's end is the first bit of the index from pos_ on; a buffer
-    // with a zero byte is read the slow way.
-    if (buffer_zero_) return false;
+    // The line's end is the first bit of the index from pos_ on.
     size_t w = pos_ / 64;
     uint64_t bits = ends_[w] & (~uint64_t{0} << (pos_ % 64));
     while (bits == 0) {
@@ -122,6 +121,11 @@ class TextFile {
   size_t words_ = 0;
   bool buffer_high_ = false;  // a byte of the buffer is above 0x7F
   bool buffer_zero_ = false;  // a byte of the buffer is zero
+  // The lines of the buffer can be taken as they lie: a Shift_JIS file past
+  // its first line (which may start with a byte order mark), and a buffer
+  // without a zero byte.
+  bool fast_ = false;
+  void update_fast() { fast_ = charset_ == InputCharset::sjis && lines_ > 0 && !buffer_zero_; }
   bool ended_ = false;
   int32_t lines_ = 0;  // delivered so far
   std::vector<int32_t> cut_lines_;
