@@ -82,6 +82,18 @@ TEST(Charset, LinesThatDoNotConvertAreErrorsAtTheirLines) {
   for (int i = 0; i < 300; ++i) kana += "ｱ";
   EXPECT_EQ(compile({{"zel.cfg", "*TREEDIR\nC=xy" + kana + "\n"}}, InputCharset::utf8).all,
             std::vector<std::string>{"zel.cfg:2:W-line-cut:"});
+  // The raw cut at three times the limit, inside a character of every
+  // length and lead byte class: what is left of it is dropped, never
+  // converted as a fault.
+  for (std::string_view character : {"\xC2\xA7", "\xDF\xBF", "\xE0\xA0\x80", "\xEF\xBD\xB1", "\xF0\x90\x80\x80",
+                                      "\xF4\x8F\xBF\xBF"}) {
+    for (size_t kept = 1; kept < character.size(); ++kept) {
+      const std::string line = "C=" + std::string(3 * kLineLimit - 2 - kept, 'a') + std::string(character);
+      SCOPED_TRACE(testing::PrintToString(std::string(character)) + " cut behind " + std::to_string(kept));
+      EXPECT_EQ(compile({{"zel.cfg", "*TREEDIR\n" + line + "\n"}}, InputCharset::utf8).all,
+                std::vector<std::string>{"zel.cfg:2:W-line-cut:"});
+    }
+  }
   std::string short_kanji;
   for (int i = 0; i < 127; ++i) short_kanji += "表";  // "C=" and 254 bytes
   EXPECT_TRUE(compile({{"zel.cfg", "*TREEDIR\nC=" + kanji + "\n"}}, InputCharset::utf8).image ==
