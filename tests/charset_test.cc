@@ -94,6 +94,14 @@ TEST(Charset, LinesThatDoNotConvertAreErrorsAtTheirLines) {
                 std::vector<std::string>{"zel.cfg:2:W-line-cut:"});
     }
   }
+  // A character that ends at the cut is whole and kept: these have no
+  // Shift_JIS form, and say so.
+  for (std::string_view character : {"\xDF\xBF", "\xE0\xA0\x80", "\xF0\x90\x80\x80"}) {
+    const std::string line = "C=" + std::string(3 * kLineLimit - 2 - character.size(), 'a') + std::string(character);
+    SCOPED_TRACE(testing::PrintToString(std::string(character)) + " at the cut");
+    EXPECT_EQ(compile({{"zel.cfg", "*TREEDIR\n" + line + "b\n"}}, InputCharset::utf8).all,
+              (std::vector<std::string>{"zel.cfg:2:E40:", "zel.cfg:2:W-line-cut:"}));
+  }
   std::string short_kanji;
   for (int i = 0; i < 127; ++i) short_kanji += "表";  // "C=" and 254 bytes
   EXPECT_TRUE(compile({{"zel.cfg", "*TREEDIR\nC=" + kanji + "\n"}}, InputCharset::utf8).image ==
@@ -118,6 +126,14 @@ TEST(Charset, AUtf8FileReadAsShiftJisIsWarnedOfOnce) {
       {"*TREEDIR\nC=表\n" + test::sjis_of("D=表0123456789abcdefghij\n"), {}},
       {test::sjis_of("; 0123456789abcd表\n") + "*TREEDIR\nC=表\n", {}},  // also where the first line is none
       {test::sjis_of("*TREEDIR\nC=表\n"), {}},
+      // Once a line has said so, a later one read the slow way (here, a line
+      // that is cut) does not make it UTF-8 again.
+      {test::sjis_of("*TREEDIR\nC=表\n") + "D=" + [] {
+         std::string kanji;  // 252 bytes of UTF-8: the cut falls behind "ab"
+         for (int i = 0; i < 84; ++i) kanji += "表";
+         return kanji;
+       }() + "abcdef\n",
+       {"zel.cfg:3:W-line-cut:"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
