@@ -71,6 +71,9 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
       {"*FUNCKEY\n>0 = ABCDEFGHIJKLMNOPQ, Copy\n", {"zel.cfg:2:W-field-cut:ABCDEFGHIJKLMNOPQ"}},
       {"*TREEDIR\nC=x\nD=y", {"zel.cfg:3:W-no-final-newline:"}},
       {std::string("*TREEDIR\nC=x\0y\nD=z\n", 19), {"zel.cfg:2:W-binary-input:"}},
+      // A line of just the limit is whole, also where it is read the slow way
+      // (a zero byte in the same read sends every line there).
+      {std::string("*TREEDIR\nC=x\0y\n", 15) + "D=" + std::string(254, 'z') + "\n", {"zel.cfg:2:W-binary-input:"}},
       // Blank lines and comments are no ignored lines.
       {"*TREEDIR\n\n   \n; note\nC=x ; note\n", {}},
   };
