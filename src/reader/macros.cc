@@ -31,8 +31,11 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
   int earlier = 0;
   names_.add(name, &earlier);
   diag.report(Error::duplicate_def, earlier, name);
+  // The bodies of a file come one behind the other: its name is kept once.
+  const std::string_view source = diag.position().name;
+  if (sources_.empty() || sources_.back() != source) sources_.emplace_back(source);
   MacroBody& body = bodies_.emplace_back(
-      MacroBody{std::string(name), std::string(diag.position().name), static_cast<uint32_t>(lines_.size()), 0, false, {}});
+      MacroBody{std::string(name), sources_.back(), static_cast<uint32_t>(lines_.size()), 0, false, {}});
   size_t bytes = body.source_name.size() + 1 + 4;
   bool too_long = false;
   std::string_view text;
@@ -63,8 +66,7 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
     }
     const size_t start = text_.size() - PaddedLine::kPadding;
     lines_.push_back({line, static_cast<uint32_t>(start), static_cast<uint32_t>(text.size())});
-    text_.resize(start);
-    text_.append(text).append(PaddedLine::kPadding, '\0');
+    text_.insert(start, text);  // in front of the zero bytes behind the last line
     ++body.count;
   }
   if (!closed) diag.warn(Warning::unclosed_def, name);

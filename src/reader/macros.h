@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,7 @@ struct BodyLine {
 
 struct MacroBody {
   std::string name;
-  std::string source_name;  // the file the definition is written in
+  std::string_view source_name;  // the file the definition is written in, kept by the registry
   uint32_t first = 0, count = 0;  // its lines in the registry's list
   // Whether a line holds a '*' or '#', and what the references of its lines
   // can bring in: where no handler wants a statement, the replay of a body
@@ -39,6 +40,9 @@ class MacroRegistry {
 
   // The bodies never move: positions name them while they are replayed.
   MacroRegistry() : names_(kCapacity), text_(PaddedLine::kPadding, '\0') { bodies_.reserve(kCapacity); }
+  // The bodies view the registry's own names.
+  MacroRegistry(const MacroRegistry&) = delete;
+  MacroRegistry& operator=(const MacroRegistry&) = delete;
 
   // Pass 1's #def: stores the body up to the end line and returns the number
   // of the last physical line read. Reports error 20 once for each earlier
@@ -66,6 +70,7 @@ class MacroRegistry {
   // 16 zero bytes behind the last: a body line is walked where it lies.
   std::vector<BodyLine> lines_;
   std::string text_;
+  std::deque<std::string> sources_;  // the names of the files bodies are written in, which never move
 };
 
 // The line that ends a body: from its first '#' on, exactly "#enddef".
