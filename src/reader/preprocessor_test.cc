@@ -100,6 +100,11 @@ TEST(Macros, DiagnosticsNameTheDefiningFileAndLine) {
   Recording r = record({{"zel.cfg", "#include,defs.cfg\n%m\n#bad\n"},
                         {"defs.cfg", "\n#def,m\none=1\ntwo=2\n#bad\n#enddef\n"}});
   EXPECT_EQ(r.diagnostics(), (V{"defs.cfg:5:10", "zel.cfg:3:10", "defs.cfg:5:10", "zel.cfg:3:10"}));
+  // Bodies of several files, one behind the other and back: each names its own.
+  Recording several = record({{"zel.cfg", "#def,a\n#bad\n#enddef\n#include,defs.cfg\n#def,c\n#bad\n#enddef\n%a\n%b\n%c\n"},
+                              {"defs.cfg", "#def,b\n\n#bad\n#enddef\n"}});
+  EXPECT_EQ(several.diagnostics(), (V{"zel.cfg:2:10", "defs.cfg:3:10", "zel.cfg:6:10", "zel.cfg:2:10",
+                                      "defs.cfg:3:10", "zel.cfg:6:10"}));
 }
 
 TEST(Macros, EndLines) {
