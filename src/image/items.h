@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -27,6 +28,14 @@ inline constexpr std::array<Item, 12> kOtherItems = {{
     {"cmtcopy", 1},  {"cmtfile", 0},    {"initsort", 0}, {"shifthelp", 0},
     {"ctrlhelp", 0}, {"grphhelp", 0},   {"confcmt", 1},  {"cmtprd", 0},
 }};
+
+// The names of a list of items, in its order.
+template <size_t N>
+constexpr std::array<std::string_view, N> item_names(const std::array<Item, N>& items) {
+  std::array<std::string_view, N> names;
+  for (size_t i = 0; i < N; ++i) names[i] = items[i].name;
+  return names;
+}
 
 // The other item whose value is also the comment file name.
 inline constexpr int kCmtfileItem = 5;

@@ -77,12 +77,14 @@ class StringRegistry {
   // name can be longer than kNameLimit, and no result longer than
   // kLineLimit (warnings aside, of which pass 1 gives none). Pass 1 passes
   // over such a line unless it holds a '*' or '#' itself.
-  // The same for one line, whose first "'" is at `first_quote`.
-  bool substitution_is_silent(std::string_view line, size_t first_quote) const;
   bool substitution_is_silent(const References& references) const {
     return !values_hold_marks_ && !references.long_name &&
            references.size + references.quotes * longest_value_ <= PaddedLine::capacity();
   }
+  // The same for one line, whose first "'" is at `first_quote`: the test of
+  // references_in's, which stops at the first name too long (pass 1 asks it
+  // of every line with a reference).
+  bool substitution_is_silent(std::string_view line, size_t first_quote) const;
 
  private:
   NameRegistry names_;

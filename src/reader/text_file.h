@@ -96,6 +96,7 @@ class TextFile {
   }
   // Makes the index of the line ends in the buffer.
   void index_buffer();
+  void update_fast() { fast_ = charset_ == InputCharset::sjis && lines_ > 0 && !buffer_zero_; }
   // The look for UTF-8 of a Shift_JIS line that holds a byte above 0x7F.
   void update_utf8_look(std::string_view line);
   // The slow way of read_raw_line: a line that runs past the buffer, is cut
@@ -125,7 +126,6 @@ class TextFile {
   // its first line (which may start with a byte order mark), and a buffer
   // without a zero byte.
   bool fast_ = false;
-  void update_fast() { fast_ = charset_ == InputCharset::sjis && lines_ > 0 && !buffer_zero_; }
   bool ended_ = false;
   int32_t lines_ = 0;  // delivered so far
   std::vector<int32_t> cut_lines_;

@@ -58,11 +58,10 @@ void compile_label_line(Sections& s, const Statement& st) {
 
 void compile_command_line(Sections& s, const Statement& st) {
   // The key is the front of the copy: a ',' in the key is the copy's first.
-  static constexpr ByteSet kComma(",");
-  const size_t comma = next_of_padded<kComma>(st.copy.data(), 0, st.copy.size());
+  const size_t comma = find_padded<','>(st.copy);
   const std::string_view name = st.key.substr(0, comma);
   std::string argument;
-  if (comma < st.copy.size()) argument = st.copy.substr(comma + 1);
+  if (comma != std::string_view::npos) argument = st.copy.substr(comma + 1);
 
   int code = command_code(name);
   if (code < 0) {

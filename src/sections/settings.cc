@@ -11,23 +11,16 @@ namespace zel {
 
 namespace {
 
-template <size_t N>
-constexpr PerfectNames<N> names_of(const std::array<Item, N>& items) {
-  std::array<std::string_view, N> names;
-  for (size_t i = 0; i < N; ++i) names[i] = items[i].name;
-  return PerfectNames<N>(names);
-}
-constexpr auto kColorNames = names_of(kColorItems);
-constexpr auto kOtherNames = names_of(kOtherItems);
+constexpr PerfectNames kColorNames(item_names(kColorItems));
+constexpr PerfectNames kOtherNames(item_names(kOtherItems));
 static_assert(kColorNames.find("frame") == 0 && kColorNames.find("cmtdir") == 27 && kColorNames.find("fram") < 0);
 
 // The value as written: behind the first '=' of the raw statement, blanks
 // around it aside.
 std::string_view raw_value(const Statement& st) {
   if (!st.value) return {};
-  static constexpr ByteSet kEquals("=");
   const std::string_view raw = st.raw;
-  size_t begin = next_of_padded<kEquals>(raw.data(), 0, raw.size()) + 1, end = raw.size();
+  size_t begin = find_padded<'='>(raw) + 1, end = raw.size();
   while (begin < end && (raw[begin] == ' ' || raw[begin] == '\t')) ++begin;
   while (end > begin && (raw[end - 1] == ' ' || raw[end - 1] == '\t')) --end;
   return raw.substr(begin, end - begin);

@@ -182,16 +182,9 @@ void finds_each_name_and_no_other(const std::array<std::string_view, N>& names) 
   for (std::string_view short_name : {"", "a", "\xff"}) EXPECT_EQ(table.find(short_name), -1);
 }
 
-template <size_t N>
-std::array<std::string_view, N> names_of(const std::array<Item, N>& items) {
-  std::array<std::string_view, N> names;
-  for (size_t i = 0; i < N; ++i) names[i] = items[i].name;
-  return names;
-}
-
 TEST(PerfectNames, FindsEachItemAndNoOther) {
-  finds_each_name_and_no_other(names_of(kColorItems));
-  finds_each_name_and_no_other(names_of(kOtherItems));
+  finds_each_name_and_no_other(item_names(kColorItems));
+  finds_each_name_and_no_other(item_names(kOtherItems));
   // The macro commands but the empty name of code 0.
   std::array<std::string_view, kMacroCommands.size() - 1> commands;
   std::copy(kMacroCommands.begin() + 1, kMacroCommands.end(), commands.begin());
