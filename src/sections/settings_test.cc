@@ -1,6 +1,8 @@
 #include "sections/settings.h"
 
 #include <algorithm>
+#include <regex>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,44 @@ TEST(Decimal, TheTightReadingAgreesWithTheGeneralOne) {
       }
     }
   }
+}
+
+// Which texts read plainly, by the grammar of a plain number: terms of
+// digits, joined by '+' in a sum, where written with blanks, tabs and quotes
+// around each; no partial sum above 65535. Every text of up to five bytes of
+// an alphabet of each kind of byte is asked.
+TEST(Decimal, ExactlyTheNumbersWrittenPlainlyReadPlainly) {
+  const std::regex spaced_sum("[ \t\"]*[0-9]+[ \t\"]*(\\+[ \t\"]*[0-9]+[ \t\"]*)*");
+  const std::regex spaced_one("[ \t\"]*[0-9]+[ \t\"]*");
+  const std::regex tight_sum("[0-9]+(\\+[0-9]+)*");
+  const std::regex tight_one("[0-9]+");
+  const auto sums_fit = [](const std::string& text) {
+    uint64_t total = 0, term = 0;
+    for (char c : text) {
+      if (c >= '0' && c <= '9') term = std::min<uint64_t>(term * 10 + static_cast<uint64_t>(c - '0'), 1u << 20);
+      if (c == '+') total += std::exchange(term, 0);
+      if (total + term > 0xFFFF) return false;
+    }
+    return true;
+  };
+  std::vector<std::string> texts = {"65535", "65536", "6553 5", "32767+32768", "32768+32768", "1+65535",
+                                    "0065535", "99999999999", "7 +\t\"8\""};
+  std::vector<std::string> shorter = {""};
+  for (int length = 1; length <= 5; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& t : shorter)
+      for (char c : std::string("09+ \t\"x")) longer.push_back(t + c);
+    texts.insert(texts.end(), longer.begin(), longer.end());
+    shorter = std::move(longer);
+  }
+  for (const std::string& text : texts)
+    for (bool sum : {false, true}) {
+      SCOPED_TRACE(testing::PrintToString(text) + (sum ? " as a sum" : ""));
+      const bool fits = sums_fit(text);
+      EXPECT_EQ(reads_plainly(text, sum), fits && std::regex_match(text, sum ? spaced_sum : spaced_one));
+      EXPECT_EQ(read_tight_number(text, sum).has_value(),
+                fits && std::regex_match(text, sum ? tight_sum : tight_one));
+    }
 }
 
 // A value as written that reads plainly has the value that the reading of
