@@ -30,6 +30,56 @@ class SecondBytes {
   size_t walk_ = 0;  // a character boundary at or before every position asked
 };
 
+// A line of at most 64 bytes with none of the bytes that the cleaning drops
+// or stops at, and no '#' (a directive may read lines of the file, which
+// moves what the line views): each of its statements is its text as
+// written, viewed where it lies. False, with nothing made, for any other.
+bool split_plain(std::string_view line, LineStatements& statements) {
+#if defined(__SSE2__)
+  static constexpr ByteSet kNotPlain(" \t\"\\;#");
+  static constexpr ByteSet kSplits(":=");
+  const char* p = line.data();
+  const size_t n = line.size();
+  if (n > 64) return false;
+  uint64_t odd = 0, splits = 0;
+  for (size_t k = 0; k < n; k += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    odd |= uint64_t{hits_in<kNotPlain>(block)} << k;
+    splits |= uint64_t{hits_in<kSplits>(block)} << k;
+  }
+  const uint64_t in_line = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  if ((odd & in_line) != 0) return false;
+  splits &= in_line;
+  statements.count = 0;
+  size_t start = 0, equals = 0;  // equals: the first '=' of the statement, or its start
+  for (;;) {
+    const size_t stop = splits != 0 ? static_cast<size_t>(__builtin_ctzll(splits)) : n;
+    splits &= splits - 1;
+    if (stop < n && p[stop] == '=') {
+      if (equals == start) equals = stop + 1;
+      continue;
+    }
+    if (stop > start) {
+      Statement& s = statements.items[statements.count++];
+      s.copy = s.raw = std::string_view(p + start, stop - start);
+      if (equals == start) {
+        s.key = s.copy;
+        s.value.reset();
+      } else {
+        s.key = std::string_view(p + start, equals - 1 - start);
+        s.value = std::string_view(p + equals, stop - equals);
+      }
+    }
+    if (stop == n) return true;
+    start = equals = stop + 1;
+  }
+#else
+  (void)line;
+  (void)statements;
+  return false;
+#endif
+}
+
 }  // namespace
 
 void clean_statement(std::string& text) {
@@ -78,6 +128,7 @@ void clean_statement(std::string& text) {
 }
 
 void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& statements) {
+  if (split_plain(line, statements)) return;
   statements.count = 0;
   const char* p = line.data();
   const size_t n = line.size();

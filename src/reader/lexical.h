@@ -78,7 +78,9 @@ struct LineStatements {
 // or closing quotes, whatever byte comes before it, but not from splitting
 // or ending the line. The cleaned texts lie in `out` one behind the other,
 // the raw texts view `line`; statements that clean to nothing are left out.
-// `line` has 16 readable bytes behind it.
+// Where no byte of a short line is dropped and none is a '#', the cleaned
+// texts are the raw ones, which view `line` too. `line` has 16 readable
+// bytes behind it.
 void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& statements);
 
 // Removes every double quote and every blank and tab outside quotes.
