@@ -64,11 +64,12 @@ TEST(LineWalk, SplitsAtTheFirstColonOutsideQuotes) {
       {" : :a", {"a -> a"}},                    // statements that clean to nothing are left out
       {"", {}},
   };
+  // One output for every line, as the reader keeps one.
+  PaddedLine out;
+  LineStatements statements;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const std::string read = c.line + std::string(test::kBehindTheLine);
-    PaddedLine out;
-    LineStatements statements;
     split_and_clean(std::string_view(read).substr(0, c.line.size()), out, statements);
     std::vector<std::string> got;
     for (const Statement& s : statements) got.push_back(std::string(s.raw) + " -> " + std::string(s.copy));
