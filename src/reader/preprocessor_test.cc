@@ -61,6 +61,10 @@ TEST(Strings, PassOneSeesTheValueOfItsMomentPassTwoTheLast) {
   Recording r = record("k='v'\n#string,v=1\nk='v'\n#string,v=2\nk='v'\n");
   EXPECT_EQ(r.of_pass(1), (V{"0 k= @zel.cfg:1", "0 k=1 @zel.cfg:3", "0 k=2 @zel.cfg:5"}));
   EXPECT_EQ(r.of_pass(2), (V{"0 k=2 @zel.cfg:1", "0 k=2 @zel.cfg:3", "0 k=2 @zel.cfg:5"}));
+  // A shorter value written over a longer one leaves nothing of it.
+  Recording shorter = record("#string,v=12345\nk='v'\n#string,v=6\nk='v'\n");
+  EXPECT_EQ(shorter.of_pass(1), (V{"0 k=12345 @zel.cfg:2", "0 k=6 @zel.cfg:4"}));
+  EXPECT_EQ(shorter.of_pass(2), (V{"0 k=6 @zel.cfg:2", "0 k=6 @zel.cfg:4"}));
 }
 
 TEST(Strings, FaultsAndCapacities) {
@@ -86,6 +90,9 @@ TEST(Strings, FaultsAndCapacities) {
   }
   Recording cut = record("#string,v=" + std::string(150, 'x') + "\nk='v'+'v'\n");
   EXPECT_EQ(cut.copies.back().size(), 256u);
+  // The last name's value, of the longest size.
+  Recording last = record(many + "#string,v499=" + std::string(199, 'y') + "\nk='v499'\n");
+  EXPECT_EQ(last.copies.back(), "k=" + std::string(199, 'y'));
 }
 
 TEST(Macros, BodiesReplayInTheCallingSection) {

@@ -25,11 +25,11 @@ void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
     diag.report(Error::string_value_too_long);
     return;
   }
-  if (slot < 0) {
-    slot = names_.add(name);
-    values_.emplace_back();
-  }
-  values_[slot].assign(value).append(PaddedLine::kPadding, '\0');
+  if (slot < 0) slot = names_.add(name);
+  char* stored = values_.get() + static_cast<size_t>(slot) * kSlotBytes;
+  if (!value.empty()) std::memcpy(stored, value.data(), value.size());
+  std::memset(stored + value.size(), 0, PaddedLine::kPadding);
+  value_sizes_[static_cast<size_t>(slot)] = static_cast<uint8_t>(value.size());
   longest_value_ = std::max(longest_value_, value.size());
   if (value.find_first_of("*#") != std::string_view::npos) values_hold_marks_ = true;
 }
@@ -50,8 +50,8 @@ bool StringRegistry::substitution_is_silent(std::string_view line, size_t first_
 std::optional<std::string_view> StringRegistry::find(std::string_view name, Diagnostics& diag) const {
   int slot = names_.find(name, diag);
   if (slot < 0) return std::nullopt;
-  const std::string& stored = values_[static_cast<size_t>(slot)];
-  return std::string_view(stored.data(), stored.size() - PaddedLine::kPadding);
+  const size_t at = static_cast<size_t>(slot);
+  return std::string_view(values_.get() + at * kSlotBytes, value_sizes_[at]);
 }
 
 std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +22,8 @@ class StringRegistry {
   static constexpr int kCapacity = 500;
   static constexpr size_t kValueLimit = 199;
 
-  StringRegistry() : names_(kCapacity) {}
+  StringRegistry()
+      : names_(kCapacity), values_(std::make_unique_for_overwrite<char[]>(kCapacity * kSlotBytes)) {}
 
   // Pass 1's #string: `argument` is the raw text behind the directive's ','.
   // The name (blanks and quotes removed) is in front of the first '=', the
@@ -88,9 +92,14 @@ class StringRegistry {
 
  private:
   NameRegistry names_;
-  // Each value is stored with 16 bytes behind it, which the substitution's
-  // copies of 16 bytes at a time may read.
-  std::vector<std::string> values_;
+  // Each name's value in a slot of its own, with 16 zero bytes behind it,
+  // which the substitution's copies of 16 bytes at a time may read: a new
+  // definition of the name writes over the old one, and no value needs an
+  // allocation of its own.
+  static constexpr size_t kSlotBytes = kValueLimit + PaddedLine::kPadding;
+  static_assert(kValueLimit <= UINT8_MAX);
+  std::unique_ptr<char[]> values_;            // kCapacity slots, written as names come
+  std::array<uint8_t, kCapacity> value_sizes_{};
   size_t longest_value_ = 0;       // of all values defined
   bool values_hold_marks_ = false;  // a value defined held a '*' or '#'
 };
