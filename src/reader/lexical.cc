@@ -30,55 +30,110 @@ class SecondBytes {
   size_t walk_ = 0;  // a character boundary at or before every position asked
 };
 
-// A line of at most 64 bytes with none of the bytes that the cleaning drops
-// or stops at, and no '#' (a directive may read lines of the file, which
-// moves what the line views): each of its statements is its text as
-// written, viewed where it lies. False, with nothing made, for any other.
-bool split_plain(std::string_view line, LineStatements& statements) {
 #if defined(__SSE2__)
-  static constexpr ByteSet kNotPlain(" \t\"\\;#");
-  static constexpr ByteSet kSplits(":=");
+// The bits of the positions below `to`, which is at most 64.
+inline uint64_t bits_below(size_t to) { return to >= 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1; }
+
+// A line of at most 64 bytes without a backslash, split and cleaned by
+// masks of its bytes. Without escapes the split and the cleaning agree on
+// every quote, so one quote state serves both: the bytes inside quotes are
+// those behind an odd number of them. A line the cleaning drops nothing of
+// and that holds no '#' (a directive may read lines of the file, which
+// moves what the line views) is not copied: each statement views it. False,
+// with nothing made, for any other line.
+bool split_by_masks(std::string_view line, PaddedLine& out, LineStatements& statements) {
+  static constexpr ByteSet kQuote("\""), kBlanks(" \t"), kColon(":"), kEquals("="), kEnd(";"),
+      kBackslash("\\"), kHash("#");
   const char* p = line.data();
-  const size_t n = line.size();
+  size_t n = line.size();
   if (n > 64) return false;
-  uint64_t odd = 0, splits = 0;
+  uint64_t quotes = 0, blanks = 0, colons = 0, equals = 0, ends = 0, escapes = 0, hashes = 0;
   for (size_t k = 0; k < n; k += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    odd |= uint64_t{hits_in<kNotPlain>(block)} << k;
-    splits |= uint64_t{hits_in<kSplits>(block)} << k;
+    quotes |= uint64_t{hits_in<kQuote>(block)} << k;
+    blanks |= uint64_t{hits_in<kBlanks>(block)} << k;
+    colons |= uint64_t{hits_in<kColon>(block)} << k;
+    equals |= uint64_t{hits_in<kEquals>(block)} << k;
+    ends |= uint64_t{hits_in<kEnd>(block)} << k;
+    escapes |= uint64_t{hits_in<kBackslash>(block)} << k;
+    hashes |= uint64_t{hits_in<kHash>(block)} << k;
   }
-  const uint64_t in_line = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-  if ((odd & in_line) != 0) return false;
-  splits &= in_line;
+  uint64_t in_line = bits_below(n);
+  if ((escapes & in_line) != 0) return false;
+  // The line ends at its first ';', inside quotes or not.
+  if (const uint64_t end = ends & in_line; end != 0) {
+    n = static_cast<size_t>(__builtin_ctzll(end));
+    in_line = bits_below(n);
+  }
+  quotes &= in_line;
+  // From each opening quote up to its closing one.
+  uint64_t inside = quotes;
+  if (quotes != 0)
+    for (int shift = 1; shift < 64; shift *= 2) inside ^= inside << shift;
+  const uint64_t dropped = quotes | (blanks & ~inside & in_line);
+  uint64_t splits = colons & ~inside & in_line;
+  equals &= in_line;
+  const bool view = dropped == 0 && (hashes & in_line) == 0;
+  char* o = out.data();
+  size_t w = 0;  // the output so far
   statements.count = 0;
-  size_t start = 0, equals = 0;  // equals: the first '=' of the statement, or its start
-  for (;;) {
-    const size_t stop = splits != 0 ? static_cast<size_t>(__builtin_ctzll(splits)) : n;
-    splits &= splits - 1;
-    if (stop < n && p[stop] == '=') {
-      if (equals == start) equals = stop + 1;
-      continue;
+  uint64_t done = 0;  // the bits of the statements before, and of their ':'
+  for (size_t start = 0;;) {
+    // The statement's bits: those below its ':' (or the line's end).
+    const uint64_t split = splits & (0 - splits);
+    const size_t stop = split != 0 ? static_cast<size_t>(__builtin_ctzll(split)) : n;
+    splits ^= split;
+    const uint64_t below = split != 0 ? split - 1 : in_line;
+    const uint64_t span = below & ~done;
+    done = below | split;
+    uint64_t keep = span & ~dropped;
+    // The key ends at the first '=', which is never dropped: at `key` bytes
+    // of the cleaned text, found as the runs are copied.
+    const uint64_t eq = equals & span;
+    const size_t eq_at = eq != 0 ? static_cast<size_t>(__builtin_ctzll(eq)) : n;
+    constexpr size_t kNone = ~size_t{0};
+    const char* text;
+    size_t size, key;
+    if (view) {
+      text = p + start;
+      size = stop - start;
+      key = eq != 0 ? eq_at - start : kNone;
+    } else {
+      // The runs of bytes kept, each copied 16 bytes at a time.
+      text = o + w;
+      key = kNone;
+      const size_t begin = w;
+      while (keep != 0) {
+        // The lowest run of ones: adding its lowest bit carries out of it.
+        const size_t from = static_cast<size_t>(__builtin_ctzll(keep));
+        const uint64_t carried = keep + (keep & (0 - keep));
+        const size_t length = (carried != 0 ? static_cast<size_t>(__builtin_ctzll(carried)) : 64) - from;
+        if (eq_at - from < length) key = w - begin + (eq_at - from);
+        copy_padded(o + w, p + from, length);
+        w += length;
+        keep &= carried;
+      }
+      size = w - begin;
     }
-    if (stop > start) {
+    if (size > 0) {
       Statement& s = statements.items[statements.count++];
-      s.copy = s.raw = std::string_view(p + start, stop - start);
-      if (equals == start) {
+      s.copy = std::string_view(text, size);
+      s.raw = std::string_view(p + start, stop - start);
+      if (key == kNone) {
         s.key = s.copy;
         s.value.reset();
       } else {
-        s.key = std::string_view(p + start, equals - 1 - start);
-        s.value = std::string_view(p + equals, stop - equals);
+        s.key = std::string_view(text, key);
+        s.value = std::string_view(text + key + 1, size - key - 1);
       }
     }
-    if (stop == n) return true;
-    start = equals = stop + 1;
+    if (stop == n) break;
+    start = stop + 1;
   }
-#else
-  (void)line;
-  (void)statements;
-  return false;
-#endif
+  if (!view) out.resize(w);
+  return true;
 }
+#endif
 
 }  // namespace
 
@@ -128,7 +183,9 @@ void clean_statement(std::string& text) {
 }
 
 void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& statements) {
-  if (split_plain(line, statements)) return;
+#if defined(__SSE2__)
+  if (split_by_masks(line, out, statements)) return;
+#endif
   statements.count = 0;
   const char* p = line.data();
   const size_t n = line.size();
