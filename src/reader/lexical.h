@@ -48,6 +48,17 @@ class PaddedLine {
   size_t size_ = 0;
 };
 
+// The bytes that open a section header or a directive, and with them the
+// quote of a reference, whose value may bring either in.
+inline constexpr ByteSet kHeaderMarks("*#");
+inline constexpr ByteSet kMarksAndReference("*#'");
+
+// Whether a text followed by 16 readable bytes holds a '*' or '#' from
+// `from` on.
+inline bool holds_header_marks(std::string_view text, size_t from = 0) {
+  return next_of_padded<kHeaderMarks>(text.data(), from, text.size()) < text.size();
+}
+
 // The first byte that is neither a blank nor a tab, or -1 for a line of
 // blanks and tabs: '%' starts a macro call, ';' a comment.
 inline int first_of_text(std::string_view text) {
@@ -59,6 +70,22 @@ inline int first_of_text(std::string_view text) {
 // Removes the comment, the blanks and tabs outside double quotes, the quotes
 // themselves, and the backslash of every escape pair inside quotes.
 void clean_statement(std::string& text);
+
+// Makes `s` of a statement's cleaned text `copy`, whose key ends at its
+// byte `key` (kNoKey: no '=', all of it is the key), and of its text as
+// written.
+inline constexpr size_t kNoKey = ~size_t{0};
+inline void make_statement(Statement& s, std::string_view copy, std::string_view raw, size_t key) {
+  s.copy = copy;
+  s.raw = raw;
+  if (key == kNoKey) {
+    s.key = copy;
+    s.value.reset();
+  } else {
+    s.key = std::string_view(copy.data(), key);
+    s.value = std::string_view(copy.data() + key + 1, copy.size() - key - 1);
+  }
+}
 
 // The statements of a line, as the section handlers receive them: each
 // holds a byte and, but for the last, a ':'.

@@ -8,12 +8,6 @@ namespace zel {
 
 namespace {
 
-// Whether a text holds no '*' and no '#' from `from` on.
-bool holds_no_marks(std::string_view text, size_t from = 0) {
-  static constexpr ByteSet kMarks("*#");
-  return next_of_padded<kMarks>(text.data(), from, text.size()) == text.size();
-}
-
 // An empty line to walk, with 16 readable bytes.
 constexpr char kNoLine[PaddedLine::kPadding] = {};
 
@@ -62,7 +56,7 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
   text_ = strings_.substitute(line, substituted_, diag_, warn_unknown_strings_);
   // The values may have brought in a '*' or '#'; if not, none of the line's
   // statements is wanted.
-  if (headers_and_directives_only && text_.data() != line.data() && holds_no_marks(text_)) return true;
+  if (headers_and_directives_only && text_.data() != line.data() && !holds_header_marks(text_)) return true;
   split_and_clean(text_, cleaned_, statements_);
   return true;
 }
@@ -76,22 +70,18 @@ bool LineSource::take_whole(std::string_view line) {
   text_ = line;
   copy_padded(cleaned_.data(), line.data(), n);
   cleaned_.resize(n);
-  Statement& s = statements_.items[0];
-  s.key = s.copy = cleaned_.view();
-  s.value.reset();
-  s.raw = line;
+  make_statement(statements_.items[0], cleaned_.view(), line, kNoKey);
   statements_.count = 1;
   return true;
 }
 
 bool LineSource::passes_over(std::string_view line) const {
-  static constexpr ByteSet kStops("*#'");
   const size_t n = line.size();
-  const size_t at = next_of_padded<kStops>(line.data(), 0, n);
+  const size_t at = next_of_padded<kMarksAndReference>(line.data(), 0, n);
   if (at == n) return true;
   // Pass 2 wants none of the statements under a header it does not know,
   // but warns of their unknown references all the same.
-  return line[at] == '\'' && !warn_unknown_strings_ && holds_no_marks(line, at) &&
+  return line[at] == '\'' && !warn_unknown_strings_ && !holds_header_marks(line, at) &&
          strings_.substitution_is_silent(line, at);
 }
 

@@ -54,12 +54,10 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
       continue;
     }
     bytes += entry;
-    static constexpr ByteSet kMarks("*#'");
-    if (const size_t at = next_of_padded<kMarks>(text.data(), 0, text.size()); at < text.size()) {
+    if (const size_t at = next_of_padded<kMarksAndReference>(text.data(), 0, text.size()); at < text.size()) {
       if (text[at] == '\'') {
         body.references.add(StringRegistry::references_in(text, at));
-        static constexpr ByteSet kHeaderMarks("*#");
-        body.holds_marks = body.holds_marks || next_of_padded<kHeaderMarks>(text.data(), at, text.size()) < text.size();
+        body.holds_marks = body.holds_marks || holds_header_marks(text, at);
       } else {
         body.holds_marks = true;
       }

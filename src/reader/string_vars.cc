@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "reader/lexical.h"
 
@@ -31,7 +32,7 @@ void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
   std::memset(stored + value.size(), 0, PaddedLine::kPadding);
   value_sizes_[static_cast<size_t>(slot)] = static_cast<uint8_t>(value.size());
   longest_value_ = std::max(longest_value_, value.size());
-  if (value.find_first_of("*#") != std::string_view::npos) values_hold_marks_ = true;
+  if (holds_header_marks(value)) values_hold_marks_ = true;
 }
 
 bool StringRegistry::substitution_is_silent(std::string_view line, size_t first_quote) const {
