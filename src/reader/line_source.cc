@@ -31,6 +31,7 @@ const Statement* LineSource::next_statement(TextFile& file, bool headers_and_dir
 bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
   statements_.count = 0;
   next_ = 0;
+  header_section_ = -1;
   std::string_view line;
   for (;;) {
     if (replay_.active) {
@@ -62,11 +63,20 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
 }
 
 bool LineSource::take_whole(std::string_view line) {
+  const size_t n = line.size();
+  if (n == 0 || (line[0] != '*' && line[0] != '#')) return false;
+  // Mostly a header is a section's name as it stands: the statement views
+  // the line, and the reader takes the section found here.
+  if (line[0] == '*' && (header_section_ = section_named(line)) >= 0) {
+    text_ = line;
+    make_statement(statements_.items[0], line, line, kNoKey);
+    statements_.count = 1;
+    return true;
+  }
   // A byte of these makes the line more than its one word: a blank, a
   // quote, an escape, a split, a comment, a value or a reference.
   static constexpr ByteSet kWordEnds(" \t\"\\:;='");
-  const size_t n = line.size();
-  if (n == 0 || (line[0] != '*' && line[0] != '#') || next_of_padded<kWordEnds>(line.data(), 0, n) != n) return false;
+  if (next_of_padded<kWordEnds>(line.data(), 0, n) != n) return false;
   text_ = line;
   copy_padded(cleaned_.data(), line.data(), n);
   cleaned_.resize(n);

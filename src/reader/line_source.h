@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "reader/header_names.h"
 #include "reader/lexical.h"
 #include "reader/macros.h"
 #include "reader/statement.h"
@@ -47,6 +48,10 @@ class LineSource {
   void keep_line();
 
   bool replaying() const { return replay_.active; }
+
+  // The section the line being served names, when the line is that name
+  // and nothing else, its one statement; else -1.
+  int header_section() const { return header_section_; }
 
   void warn_of_unknown_strings(bool warn) { warn_unknown_strings_ = warn; }
 
@@ -109,6 +114,7 @@ class LineSource {
   std::string_view text_;
   LineStatements statements_;
   size_t next_ = 0;  // the next of them to serve
+  int header_section_ = -1;
   Replay replay_;
   bool warn_unknown_strings_ = false;
 };

@@ -13,37 +13,6 @@ namespace zel {
 
 namespace {
 
-// The names of a list by their length and the letter behind their first
-// byte (its five low bits, the same in both cases): the name's index + 1, or
-// 0. The list is checked in the header to allow it.
-using NameIndex = std::array<std::array<int8_t, 32>, 16>;
-template <size_t N>
-constexpr NameIndex index_by_length_and_letter(const std::array<std::string_view, N>& names) {
-  NameIndex index{};
-  for (size_t i = 0; i < N; ++i) index[names[i].size()][names[i][1] & 0x1F] = static_cast<int8_t>(i + 1);
-  return index;
-}
-constexpr NameIndex kSectionIndex = index_by_length_and_letter(kSectionNames);
-constexpr NameIndex kDirectiveIndex = index_by_length_and_letter(kDirectiveNames);
-
-// The index of the name that `word` is, letter case aside, or -1. The names
-// behind their first byte are capitals (kCapitals) or small letters, which
-// a byte of the word matches with its case bit cleared or set.
-template <bool kCapitals, size_t N>
-int find_ignoring_case(const std::array<std::string_view, N>& names, const NameIndex& index,
-                       std::string_view word) {
-  if (word.size() < 2 || word.size() >= index.size()) return -1;
-  const int i = index[word.size()][word[1] & 0x1F] - 1;
-  if (i < 0) return -1;
-  const std::string_view name = names[static_cast<size_t>(i)];
-  if (word[0] != name[0]) return -1;
-  constexpr uint8_t kCaseBit = 0x20;
-  return same_bytes(word.data() + 1, name.data() + 1, word.size() - 1, kCapitals ? kCaseBit : 0,
-                    kCapitals ? 0 : kCaseBit)
-             ? i
-             : -1;
-}
-
 // The position at the start of the file `name`, included from `includer`
 // (unless it is the configuration itself, at depth 1).
 SourcePosition within(const SourcePosition& includer, const std::string& name, int depth) {
@@ -123,7 +92,7 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
       continue;
     }
     if (s.key[0] == '*')
-      section_header(s.key);
+      section_header(s.key, source_.header_section());
     else if (s.key[0] == '#')
       directive(pass, file, s, position_.line, depth);
     else if (section_ != kNoSection)
@@ -139,8 +108,8 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   }
 }
 
-void Reader::section_header(std::string_view key) {
-  section_ = find_ignoring_case<true>(kSectionNames, kSectionIndex, key);
+void Reader::section_header(std::string_view key, int known) {
+  section_ = known >= 0 ? known : section_named(key);
   if (section_ < 0) {
     section_ = kNoSection;
     diag_.report(Error::unknown_section, key);
@@ -155,7 +124,7 @@ void Reader::directive(PassNo pass, TextFile& file, const Statement& s, int32_t 
   std::optional<std::string_view> argument;
   if (comma != std::string_view::npos) argument = copy.substr(comma + 1);
 
-  const int d = find_ignoring_case<false>(kDirectiveNames, kDirectiveIndex, word);
+  const int d = directive_named(word);
   if (d < 0) {
     diag_.report(Error::bad_directive, word);
     return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "reader/header_names.h"
 #include "reader/line_source.h"
 #include "reader/macros.h"
 #include "reader/statement.h"
@@ -19,31 +20,6 @@
 #include "reader/text_file.h"
 
 namespace zel {
-
-inline constexpr std::array<std::string_view, kSectionCount> kSectionNames = {
-    "*COLOR", "*OTHER", "*MACRO", "*EXECNAME", "*MENU", "*FUNCKEY", "*TREEDIR"};
-enum class Directive { include, def, string, if_, else_, endif };
-inline constexpr std::array<std::string_view, 6> kDirectiveNames = {
-    "#include", "#def", "#string", "#if", "#else", "#endif"};
-
-// Each list's names are shorter than 16 bytes, letters of one case
-// (capitals or small letters) behind their first byte, and no two have the
-// same length and the same letter behind the first byte: the lookup finds
-// the one name to compare in a table by these two, and folds only the
-// word, by its bit of letter case.
-template <size_t N>
-constexpr bool looked_up_by_length_and_letter(const std::array<std::string_view, N>& names, bool capitals) {
-  for (size_t i = 0; i < N; ++i) {
-    if (names[i].size() < 2 || names[i].size() >= 16) return false;
-    for (char c : names[i].substr(1))
-      if (capitals ? !(c >= 'A' && c <= 'Z') : !(c >= 'a' && c <= 'z')) return false;
-    for (size_t j = i + 1; j < N; ++j)
-      if (names[i].size() == names[j].size() && names[i][1] == names[j][1]) return false;
-  }
-  return true;
-}
-static_assert(looked_up_by_length_and_letter(kSectionNames, true));
-static_assert(looked_up_by_length_and_letter(kDirectiveNames, false));
 
 // Files open at once, the configuration file included; a deeper #include
 // reports error 33.
@@ -90,7 +66,8 @@ class Reader {
 
  private:
   void run_file(PassNo pass, const std::string& name, int depth);
-  void section_header(std::string_view key);
+  // A header statement; `known` is the section LineSource found, or -1.
+  void section_header(std::string_view key, int known);
   void directive(PassNo pass, TextFile& file, const Statement& s, int32_t line, int depth);
   void include_file(PassNo pass, std::optional<std::string_view> name, int depth);
   void define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int32_t line);

@@ -75,6 +75,13 @@ TEST(Pass, SectionHeaders) {
   // Error 4 in each pass; the statements behind a bad header reach no handler.
   EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:13:4", "zel.cfg:15:4", "zel.cfg:16:4", "zel.cfg:13:4",
                                 "zel.cfg:15:4", "zel.cfg:16:4"}));
+  // A header that shares its line behind one that stands alone; the
+  // statements behind an #include go to the file it reads, whose last header
+  // holds behind it.
+  Recording shared = record({{"zel.cfg", "*MENU\n*other:a\n#include,sub.cfg:*FUNCKEY:b\nc\n%m\n*execname:d\n"},
+                             {"sub.cfg", "#def,m\n*TREEDIR\n#enddef\n*macro\n"}});
+  EXPECT_EQ(shared.of_pass(2), (V{"1 a @zel.cfg:2", "5 b @sub.cfg:0", "2 c @zel.cfg:4", "3 d @zel.cfg:6"}));
+  EXPECT_TRUE(shared.diagnostics().empty());
 }
 
 // A header or directive word is known by every letter behind its first
