@@ -78,9 +78,10 @@ TEST(Pass, SectionHeaders) {
   // A header that shares its line behind one that stands alone; the
   // statements behind an #include go to the file it reads, whose last header
   // holds behind it.
-  Recording shared = record({{"zel.cfg", "*MENU\n*other:a\n#include,sub.cfg:*FUNCKEY:b\nc\n%m\n*execname:d\n"},
+  Recording shared = record({{"zel.cfg", "*MENU\nx:*other:a\n#include,sub.cfg:*FUNCKEY:b\nc\n%m\n*execname:d\n"},
                              {"sub.cfg", "#def,m\n*TREEDIR\n#enddef\n*macro\n"}});
-  EXPECT_EQ(shared.of_pass(2), (V{"1 a @zel.cfg:2", "5 b @sub.cfg:0", "2 c @zel.cfg:4", "3 d @zel.cfg:6"}));
+  EXPECT_EQ(shared.of_pass(2),
+            (V{"4 x @zel.cfg:2", "1 a @zel.cfg:2", "5 b @sub.cfg:0", "2 c @zel.cfg:4", "3 d @zel.cfg:6"}));
   EXPECT_TRUE(shared.diagnostics().empty());
 }
 
