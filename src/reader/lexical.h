@@ -59,12 +59,26 @@ inline bool holds_header_marks(std::string_view text, size_t from = 0) {
   return next_of_padded<kHeaderMarks>(text.data(), from, text.size()) < text.size();
 }
 
-// The first byte that is neither a blank nor a tab, or -1 for a line of
-// blanks and tabs: '%' starts a macro call, ';' a comment.
-inline int first_of_text(std::string_view text) {
-  for (char c : text)
-    if (c != ' ' && c != '\t') return static_cast<unsigned char>(c);
-  return -1;
+// What the first byte of a line that is neither a blank nor a tab starts:
+// a line that holds no statement (a comment, or blanks and tabs only), a
+// macro call, a header or directive, or other text.
+enum class LineStart : uint8_t { nothing, call, mark, text, blank };
+inline constexpr std::array<LineStart, 256> kLineStarts = [] {
+  std::array<LineStart, 256> starts{};
+  starts.fill(LineStart::text);
+  starts[' '] = starts['\t'] = LineStart::blank;
+  starts[';'] = LineStart::nothing;
+  starts['%'] = LineStart::call;
+  starts['*'] = starts['#'] = LineStart::mark;
+  return starts;
+}();
+inline LineStart line_start(std::string_view line) {
+  if (line.empty()) return LineStart::nothing;
+  const LineStart start = kLineStarts[static_cast<unsigned char>(line[0])];
+  if (start != LineStart::blank) return start;
+  for (char c : line)
+    if (c != ' ' && c != '\t') return kLineStarts[static_cast<unsigned char>(c)];
+  return LineStart::nothing;
 }
 
 // Removes the comment, the blanks and tabs outside double quotes, the quotes

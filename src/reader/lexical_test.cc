@@ -77,10 +77,16 @@ TEST(Lexical, SmallTextOperations) {
   remove_blanks_and_quotes(s);
   EXPECT_EQ(s, "my name=x");
 
-  EXPECT_EQ(first_of_text(" \t%m"), '%');
-  EXPECT_EQ(first_of_text(" x%m"), 'x');
-  EXPECT_EQ(first_of_text(" \t"), -1);
-  EXPECT_EQ(first_of_text("\x83\x5c"), 0x83);
+  const struct {
+    std::string_view line;
+    LineStart start;
+  } starts[] = {
+      {"", LineStart::nothing},       {" \t", LineStart::nothing},   {"; %m", LineStart::nothing},
+      {" \t;x", LineStart::nothing}, {" \t%m", LineStart::call},    {"%m", LineStart::call},
+      {"*COLOR", LineStart::mark},   {"\t#def,m", LineStart::mark}, {" x%m", LineStart::text},
+      {"\x83\x5c", LineStart::text}, {"=1", LineStart::text},
+  };
+  for (const auto& c : starts) EXPECT_EQ(line_start(c.line), c.start) << c.line;
 
   EXPECT_TRUE(equal_ignoring_case("*color", "*COLOR"));
   EXPECT_TRUE(equal_ignoring_case("az", "AZ"));  // both ends of the letters

@@ -45,9 +45,14 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
       ++position_.line;
       // A comment or blank line holds no statement and, as its substitution
       // ends at that ';', no reference either.
-      const int first = first_of_text(line);
-      if (first < 0 || first == ';') continue;
-      if (first == '%' && !start_replay(line, headers_and_directives_only)) continue;
+      const LineStart start = line_start(line);
+      if (start == LineStart::nothing) continue;
+      if (start == LineStart::call) {
+        if (!start_replay(line, headers_and_directives_only)) continue;
+      } else if (start == LineStart::text) {
+        if (!headers_and_directives_only || !passes_over(line)) break;
+        continue;
+      }
     }
     if (take_whole(line)) return true;
     if (!headers_and_directives_only || !passes_over(line)) break;
