@@ -1,5 +1,7 @@
 #include "reader/macros.h"
 
+#include <cstring>
+
 #include "base/byte_scan.h"
 #include "reader/input_stop.h"
 
@@ -62,9 +64,12 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
         body.holds_marks = true;
       }
     }
+    // In place of the zero bytes behind the last line: the text grows by
+    // the line's size in zero bytes, and the line is written over the first.
     const size_t start = text_.size() - PaddedLine::kPadding;
     lines_.push_back({line, static_cast<uint32_t>(start), static_cast<uint32_t>(text.size())});
-    text_.insert(start, text);  // in front of the zero bytes behind the last line
+    text_.append(text.size(), '\0');
+    std::memcpy(text_.data() + start, text.data(), text.size());
     ++body.count;
   }
   if (!closed) diag.warn(Warning::unclosed_def, name);
