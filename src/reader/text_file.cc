@@ -46,6 +46,7 @@ void TextFile::index_buffer() {
   words_ = (end_ + 63) / 64;
   ends_[words_] = 0;
   buffer_high_ = found.high;
+  watch_utf8_ = maybe_utf8_ && buffer_high_;
   buffer_zero_ = found.zero;
   update_fast();
 }
@@ -104,6 +105,7 @@ void TextFile::update_utf8_look(std::string_view line) {
   // bytes: only the others can change the look.
   bool multibyte = false;
   maybe_utf8_ = is_valid_utf8(line, &multibyte);
+  watch_utf8_ = maybe_utf8_ && buffer_high_;
   utf8_multibyte_ = utf8_multibyte_ || multibyte;
 }
 

@@ -46,7 +46,7 @@ class TextFile {
     // read: a Shift_JIS line behind the first (which may start with a byte
     // order mark), within the limit, without a zero byte.
     if (fast_ && take_buffered_line(line, kLineLimit)) {
-      if (maybe_utf8_ && buffer_high_ && !is_ascii(line)) update_utf8_look(line);
+      if (watch_utf8_ && !is_ascii(line)) update_utf8_look(line);
       return true;
     }
     return next_line_as_read(line);
@@ -121,6 +121,7 @@ class TextFile {
   uint64_t ends_[kWords + 1];
   size_t words_ = 0;
   bool buffer_high_ = false;  // a byte of the buffer is above 0x7F
+  bool watch_utf8_ = false;   // and the file may still look like UTF-8
   bool buffer_zero_ = false;  // a byte of the buffer is zero
   // The lines of the buffer can be taken as they lie: a Shift_JIS file past
   // its first line (which may start with a byte order mark), and a buffer
