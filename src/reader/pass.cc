@@ -31,7 +31,9 @@ void Reader::run_pass(PassNo pass, const std::string& file_name) {
   bytes_read_ = 0;
   section_ = 0;  // every pass starts in *COLOR
   // Which sections the sink wants none of in this pass, asked once.
-  for (int section = 0; section < kSectionCount; ++section) unwanted_[section] = sink_.ignores(pass, section);
+  static_assert(kNoSection + 1 == 0);
+  unwanted_[0] = true;
+  for (int section = 0; section < kSectionCount; ++section) unwanted_[section + 1] = sink_.ignores(pass, section);
   open_ifs_.clear();
   // A reference to a #string that is not defined is known for sure only
   // once pass 1 has defined them all.
@@ -81,22 +83,22 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   for (;;) {
     // Where no handler wants the statement, only a header or a directive
     // matters.
-    const bool unwanted = section_ == kNoSection || unwanted_[section_];
+    const bool unwanted = unwanted_[static_cast<size_t>(section_ + 1)];
     const Statement* next = source_.next_statement(file, unwanted);
     if (!next) break;
     const Statement& s = *next;
-    if (unwanted && s.copy[0] != '*' && s.copy[0] != '#') continue;
-    if (s.key.empty()) {
-      // "= x": a value with no key, in a section that would handle it.
-      if (pass == PassNo::two && section_ != kNoSection) diag_.warn(Warning::ignored_line);
-      continue;
-    }
-    if (s.key[0] == '*')
+    // A statement is never empty; its key is, where it starts with '='.
+    const char first = s.copy[0];
+    if (first == '*') {
       section_header(s.key, source_.header_section());
-    else if (s.key[0] == '#')
+    } else if (first == '#') {
       directive(pass, file, s, position_.line, depth);
-    else if (section_ != kNoSection)
-      sink_.handle(pass, section_, s);
+    } else if (!unwanted) {
+      if (first != '=')
+        sink_.handle(pass, section_, s);
+      else if (pass == PassNo::two)
+        diag_.warn(Warning::ignored_line);  // "= x": a value with no key, in a section that would handle it
+    }
   }
   if (pass == PassNo::one) report_what_reading_dropped(file);
   open_ifs_.resize(if_base_);

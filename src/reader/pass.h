@@ -107,8 +107,9 @@ class Reader {
   const uint64_t read_budget_;
   InputCharset charset_ = InputCharset::sjis;
   int section_ = 0;  // the current section index; every pass starts at 0
-  // The sections whose statements the sink wants none of in this pass.
-  std::array<bool, kSectionCount> unwanted_{};
+  // By section + 1: whether the sink wants none of its statements in this
+  // pass; none are wanted under kNoSection.
+  std::array<bool, kSectionCount + 1> unwanted_{};
   uint64_t bytes_read_ = 0;  // in this pass
 };
 
