@@ -1,7 +1,7 @@
 #include "sections/macro_compiler.h"
 
 #include <algorithm>
-#include <string>
+#include <charconv>
 
 #include "base/byte_scan.h"
 #include "base/perfect_names.h"
@@ -27,19 +27,16 @@ int command_code(std::string_view name) {
   return i < 0 ? -1 : i + 1;
 }
 
-// Replaces the label reference at the end of `argument` by the label's
-// index in decimal.
-void rewrite_reference(Sections& s, Reference kind, std::string& argument) {
-  const size_t start = reference_start(argument, kind);
-  std::string_view name = std::string_view(argument).substr(start);
-  uint16_t index = 0;
+// The index of the label the reference `name` names, in the registry of
+// its kind.
+uint16_t label_index(Sections& s, Reference kind, std::string_view name) {
   switch (kind) {
-    case Reference::macro_last_field: index = lookup_macro_label(s, name); break;
-    case Reference::menu_whole: index = lookup_menu_label(s, name); break;
-    case Reference::launch_whole: index = lookup_launch_label(s, name); break;
-    case Reference::none: return;
+    case Reference::macro_last_field: return lookup_macro_label(s, name);
+    case Reference::menu_whole: return lookup_menu_label(s, name);
+    case Reference::launch_whole: return lookup_launch_label(s, name);
+    case Reference::none: break;
   }
-  argument.replace(start, std::string::npos, std::to_string(index));
+  return 0;
 }
 
 void put_byte(Sections& s, uint8_t b) {
@@ -60,24 +57,35 @@ void compile_command_line(Sections& s, const Statement& st) {
   // The key is the front of the copy: a ',' in the key is the copy's first.
   const size_t comma = find_padded<','>(st.copy);
   const std::string_view name = st.key.substr(0, comma);
-  std::string argument;
+  std::string_view argument;
   if (comma != std::string_view::npos) argument = st.copy.substr(comma + 1);
 
   int code = command_code(name);
   if (code < 0) {
     s.diag.report(Error::unknown_command, name);
   } else {
-    Reference kind = reference_of(code);
-    if (kind != Reference::none) rewrite_reference(s, kind, argument);
+    // A label reference at the argument's end is written as the label's
+    // index in decimal.
+    std::string_view kept = argument;
+    char digits[8];
+    size_t digit_count = 0;
+    if (const Reference kind = reference_of(code); kind != Reference::none) {
+      const size_t start = reference_start(argument, kind);
+      const uint16_t index = label_index(s, kind, argument.substr(start));
+      kept = argument.substr(0, start);
+      digit_count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
+    }
+    const size_t size = kept.size() + digit_count;
     // The record (code, argument, terminator) and the zero behind it.
-    if (s.macro_cursor + argument.size() + 3 > kMacroCodeCapacity) {
+    if (s.macro_cursor + size + 3 > kMacroCodeCapacity) {
       s.diag.report(Error::macro_code_full);
     } else {
       uint8_t* out = s.tables.macro_code.data() + s.macro_cursor;
       out[0] = static_cast<uint8_t>(code);
-      std::copy(argument.begin(), argument.end(), out + 1);
-      out[argument.size() + 1] = 0;
-      s.macro_cursor += static_cast<int>(argument.size() + 2);
+      std::copy(kept.begin(), kept.end(), out + 1);
+      std::copy(digits, digits + digit_count, out + 1 + kept.size());
+      out[size + 1] = 0;
+      s.macro_cursor += static_cast<int>(size + 2);
       put_byte(s, 0);
     }
   }

@@ -100,6 +100,14 @@ TEST(MacroCompiler, StreamThatDoesNotFitReportsError24) {
   EXPECT_EQ(fits.word(Block::macro_code_size), 10240);
   test::Result beyond = compile("*MACRO\n>start\n" + lines + "message," + std::string(40, 'y') + "\n");
   EXPECT_EQ(beyond.diagnostics(), V{"zel.cfg:106:24"});
+  // A reference counts as the index it is written as: "start" is 0.
+  for (size_t n : {37, 38}) {
+    test::Result jump = compile("*MACRO\n>start\n" + lines + "jump," + std::string(n, 'y') + ",start\n");
+    EXPECT_EQ(jump.diagnostics(), n == 37 ? V{} : V{"zel.cfg:106:24"}) << n;
+    if (n == 37) {
+      EXPECT_EQ(jump.block(Block::macro_code).substr(10198), "\x18" + std::string(37, 'y') + std::string(",0\0\0", 4));
+    }
+  }
 
   // A label line once the stream is full: its record lies beyond the block,
   // and its entry offset behind the stream's end.
