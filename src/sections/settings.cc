@@ -31,8 +31,12 @@ std::string_view raw_value(const Statement& st) {
 // never a '=', its value as written is then the cleaned value with the
 // blanks around it trimmed.
 bool written_as_cleaned(const Statement& st) {
-  if (st.raw.size() == st.copy.size()) return true;
-  return (st.raw[0] == ' ' || st.raw[0] == '\t') && st.raw.ends_with(st.copy);
+  // The blanks in front are dropped: where they are all the cleaning
+  // dropped, the rest is the cleaned text.
+  const size_t dropped = st.raw.size() - st.copy.size();
+  for (size_t k = 0; k < dropped; ++k)
+    if (st.raw[k] != ' ' && st.raw[k] != '\t') return false;
+  return true;
 }
 
 // The value of a number statement, a sum of terms joined by '+' where kSum
