@@ -16,12 +16,6 @@ NameRegistry::NameRegistry(int capacity) : capacity_(capacity) {
   entries_.reserve(static_cast<size_t>(std::max(capacity, 0)));
 }
 
-uint32_t NameRegistry::hash_of(std::string_view name) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
-}
-
 int NameRegistry::entry_of(std::string_view name, uint32_t h) const {
   const size_t mask = table_.size() - 1;
   for (size_t i = h & mask;; i = (i + 1) & mask) {

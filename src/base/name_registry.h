@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,34 @@ class NameRegistry {
     int first;  // the lowest slot holding the name
     int count;  // how many slots hold it
   };
-  static uint32_t hash_of(std::string_view name);
+  // Names of four bytes and more are taken in words of 8 or 4 bytes, the
+  // last one ending at the name's end (it may overlap the one before), each
+  // mixed in by a multiply; a byte moves only the bits of a product from its
+  // own up, so the high half is folded down and mixed once more (the table
+  // takes the low bits).
+  static uint32_t hash_of(std::string_view name) {
+    const size_t n = name.size();
+    const char* p = name.data();
+    if (n < 4) {
+      uint32_t h = 2166136261u;  // FNV-1a
+      for (size_t k = 0; k < n; ++k) h = (h ^ static_cast<unsigned char>(p[k])) * 16777619u;
+      return h;
+    }
+    const auto word = [p](size_t at, auto w) {
+      std::memcpy(&w, p + at, sizeof w);
+      return uint64_t{w};
+    };
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+    uint64_t h = n * kMix;
+    if (n >= 8) {
+      for (size_t at = 0; at + 8 < n; at += 8) h = (h ^ word(at, uint64_t{})) * kMix;
+      h = (h ^ word(n - 8, uint64_t{})) * kMix;
+    } else {
+      h = (h ^ (word(0, uint32_t{}) << 32 | word(n - 4, uint32_t{}))) * kMix;
+    }
+    h = (h ^ h >> 32) * kMix;
+    return static_cast<uint32_t>(h >> 32);
+  }
   std::string_view text_of(const Entry& e) const { return {text_.data() + e.start, e.size}; }
   // The entry of `name`, whose hash is `h`, or -1.
   int entry_of(std::string_view name, uint32_t h) const;
