@@ -22,17 +22,17 @@ bool LineSource::next_body_line(std::string_view& line, int32_t& line_no) {
   return true;
 }
 
-const Statement* LineSource::next_statement(TextFile& file, bool headers_and_directives_only) {
+const Statement* LineSource::next_statement(TextFile& file) {
   while (next_ == statements_.size())
-    if (!next_line(file, headers_and_directives_only)) return nullptr;
+    if (!next_line(file)) return nullptr;
   return &statements_[next_++];
 }
 
-bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
+bool LineSource::next_line(TextFile& file) {
   statements_.count = 0;
   next_ = 0;
-  header_section_ = -1;
   std::string_view line;
+  bool headers_and_directives_only = unwanted_[static_cast<size_t>(section_ + 1)];
   for (;;) {
     if (replay_.active) {
       if (!next_body_line(line, position_.line)) {
@@ -54,7 +54,17 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
         continue;
       }
     }
-    if (take_whole(line)) return true;
+    // A header or directive line, a body line, or a call's first body line.
+    if (!line.empty() && (line[0] == '*' || line[0] == '#')) {
+      // Mostly a header is a section's name as it stands: the section
+      // changes here, and the line is done.
+      if (const int section = line[0] == '*' ? section_named(line) : -1; section >= 0) {
+        section_ = section;
+        headers_and_directives_only = unwanted_[static_cast<size_t>(section + 1)];
+        continue;
+      }
+      if (take_whole(line)) return true;
+    }
     if (!headers_and_directives_only || !passes_over(line)) break;
   }
   // The line is walked where it lies: in the file's read buffer or the
@@ -69,15 +79,6 @@ bool LineSource::next_line(TextFile& file, bool headers_and_directives_only) {
 
 bool LineSource::take_whole(std::string_view line) {
   const size_t n = line.size();
-  if (n == 0 || (line[0] != '*' && line[0] != '#')) return false;
-  // Mostly a header is a section's name as it stands: the statement views
-  // the line, and the reader takes the section found here.
-  if (line[0] == '*' && (header_section_ = section_named(line)) >= 0) {
-    text_ = line;
-    make_statement(statements_.items[0], line, line, kNoKey);
-    statements_.count = 1;
-    return true;
-  }
   // A byte of these makes the line more than its one word: a blank, a
   // quote, an escape, a split, a comment, a value or a reference.
   static constexpr ByteSet kWordEnds(" \t\"\\:;='");

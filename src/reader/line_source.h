@@ -23,18 +23,27 @@ namespace zel {
 
 class LineSource {
  public:
+  // By section + 1 (kNoSection is -1): whether no handler wants the
+  // section's statements in this pass.
+  using UnwantedSections = std::array<bool, kSectionCount + 1>;
+
+  // `section` is the reader's current section, which a line that is a
+  // section's name alone sets here; `unwanted` the reader's table for the
+  // pass.
   LineSource(Diagnostics& diag, SourcePosition& position, const MacroRegistry& macros,
-             const StringRegistry& strings)
-      : diag_(diag), position_(position), macros_(macros), strings_(strings) {}
+             const StringRegistry& strings, int& section, const UnwantedSections& unwanted)
+      : diag_(diag), position_(position), macros_(macros), strings_(strings), section_(section),
+        unwanted_(unwanted) {}
 
   // The next statement that does not clean to nothing, valid with its views
   // until the next line is read; null at the end of the file. Keeps
-  // the source position up to date. With `headers_and_directives_only` it
-  // passes over lines that can hold neither (see passes_over): where no
-  // handler wants a statement, they would do nothing.
+  // the source position up to date. A line that is a section's name as it
+  // stands changes the section and is passed over; so, where no handler
+  // wants the section's statements, are lines that can hold neither a header
+  // nor a directive (see passes_over): they would do nothing.
   // The statements of a line that are still to come are served first, also
   // to the next file when a statement includes it.
-  const Statement* next_statement(TextFile& file, bool headers_and_directives_only);
+  const Statement* next_statement(TextFile& file);
 
   // The next line for a directive that reads lines by itself (the #if and
   // #else skips): the next body line while a replay runs (false when the body
@@ -48,10 +57,6 @@ class LineSource {
   void keep_line();
 
   bool replaying() const { return replay_.active; }
-
-  // The section the line being served names, when the line is that name
-  // and nothing else, its one statement; else -1.
-  int header_section() const { return header_section_; }
 
   void warn_of_unknown_strings(bool warn) { warn_unknown_strings_ = warn; }
 
@@ -82,11 +87,12 @@ class LineSource {
  private:
   // Reads the next line and makes its statements; false at the end of the
   // file.
-  bool next_line(TextFile& file, bool headers_and_directives_only);
+  bool next_line(TextFile& file);
+
 
   // A section header or directive of one word, which is its own
   // substitution and its own cleaned text, made the line's one statement;
-  // false for any other line.
+  // false for any other line. The line starts with '*' or '#'.
   bool take_whole(std::string_view line);
 
   // A line that can hold neither a section header nor a directive, and
@@ -114,7 +120,8 @@ class LineSource {
   std::string_view text_;
   LineStatements statements_;
   size_t next_ = 0;  // the next of them to serve
-  int header_section_ = -1;
+  int& section_;
+  const UnwantedSections& unwanted_;
   Replay replay_;
   bool warn_unknown_strings_ = false;
 };

@@ -83,14 +83,14 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   for (;;) {
     // Where no handler wants the statement, only a header or a directive
     // matters.
-    const bool unwanted = unwanted_[static_cast<size_t>(section_ + 1)];
-    const Statement* next = source_.next_statement(file, unwanted);
+    const Statement* next = source_.next_statement(file);
     if (!next) break;
     const Statement& s = *next;
+    const bool unwanted = unwanted_[static_cast<size_t>(section_ + 1)];
     // A statement is never empty; its key is, where it starts with '='.
     const char first = s.copy[0];
     if (first == '*') {
-      section_header(s.key, source_.header_section());
+      section_header(s.key);
     } else if (first == '#') {
       directive(pass, file, s, position_.line, depth);
     } else if (!unwanted) {
@@ -110,8 +110,8 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   }
 }
 
-void Reader::section_header(std::string_view key, int known) {
-  section_ = known >= 0 ? known : section_named(key);
+void Reader::section_header(std::string_view key) {
+  section_ = section_named(key);
   if (section_ < 0) {
     section_ = kNoSection;
     diag_.report(Error::unknown_section, key);

@@ -37,7 +37,7 @@ inline constexpr int kNoSection = -1;
 class Reader {
  public:
   Reader(Diagnostics& diag, FileOpener& files, StatementSink& sink, uint64_t read_budget = kReadBudget)
-      : diag_(diag), files_(files), sink_(sink), source_(diag, position_, macros_, strings_),
+      : diag_(diag), files_(files), sink_(sink), source_(diag, position_, macros_, strings_, section_, unwanted_),
         read_budget_(read_budget) {
     diag_.read_position_from(position_);
   }
@@ -66,8 +66,7 @@ class Reader {
 
  private:
   void run_file(PassNo pass, const std::string& name, int depth);
-  // A header statement; `known` is the section LineSource found, or -1.
-  void section_header(std::string_view key, int known);
+  void section_header(std::string_view key);
   void directive(PassNo pass, TextFile& file, const Statement& s, int32_t line, int depth);
   void include_file(PassNo pass, std::optional<std::string_view> name, int depth);
   void define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int32_t line);
@@ -107,9 +106,9 @@ class Reader {
   const uint64_t read_budget_;
   InputCharset charset_ = InputCharset::sjis;
   int section_ = 0;  // the current section index; every pass starts at 0
-  // By section + 1: whether the sink wants none of its statements in this
-  // pass; none are wanted under kNoSection.
-  std::array<bool, kSectionCount + 1> unwanted_{};
+  // Whether the sink wants none of a section's statements in this pass;
+  // none are wanted under kNoSection.
+  LineSource::UnwantedSections unwanted_{};
   uint64_t bytes_read_ = 0;  // in this pass
 };
 
