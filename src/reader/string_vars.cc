@@ -39,6 +39,11 @@ bool StringRegistry::substitution_is_silent(std::string_view line, size_t first_
   if (values_hold_marks_) return false;
   static constexpr ByteSet kQuote("'");
   const size_t n = line.size();
+  // Every name lies behind the first quote, and every quote too: where
+  // what lies there is short enough, no name is too long and no result,
+  // whatever the quotes, too long.
+  const size_t behind = n - first_quote - 1;
+  if (behind <= kNameLimit && n + (behind + 1) * longest_value_ <= PaddedLine::capacity()) return true;
   size_t quotes = 0;
   for (size_t q = first_quote; q < n; ++quotes) {
     const size_t next = next_of_padded<kQuote>(line.data(), q + 1, n);
