@@ -46,6 +46,10 @@ TEST(Capacity, ReferencesThatPassOneCannotPassOver) {
     V diagnostics;
   } cases[] = {
       {"*COLOR\nframe='" + name21 + "'\n", {"zel.cfg:2:19", "zel.cfg:2:19"}},
+      {"*COLOR\nframe='" + name21 + "\n", {"zel.cfg:2:19", "zel.cfg:2:19"}},  // the name ends with the line
+      // The last byte a quote: the empty name's value follows the line.
+      {"#string,=" + std::string(199, '1') + "\n*COLOR\nframe=" + std::string(93, '2') + "'\n",
+       {"zel.cfg:3:38", "zel.cfg:3:38"}},
       {"#string,v=" + std::string(150, '1') + "\n*COLOR\nframe='v'+'v'\n", {"zel.cfg:3:38", "zel.cfg:3:38"}},
       // A value that brings in a header: pass 1 defines the label behind it.
       {"#string,h=*MACRO\n*COLOR\n'h'\n>start\njump,lab\n>lab\nbeep\n", {}},
