@@ -41,6 +41,15 @@ inline uint64_t bits_below(size_t to) { return to >= 64 ? ~uint64_t{0} : (uint64
 // and that holds no '#' (a directive may read lines of the file, which
 // moves what the line views) is not copied: each statement views it. False,
 // with nothing made, for any other line.
+// The number of bits set, without a call: the baseline processor has no
+// instruction for it, and libgcc's function costs more.
+inline size_t count_bits(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<size_t>((x * 0x0101010101010101u) >> 56);
+}
+
 bool split_by_masks(std::string_view line, PaddedLine& out, LineStatements& statements) {
   static constexpr ByteSet kQuote("\""), kBlanks(" \t"), kColon(":"), kEquals("="), kEnd(";"),
       kBackslash("\\"), kHash("#");
@@ -87,27 +96,25 @@ bool split_by_masks(std::string_view line, PaddedLine& out, LineStatements& stat
     const uint64_t span = below & ~done;
     done = below | split;
     uint64_t keep = span & ~dropped;
-    // The key ends at the first '=', which is never dropped: at `key` bytes
-    // of the cleaned text, found as the runs are copied.
+    // The key ends at the first '=', which is never dropped: behind the
+    // bytes kept before it.
     const uint64_t eq = equals & span;
-    const size_t eq_at = eq != 0 ? static_cast<size_t>(__builtin_ctzll(eq)) : n;
     const char* text;
-    size_t size, key;
+    size_t size, key = kNoKey;
     if (view) {
       text = p + start;
       size = stop - start;
-      key = eq != 0 ? eq_at - start : kNoKey;
+      if (eq != 0) key = static_cast<size_t>(__builtin_ctzll(eq)) - start;
     } else {
+      if (eq != 0) key = count_bits(keep & ((eq & (0 - eq)) - 1));
       // The runs of bytes kept, each copied 16 bytes at a time.
       text = o + w;
-      key = kNoKey;
       const size_t begin = w;
       while (keep != 0) {
         // The lowest run of ones: adding its lowest bit carries out of it.
         const size_t from = static_cast<size_t>(__builtin_ctzll(keep));
         const uint64_t carried = keep + (keep & (0 - keep));
         const size_t length = (carried != 0 ? static_cast<size_t>(__builtin_ctzll(carried)) : 64) - from;
-        if (eq_at - from < length) key = w - begin + (eq_at - from);
         copy_padded(o + w, p + from, length);
         w += length;
         keep &= carried;
