@@ -26,16 +26,20 @@ std::string_view raw_value(const Statement& st) {
   return raw.substr(begin, end - begin);
 }
 
-// Whether the statement as written is its cleaned text, maybe behind
-// blanks (as in an indented body). As the cleaning only drops bytes and
-// never a '=', its value as written is then the cleaned value with the
-// blanks around it trimmed.
+// Whether the statement as written is its cleaned text with blanks in
+// front (as in an indented body) and behind (as before a comment), for a
+// cleaned value of digits and '+' alone: those in front are always dropped,
+// and a blank behind that lay in quotes would be the value's last byte. As
+// the cleaning only drops bytes and never a '=', the value as written is
+// then the cleaned value.
 bool written_as_cleaned(const Statement& st) {
-  // The blanks in front are dropped: where they are all the cleaning
-  // dropped, the rest is the cleaned text.
-  const size_t dropped = st.raw.size() - st.copy.size();
-  for (size_t k = 0; k < dropped; ++k)
-    if (st.raw[k] != ' ' && st.raw[k] != '\t') return false;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const std::string_view raw = st.raw;
+  const size_t dropped = raw.size() - st.copy.size();
+  size_t front = 0;
+  while (front < dropped && blank(raw[front])) ++front;
+  for (size_t k = raw.size() - (dropped - front); k < raw.size(); ++k)
+    if (!blank(raw[k])) return false;
   return true;
 }
 
