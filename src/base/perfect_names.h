@@ -1,11 +1,11 @@
 // A constant list of names, looked up by a perfect hash of the length and
-// the first, middle and last two bytes: one table read and one compare a
-// lookup.
+// the first and last eight bytes: one table read and one compare a lookup.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "base/byte_scan.h"
@@ -38,12 +38,15 @@ class PerfectNames {
       multiplier_ = (k * 0x9E3779B97F4A7C15u) | 1;  // odd multiples of the golden ratio's share of 2^64
       size_t i = 0;
       for (; i < N; ++i) {
-        uint32_t& slot = taken_in[slot_of(names[i])];
+        uint32_t& slot = taken_in[slot_of(key_of(names[i]))];
         if (slot == k) break;
         slot = k;
       }
       if (i == N) {
-        for (size_t j = 0; j < N; ++j) slots_[slot_of(names[j])] = static_cast<uint8_t>(j + 1);
+        for (size_t j = 0; j < N; ++j) {
+          slots_[slot_of(key_of(names[j]))] = static_cast<uint8_t>(j + 1);
+          words_[j] = {first_of(names[j]), last_of(names[j]), names[j].size()};
+        }
         return;
       }
     }
@@ -53,21 +56,64 @@ class PerfectNames {
   // The index of `name` in the list, or -1.
   constexpr int find(std::string_view name) const {
     if (name.size() < min_ || name.size() > max_) return -1;
-    const int i = slots_[slot_of(name)] - 1;
+    return compare(slot_of(key_of(name)), name);
+  }
+  // The same for a name with 8 readable bytes behind its start (of any
+  // value), as a statement's key has: its bytes are read eight at a time,
+  // and compared so with the name's.
+  int find_padded(std::string_view name) const {
+    const size_t n = name.size();
+    if (n < min_ || n > max_) return -1;
+    const auto word = [&](size_t at) {
+      uint64_t w;
+      std::memcpy(&w, name.data() + at, sizeof w);
+      return w;
+    };
+    const uint64_t first = word(0) & kFirstBytes[n < 8 ? n : 8];
+    const uint64_t last = n > 8 ? word(n - 8) : 0;
+    const int i = slots_[slot_of(mixed(first, last, n))] - 1;
+    if (i < 0) return -1;
+    const Words& w = words_[static_cast<size_t>(i)];
+    if (w.first != first || w.size != n || w.last != last) return -1;
+    // The first and last eight bytes are all of a name of up to 16.
+    return n <= 16 || same_bytes(names_[static_cast<size_t>(i)].data(), name.data(), n) ? i : -1;
+  }
+
+ private:
+  // The key of a name: its first eight bytes (fewer zero-extended), the
+  // last eight of a longer one, and its length.
+  static constexpr uint64_t mixed(uint64_t first, uint64_t last, size_t n) {
+    return first ^ (last * 0x9E3779B97F4A7C15u) ^ (uint64_t{n} << 59);
+  }
+  static constexpr uint64_t bytes_at(std::string_view name, size_t at, size_t count) {
+    uint64_t w = 0;
+    for (size_t k = 0; k < count; ++k) w |= uint64_t{static_cast<unsigned char>(name[at + k])} << (8 * k);
+    return w;
+  }
+  static constexpr uint64_t first_of(std::string_view name) { return bytes_at(name, 0, name.size() < 8 ? name.size() : 8); }
+  static constexpr uint64_t last_of(std::string_view name) { return name.size() > 8 ? bytes_at(name, name.size() - 8, 8) : 0; }
+  static constexpr uint64_t key_of(std::string_view name) { return mixed(first_of(name), last_of(name), name.size()); }
+  static constexpr std::array<uint64_t, 9> kFirstBytes = [] {
+    std::array<uint64_t, 9> masks{};
+    for (size_t n = 1; n <= 8; ++n) masks[n] = ~uint64_t{0} >> (64 - 8 * n);
+    return masks;
+  }();
+  constexpr size_t slot_of(uint64_t key) const { return static_cast<size_t>((key * multiplier_) >> (64 - kBits)); }
+  constexpr int compare(size_t slot, std::string_view name) const {
+    const int i = slots_[slot] - 1;
     if (i < 0) return -1;
     const std::string_view candidate = names_[static_cast<size_t>(i)];
     if (candidate.size() != name.size()) return -1;
     return same_bytes(candidate.data(), name.data(), name.size()) ? i : -1;
   }
 
- private:
-  constexpr size_t slot_of(std::string_view name) const {
-    const size_t n = name.size();
-    const auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(name[i])}; };
-    const uint64_t key = byte(0) | byte(n / 2) << 8 | byte(n - 2) << 16 | byte(n - 1) << 24 | uint64_t{n} << 32;
-    return static_cast<size_t>((key * multiplier_) >> (64 - kBits));
-  }
-
+  // Each name's first and last eight bytes and its size, as find_padded
+  // reads them.
+  struct Words {
+    uint64_t first = 0, last = 0;
+    size_t size = 0;
+  };
+  std::array<Words, N> words_{};
   std::array<std::string_view, N> names_;
   std::array<uint8_t, kSlots> slots_{};
   uint64_t multiplier_ = 1;

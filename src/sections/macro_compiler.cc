@@ -22,8 +22,9 @@ constexpr auto kCommandNames = [] {
 }();
 static_assert(kCommandNames.find("end") == 0 && kCommandNames.find("strcmpi") == 83 && kCommandNames.find("") < 0);
 
+// `name` has 8 readable bytes behind its start.
 int command_code(std::string_view name) {
-  const int i = kCommandNames.find(name);
+  const int i = kCommandNames.find_padded(name);
   return i < 0 ? -1 : i + 1;
 }
 

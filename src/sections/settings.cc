@@ -65,7 +65,7 @@ uint16_t read_number(Sections& s, const Statement& st) {
 }  // namespace
 
 void compile_colour_statement(Sections& s, const Statement& st) {
-  const int i = kColorNames.find(st.key);
+  const int i = kColorNames.find_padded(st.key);
   if (i < 0) {
     s.diag.report(Error::unknown_color_item, st.key);
     return;
@@ -74,7 +74,7 @@ void compile_colour_statement(Sections& s, const Statement& st) {
 }
 
 void compile_other_statement(Sections& s, const Statement& st) {
-  const int i = kOtherNames.find(st.key);
+  const int i = kOtherNames.find_padded(st.key);
   if (i < 0) {
     s.diag.report(Error::unknown_other_item, st.key);
     return;

@@ -205,19 +205,28 @@ void finds_each_name_and_no_other(const std::array<std::string_view, N>& names) 
     const auto* at = std::find(names.begin(), names.end(), name);
     return at == names.end() ? -1 : static_cast<int>(at - names.begin());
   };
+  // Both lookups; the padded one reads `behind` behind the name.
+  const auto check = [&](const std::string& name, const std::string& behind) {
+    const int expected = index_of(name);
+    EXPECT_EQ(table.find(name), expected) << testing::PrintToString(name);
+    const std::string buffer = name + behind + std::string(16, 'e');
+    EXPECT_EQ(table.find_padded(std::string_view(buffer).substr(0, name.size())), expected)
+        << testing::PrintToString(name);
+  };
   for (size_t i = 0; i < N; ++i) {
     const std::string name(names[i]);
-    EXPECT_EQ(table.find(name), static_cast<int>(i)) << name;
+    check(name, "");
     // Any byte changed, one byte more or less: another name.
     for (size_t k = 0; k < name.size(); ++k)
       for (char c : {'a', 'z', '\0', '\xff'}) {
         std::string other = name;
         if (other[k] == c) continue;
         other[k] = c;
-        EXPECT_EQ(table.find(other), index_of(other)) << testing::PrintToString(other);
+        check(other, "");
       }
-    EXPECT_EQ(table.find(name + name.back()), index_of(name + name.back())) << name;
-    EXPECT_EQ(table.find(name.substr(0, name.size() - 1)), index_of(name.substr(0, name.size() - 1))) << name;
+    check(name + name.back(), "");
+    // The name's last byte behind a name one byte shorter.
+    check(name.substr(0, name.size() - 1), name.substr(name.size() - 1));
   }
   for (std::string_view short_name : {"", "a", "\xff"}) EXPECT_EQ(table.find(short_name), -1);
 }
