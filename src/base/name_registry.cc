@@ -1,6 +1,8 @@
 #include "base/name_registry.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "base/byte_scan.h"
 
@@ -22,7 +24,7 @@ int NameRegistry::entry_of(std::string_view name, uint32_t h) const {
     const int e = table_[i] - 1;
     if (e < 0) return -1;
     const Entry& entry = entries_[static_cast<size_t>(e)];
-    if (entry.hash == h && entry.size == name.size() && same_bytes(text_.data() + entry.start, name.data(), name.size()))
+    if (entry.hash == h && entry.size == name.size() && same_bytes(text_.get() + entry.start, name.data(), name.size()))
       return e;
   }
 }
@@ -32,14 +34,27 @@ int NameRegistry::entry_for(std::string_view name) {
   if (int e = entry_of(name, h); e >= 0) return e;
   if (2 * (entries_.size() + 1) > table_.size()) grow_table();
   const int e = static_cast<int>(entries_.size());
-  entries_.push_back({static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(name.size()), h,
-                      -1, 0});
-  text_.append(name);
+  entries_.push_back({static_cast<uint32_t>(text_size_), static_cast<uint32_t>(name.size()), h, -1, 0});
+  store(name);
   const size_t mask = table_.size() - 1;
   size_t i = h & mask;
   while (table_[i] != 0) i = (i + 1) & mask;
   table_[i] = e + 1;
   return e;
+}
+
+void NameRegistry::store(std::string_view name) {
+  const size_t n = name.size();
+  if (n > text_capacity_ - text_size_) {
+    // Twice the room, or what the name needs.
+    const size_t capacity = std::max(2 * text_capacity_, text_size_ + n);
+    std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(capacity);
+    if (text_size_ > 0) std::memcpy(text.get(), text_.get(), text_size_);
+    text_ = std::move(text);
+    text_capacity_ = capacity;
+  }
+  if (n > 0) std::memcpy(text_.get() + text_size_, name.data(), n);
+  text_size_ += n;
 }
 
 void NameRegistry::grow_table() {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -77,7 +77,10 @@ class NameRegistry {
     h = (h ^ h >> 32) * kMix;
     return static_cast<uint32_t>(h >> 32);
   }
-  std::string_view text_of(const Entry& e) const { return {text_.data() + e.start, e.size}; }
+  std::string_view text_of(const Entry& e) const { return {text_.get() + e.start, e.size}; }
+  // Appends a name to text_ (a std::string's append cost more than the
+  // rest of an entry's making).
+  void store(std::string_view name);
   // The entry of `name`, whose hash is `h`, or -1.
   int entry_of(std::string_view name, uint32_t h) const;
   int entry_of(std::string_view name) const { return entry_of(name, hash_of(name)); }
@@ -86,7 +89,8 @@ class NameRegistry {
   void grow_table();
 
   int capacity_;
-  std::string text_;            // every distinct name, one behind the other
+  std::unique_ptr<char[]> text_;  // every distinct name, one behind the other
+  size_t text_size_ = 0, text_capacity_ = 0;
   std::vector<Entry> entries_;  // in the order the names first came
   std::vector<int> slots_;      // each slot's entry
   std::vector<int> table_;      // open addressing by hash: entry + 1, or 0
