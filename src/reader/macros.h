@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,10 @@ class MacroRegistry {
   static constexpr size_t kBodyBytes = 16384;
 
   // The bodies never move: positions name them while they are replayed.
-  MacroRegistry() : names_(kCapacity), text_(PaddedLine::kPadding, '\0') { bodies_.reserve(kCapacity); }
+  MacroRegistry() : names_(kCapacity) {
+    bodies_.reserve(kCapacity);
+    grow_text(kInitialText);
+  }
   // The bodies view the registry's own names.
   MacroRegistry(const MacroRegistry&) = delete;
   MacroRegistry& operator=(const MacroRegistry&) = delete;
@@ -61,7 +65,7 @@ class MacroRegistry {
   int count() const { return names_.count(); }
   // Line `n` of a body, n < body.count.
   const BodyLine& line(const MacroBody& body, size_t n) const { return lines_[body.first + n]; }
-  std::string_view text(const BodyLine& l) const { return {text_.data() + l.start, l.size}; }
+  std::string_view text(const BodyLine& l) const { return {text_.get() + l.start, l.size}; }
 
  private:
   NameRegistry names_;
@@ -69,7 +73,12 @@ class MacroRegistry {
   // Every body's lines, one body behind the other, and their texts, with
   // 16 zero bytes behind the last: a body line is walked where it lies.
   std::vector<BodyLine> lines_;
-  std::string text_;
+  std::unique_ptr<char[]> text_;
+  size_t text_size_ = 0, text_capacity_ = 0;  // the lines' bytes; the zero bytes lie behind them
+  static constexpr size_t kInitialText = 4096;
+  // Makes room for at least `capacity` bytes, the zero bytes behind the
+  // lines included.
+  void grow_text(size_t capacity);
   std::deque<std::string> sources_;  // the names of the files bodies are written in, which never move
 };
 
