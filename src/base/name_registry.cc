@@ -18,28 +18,31 @@ NameRegistry::NameRegistry(int capacity) : capacity_(capacity) {
   entries_.reserve(static_cast<size_t>(std::max(capacity, 0)));
 }
 
-int NameRegistry::entry_of(std::string_view name, uint32_t h) const {
+size_t NameRegistry::place_of(std::string_view name, uint32_t h) const {
   const size_t mask = table_.size() - 1;
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     const int e = table_[i] - 1;
-    if (e < 0) return -1;
+    if (e < 0) return i;
     const Entry& entry = entries_[static_cast<size_t>(e)];
     if (entry.hash == h && entry.size == name.size() && same_bytes(text_.get() + entry.start, name.data(), name.size()))
-      return e;
+      return i;
   }
 }
 
 int NameRegistry::entry_for(std::string_view name) {
   const uint32_t h = hash_of(name);
-  if (int e = entry_of(name, h); e >= 0) return e;
-  if (2 * (entries_.size() + 1) > table_.size()) grow_table();
+  size_t place = place_of(name, h);
+  if (table_[place] != 0) return table_[place] - 1;
+  // A new name takes the free place its search ended at, unless the table
+  // grows first.
+  if (2 * (entries_.size() + 1) > table_.size()) {
+    grow_table();
+    place = place_of(name, h);
+  }
   const int e = static_cast<int>(entries_.size());
   entries_.push_back({static_cast<uint32_t>(text_size_), static_cast<uint32_t>(name.size()), h, -1, 0});
   store(name);
-  const size_t mask = table_.size() - 1;
-  size_t i = h & mask;
-  while (table_[i] != 0) i = (i + 1) & mask;
-  table_[i] = e + 1;
+  table_[place] = e + 1;
   return e;
 }
 

@@ -81,9 +81,11 @@ class NameRegistry {
   // Appends a name to text_ (a std::string's append cost more than the
   // rest of an entry's making).
   void store(std::string_view name);
-  // The entry of `name`, whose hash is `h`, or -1.
-  int entry_of(std::string_view name, uint32_t h) const;
-  int entry_of(std::string_view name) const { return entry_of(name, hash_of(name)); }
+  // The place in table_ that holds the entry of `name`, whose hash is `h`,
+  // or the free place its search ends at.
+  size_t place_of(std::string_view name, uint32_t h) const;
+  // The entry of `name`, or -1.
+  int entry_of(std::string_view name) const { return table_[place_of(name, hash_of(name))] - 1; }
   // The entry of `name`, made when there is none.
   int entry_for(std::string_view name);
   void grow_table();
