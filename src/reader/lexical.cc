@@ -34,13 +34,6 @@ class SecondBytes {
 // The bits of the positions below `to`, which is at most 64.
 inline uint64_t bits_below(size_t to) { return to >= 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1; }
 
-// A line of at most 64 bytes without a backslash, split and cleaned by
-// masks of its bytes. Without escapes the split and the cleaning agree on
-// every quote, so one quote state serves both: the bytes inside quotes are
-// those behind an odd number of them. A line the cleaning drops nothing of
-// and that holds no '#' (a directive may read lines of the file, which
-// moves what the line views) is not copied: each statement views it. False,
-// with nothing made, for any other line.
 // The number of bits set, without a call: the baseline processor has no
 // instruction for it, and libgcc's function costs more.
 inline size_t count_bits(uint64_t x) {
@@ -50,6 +43,13 @@ inline size_t count_bits(uint64_t x) {
   return static_cast<size_t>((x * 0x0101010101010101u) >> 56);
 }
 
+// A line of at most 64 bytes without a backslash, split and cleaned by
+// masks of its bytes. Without escapes the split and the cleaning agree on
+// every quote, so one quote state serves both: the bytes inside quotes are
+// those behind an odd number of them. A line the cleaning drops nothing of
+// and that holds no '#' (a directive may read lines of the file, which
+// moves what the line views) is not copied: each statement views it. False,
+// with nothing made, for any other line.
 bool split_by_masks(std::string_view line, PaddedLine& out, LineStatements& statements) {
   static constexpr ByteSet kQuote("\""), kBlanks(" \t"), kColon(":"), kEquals("="), kEnd(";"),
       kBackslash("\\"), kHash("#");

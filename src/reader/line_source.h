@@ -89,7 +89,6 @@ class LineSource {
   // file.
   bool next_line(TextFile& file);
 
-
   // A section header or directive of one word, which is its own
   // substitution and its own cleaned text, made the line's one statement;
   // false for any other line. The line starts with '*' or '#'.

@@ -81,8 +81,10 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
 
 void MacroRegistry::grow_text(size_t capacity) {
   std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(capacity);
-  if (text_) std::memcpy(text.get(), text_.get(), text_size_ + PaddedLine::kPadding);
-  else std::memset(text.get(), 0, PaddedLine::kPadding);
+  if (text_)
+    std::memcpy(text.get(), text_.get(), text_size_ + PaddedLine::kPadding);
+  else
+    std::memset(text.get(), 0, PaddedLine::kPadding);
   text_ = std::move(text);
   text_capacity_ = capacity;
 }
