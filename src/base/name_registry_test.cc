@@ -64,18 +64,30 @@ TEST(NameRegistry, SameBytesSeesEveryByte) {
 }
 
 // More distinct names than slots pass through one slot: the index keeps
-// growing, and finds each name only while a slot holds it.
+// growing, and finds each name only while a slot holds it. Numbered names
+// and names of random bytes, whose hashes also collide as the index grows.
 TEST(NameRegistry, RenamingOneSlotThroughManyNames) {
-  NameRegistry registry(2);
-  registry.add("keep");
-  registry.add("n0");
-  for (int i = 1; i < 1000; ++i) {
-    registry.set(1, "n" + std::to_string(i));
-    ASSERT_EQ(registry.find("n" + std::to_string(i)), 1);
-    ASSERT_EQ(registry.find("n" + std::to_string(i - 1)), -1);
+  std::mt19937 random(11);
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000; ++i) {
+    names.push_back("n" + std::to_string(i));
+    std::string bytes(1 + random() % 12, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    names.push_back(bytes + "#" + std::to_string(i));  // distinct from every other
   }
-  EXPECT_EQ(registry.find("keep"), 0);
-  EXPECT_EQ(registry.count(), 2);
+  // The names the other slots keep meanwhile must outlive every growth.
+  constexpr int kKept = 63;
+  NameRegistry registry(kKept + 1);
+  for (int k = 0; k < kKept; ++k) registry.add("keep" + std::to_string(k));
+  registry.add(names[0]);
+  for (size_t i = 1; i < names.size(); ++i) {
+    registry.set(kKept, names[i]);
+    ASSERT_EQ(registry.find(names[i]), kKept);
+    ASSERT_EQ(registry.find(names[i - 1]), -1);
+  }
+  for (const std::string& name : names) ASSERT_EQ(registry.occurrences(name), name == names.back() ? 1 : 0);
+  for (int k = 0; k < kKept; ++k) EXPECT_EQ(registry.find("keep" + std::to_string(k)), k);
+  EXPECT_EQ(registry.count(), kKept + 1);
 }
 
 }  // namespace
