@@ -152,6 +152,14 @@ inline void copy_padded(char* to, const char* from, size_t n) {
 #endif
 }
 
+// The `Word` whose bytes lie at `p`, whatever its alignment.
+template <typename Word>
+inline Word word_at(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
 // Whether the `n` bytes at `a`, each with the bits of `clear` cleared and
 // those of `set` set, are the `n` bytes at `b`: up to 16 compared as two
 // words that may overlap, without a call. The bits fold letter case where a
@@ -161,9 +169,7 @@ constexpr bool same_bytes(const char* a, const char* b, size_t n, uint8_t clear 
     const auto same = [&](size_t at, auto w) {
       using Word = decltype(w);
       constexpr Word kEveryByte = static_cast<Word>(0x0101010101010101u);
-      Word x, y;
-      std::memcpy(&x, a + at, sizeof x);
-      std::memcpy(&y, b + at, sizeof y);
+      const Word x = word_at<Word>(a + at), y = word_at<Word>(b + at);
       return static_cast<Word>((x & ~static_cast<Word>(kEveryByte * clear)) | static_cast<Word>(kEveryByte * set)) == y;
     };
     if (n >= 8 && n <= 16) return same(0, uint64_t{}) && same(n - 8, uint64_t{});

@@ -1,8 +1,6 @@
 #include "base/name_registry.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 
 #include "base/byte_scan.h"
 
@@ -24,7 +22,7 @@ size_t NameRegistry::place_of(std::string_view name, uint32_t h) const {
     const int e = table_[i] - 1;
     if (e < 0) return i;
     const Entry& entry = entries_[static_cast<size_t>(e)];
-    if (entry.hash == h && entry.size == name.size() && same_bytes(text_.get() + entry.start, name.data(), name.size()))
+    if (entry.hash == h && entry.size == name.size() && same_bytes(text_.data() + entry.start, name.data(), name.size()))
       return i;
   }
 }
@@ -40,24 +38,9 @@ int NameRegistry::entry_for(std::string_view name) {
     place = place_of(name, h);
   }
   const int e = static_cast<int>(entries_.size());
-  entries_.push_back({static_cast<uint32_t>(text_size_), static_cast<uint32_t>(name.size()), h, -1, 0});
-  store(name);
+  entries_.push_back({static_cast<uint32_t>(text_.append(name)), static_cast<uint32_t>(name.size()), h, -1, 0});
   table_[place] = e + 1;
   return e;
-}
-
-void NameRegistry::store(std::string_view name) {
-  const size_t n = name.size();
-  if (n > text_capacity_ - text_size_) {
-    // Twice the room, or what the name needs.
-    const size_t capacity = std::max(2 * text_capacity_, text_size_ + n);
-    std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(capacity);
-    if (text_size_ > 0) std::memcpy(text.get(), text_.get(), text_size_);
-    text_ = std::move(text);
-    text_capacity_ = capacity;
-  }
-  if (n > 0) std::memcpy(text_.get() + text_size_, name.data(), n);
-  text_size_ += n;
 }
 
 void NameRegistry::grow_table() {

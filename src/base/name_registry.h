@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "base/byte_scan.h"
 #include "base/diagnostics.h"
+#include "base/text_buffer.h"
 
 namespace zel {
 
@@ -62,25 +62,18 @@ class NameRegistry {
       for (size_t k = 0; k < n; ++k) h = (h ^ static_cast<unsigned char>(p[k])) * 16777619u;
       return h;
     }
-    const auto word = [p](size_t at, auto w) {
-      std::memcpy(&w, p + at, sizeof w);
-      return uint64_t{w};
-    };
     constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
     uint64_t h = n * kMix;
     if (n >= 8) {
-      for (size_t at = 0; at + 8 < n; at += 8) h = (h ^ word(at, uint64_t{})) * kMix;
-      h = (h ^ word(n - 8, uint64_t{})) * kMix;
+      for (size_t at = 0; at + 8 < n; at += 8) h = (h ^ word_at<uint64_t>(p + at)) * kMix;
+      h = (h ^ word_at<uint64_t>(p + n - 8)) * kMix;
     } else {
-      h = (h ^ (word(0, uint32_t{}) << 32 | word(n - 4, uint32_t{}))) * kMix;
+      h = (h ^ (uint64_t{word_at<uint32_t>(p)} << 32 | word_at<uint32_t>(p + n - 4))) * kMix;
     }
     h = (h ^ h >> 32) * kMix;
     return static_cast<uint32_t>(h >> 32);
   }
-  std::string_view text_of(const Entry& e) const { return {text_.get() + e.start, e.size}; }
-  // Appends a name to text_ (a std::string's append cost more than the
-  // rest of an entry's making).
-  void store(std::string_view name);
+  std::string_view text_of(const Entry& e) const { return {text_.data() + e.start, e.size}; }
   // The place in table_ that holds the entry of `name`, whose hash is `h`,
   // or the free place its search ends at.
   size_t place_of(std::string_view name, uint32_t h) const;
@@ -91,8 +84,9 @@ class NameRegistry {
   void grow_table();
 
   int capacity_;
-  std::unique_ptr<char[]> text_;  // every distinct name, one behind the other
-  size_t text_size_ = 0, text_capacity_ = 0;
+  // Every distinct name, one behind the other (a std::string's append cost
+  // more than the rest of an entry's making).
+  TextBuffer<0> text_;
   std::vector<Entry> entries_;  // in the order the names first came
   std::vector<int> slots_;      // each slot's entry
   std::vector<int> table_;      // open addressing by hash: entry + 1, or 0

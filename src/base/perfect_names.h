@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "base/byte_scan.h"
@@ -56,7 +55,11 @@ class PerfectNames {
   // The index of `name` in the list, or -1.
   constexpr int find(std::string_view name) const {
     if (name.size() < min_ || name.size() > max_) return -1;
-    return compare(slot_of(key_of(name)), name);
+    const int i = slots_[slot_of(key_of(name))] - 1;
+    if (i < 0) return -1;
+    const std::string_view candidate = names_[static_cast<size_t>(i)];
+    if (candidate.size() != name.size()) return -1;
+    return same_bytes(candidate.data(), name.data(), name.size()) ? i : -1;
   }
   // The same for a name with 8 readable bytes behind its start (of any
   // value), as a statement's key has: its bytes are read eight at a time,
@@ -64,13 +67,8 @@ class PerfectNames {
   int find_padded(std::string_view name) const {
     const size_t n = name.size();
     if (n < min_ || n > max_) return -1;
-    const auto word = [&](size_t at) {
-      uint64_t w;
-      std::memcpy(&w, name.data() + at, sizeof w);
-      return w;
-    };
-    const uint64_t first = word(0) & kFirstBytes[n < 8 ? n : 8];
-    const uint64_t last = n > 8 ? word(n - 8) : 0;
+    const uint64_t first = word_at<uint64_t>(name.data()) & kFirstBytes[n < 8 ? n : 8];
+    const uint64_t last = n > 8 ? word_at<uint64_t>(name.data() + n - 8) : 0;
     const int i = slots_[slot_of(mixed(first, last, n))] - 1;
     if (i < 0) return -1;
     const Words& w = words_[static_cast<size_t>(i)];
@@ -99,13 +97,6 @@ class PerfectNames {
     return masks;
   }();
   constexpr size_t slot_of(uint64_t key) const { return static_cast<size_t>((key * multiplier_) >> (64 - kBits)); }
-  constexpr int compare(size_t slot, std::string_view name) const {
-    const int i = slots_[slot] - 1;
-    if (i < 0) return -1;
-    const std::string_view candidate = names_[static_cast<size_t>(i)];
-    if (candidate.size() != name.size()) return -1;
-    return same_bytes(candidate.data(), name.data(), name.size()) ? i : -1;
-  }
 
   // Each name's first and last eight bytes and its size, as find_padded
   // reads them.

@@ -62,6 +62,7 @@ inline bool holds_header_marks(std::string_view text, size_t from = 0) {
 // What the first byte of a line that is neither a blank nor a tab starts:
 // a line that holds no statement (a comment, or blanks and tabs only), a
 // macro call, a header or directive, or other text.
+// (blank marks a blank or tab in the table, which line_start looks past.)
 enum class LineStart : uint8_t { nothing, call, mark, text, blank };
 inline constexpr std::array<LineStart, 256> kLineStarts = [] {
   std::array<LineStart, 256> starts{};

@@ -1,8 +1,5 @@
 #include "reader/macros.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "base/byte_scan.h"
 #include "reader/input_stop.h"
 
@@ -65,28 +62,11 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
         body.holds_marks = true;
       }
     }
-    // The line, and the zero bytes behind it.
-    const size_t start = text_size_;
-    if (start + text.size() + PaddedLine::kPadding > text_capacity_)
-      grow_text(std::max(2 * text_capacity_, start + text.size() + PaddedLine::kPadding));
-    lines_.push_back({line, static_cast<uint32_t>(start), static_cast<uint32_t>(text.size())});
-    std::memcpy(text_.get() + start, text.data(), text.size());
-    std::memset(text_.get() + start + text.size(), 0, PaddedLine::kPadding);
-    text_size_ = start + text.size();
+    lines_.push_back({line, static_cast<uint32_t>(text_.append(text)), static_cast<uint32_t>(text.size())});
     ++body.count;
   }
   if (!closed) diag.warn(Warning::unclosed_def, name);
   return line;
-}
-
-void MacroRegistry::grow_text(size_t capacity) {
-  std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(capacity);
-  if (text_)
-    std::memcpy(text.get(), text_.get(), text_size_ + PaddedLine::kPadding);
-  else
-    std::memset(text.get(), 0, PaddedLine::kPadding);
-  text_ = std::move(text);
-  text_capacity_ = capacity;
 }
 
 int MacroRegistry::find(std::string_view name, Diagnostics& diag) const {

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/diagnostics.h"
 #include "base/name_registry.h"
+#include "base/text_buffer.h"
 #include "reader/string_vars.h"
 #include "reader/text_file.h"
 
@@ -40,10 +40,8 @@ class MacroRegistry {
   static constexpr size_t kBodyBytes = 16384;
 
   // The bodies never move: positions name them while they are replayed.
-  MacroRegistry() : names_(kCapacity) {
-    bodies_.reserve(kCapacity);
-    grow_text(kInitialText);
-  }
+  // The text has room for some hundred body lines before it first grows.
+  MacroRegistry() : names_(kCapacity), text_(4096) { bodies_.reserve(kCapacity); }
   // The bodies view the registry's own names.
   MacroRegistry(const MacroRegistry&) = delete;
   MacroRegistry& operator=(const MacroRegistry&) = delete;
@@ -65,7 +63,7 @@ class MacroRegistry {
   int count() const { return names_.count(); }
   // Line `n` of a body, n < body.count.
   const BodyLine& line(const MacroBody& body, size_t n) const { return lines_[body.first + n]; }
-  std::string_view text(const BodyLine& l) const { return {text_.get() + l.start, l.size}; }
+  std::string_view text(const BodyLine& l) const { return {text_.data() + l.start, l.size}; }
 
  private:
   NameRegistry names_;
@@ -73,12 +71,7 @@ class MacroRegistry {
   // Every body's lines, one body behind the other, and their texts, with
   // 16 zero bytes behind the last: a body line is walked where it lies.
   std::vector<BodyLine> lines_;
-  std::unique_ptr<char[]> text_;
-  size_t text_size_ = 0, text_capacity_ = 0;  // the lines' bytes; the zero bytes lie behind them
-  static constexpr size_t kInitialText = 4096;
-  // Makes room for at least `capacity` bytes, the zero bytes behind the
-  // lines included.
-  void grow_text(size_t capacity);
+  TextBuffer<PaddedLine::kPadding> text_;
   std::deque<std::string> sources_;  // the names of the files bodies are written in, which never move
 };
 

@@ -15,14 +15,16 @@ constexpr PerfectNames kColorNames(item_names(kColorItems));
 constexpr PerfectNames kOtherNames(item_names(kOtherItems));
 static_assert(kColorNames.find("frame") == 0 && kColorNames.find("cmtdir") == 27 && kColorNames.find("fram") < 0);
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 // The value as written: behind the first '=' of the raw statement, blanks
 // around it aside.
 std::string_view raw_value(const Statement& st) {
   if (!st.value) return {};
   const std::string_view raw = st.raw;
   size_t begin = find_padded<'='>(raw) + 1, end = raw.size();
-  while (begin < end && (raw[begin] == ' ' || raw[begin] == '\t')) ++begin;
-  while (end > begin && (raw[end - 1] == ' ' || raw[end - 1] == '\t')) --end;
+  while (begin < end && is_blank(raw[begin])) ++begin;
+  while (end > begin && is_blank(raw[end - 1])) --end;
   return raw.substr(begin, end - begin);
 }
 
@@ -33,13 +35,12 @@ std::string_view raw_value(const Statement& st) {
 // the cleaning only drops bytes and never a '=', the value as written is
 // then the cleaned value.
 bool written_as_cleaned(const Statement& st) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   const std::string_view raw = st.raw;
   const size_t dropped = raw.size() - st.copy.size();
   size_t front = 0;
-  while (front < dropped && blank(raw[front])) ++front;
+  while (front < dropped && is_blank(raw[front])) ++front;
   for (size_t k = raw.size() - (dropped - front); k < raw.size(); ++k)
-    if (!blank(raw[k])) return false;
+    if (!is_blank(raw[k])) return false;
   return true;
 }
 
