@@ -43,6 +43,7 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
       {"#string,x=1\n*MENU\n>m=1,1,1,'x'\n", {}},
       {"*MENU\n>m=1,1,1,'x'\n#string,x=1\n", {}},  // defined later: known in pass 2
       {"*BOGUS\nk='nope'\n", {"zel.cfg:2:W-unknown-string:nope"}},  // also under a header not known
+      {"#string,v='nope'\n", {"zel.cfg:1:W-unknown-string:nope"}},     // in a #string's value
       // Keys.
       {"*MACRO\n>a=^c\nbeep\n", {"zel.cfg:2:W-key-syntax:^c"}},
       {"*MACRO\n>a=c\nbeep\n", {"zel.cfg:2:W-key-syntax:c"}},

@@ -8,6 +8,10 @@ namespace zel {
 
 namespace {
 
+// A byte of these makes a line more than its one word: a blank, a quote, an
+// escape, a split, a comment, a value or a reference.
+constexpr ByteSet kWordEnds(" \t\"\\:;='");
+
 // An empty line to walk, with 16 readable bytes.
 constexpr char kNoLine[PaddedLine::kPadding] = {};
 
@@ -52,6 +56,8 @@ bool LineSource::next_line(TextFile& file) {
       } else if (start == LineStart::text) {
         if (!headers_and_directives_only || !passes_over(line)) break;
         continue;
+      } else if (second_pass_ && line[0] == '#' && passes_over_directive(file, line)) {
+        continue;
       }
     }
     // A header or directive line, a body line, or a call's first body line.
@@ -69,7 +75,7 @@ bool LineSource::next_line(TextFile& file) {
   }
   // The line is walked where it lies: in the file's read buffer or the
   // registry's bodies (see keep_line).
-  text_ = strings_.substitute(line, substituted_, diag_, warn_unknown_strings_);
+  text_ = strings_.substitute(line, substituted_, diag_, second_pass_);
   // The values may have brought in a '*' or '#'; if not, none of the line's
   // statements is wanted.
   if (headers_and_directives_only && text_.data() != line.data() && !holds_header_marks(text_)) return true;
@@ -79,9 +85,6 @@ bool LineSource::next_line(TextFile& file) {
 
 bool LineSource::take_whole(std::string_view line) {
   const size_t n = line.size();
-  // A byte of these makes the line more than its one word: a blank, a
-  // quote, an escape, a split, a comment, a value or a reference.
-  static constexpr ByteSet kWordEnds(" \t\"\\:;='");
   if (next_of_padded<kWordEnds>(line.data(), 0, n) != n) return false;
   text_ = line;
   copy_padded(cleaned_.data(), line.data(), n);
@@ -91,13 +94,35 @@ bool LineSource::take_whole(std::string_view line) {
   return true;
 }
 
+// Out of line: it is called for few lines, and kept out of the loop that
+// reads every line.
+[[gnu::noinline]] bool LineSource::passes_over_directive(TextFile& file, std::string_view line) {
+  const size_t n = line.size();
+  const auto starts_with = [&](std::string_view word) {
+    return n >= word.size() && same_bytes(line.data(), word.data(), word.size());
+  };
+  if (starts_with("#string,")) {
+    // Its one statement: defined in pass 1, nothing here.
+    static constexpr ByteSet kReferenceOrSplit("':");
+    return next_of_padded<kReferenceOrSplit>(line.data(), 0, n) == n;
+  }
+  if (starts_with("#def,")) {
+    // A word of its own, as take_whole would make it: the body follows,
+    // stored in pass 1.
+    if (next_of_padded<kWordEnds>(line.data(), 0, n) != n) return false;
+    position_.line = macros_.skip_body(file, position_.line);
+    return true;
+  }
+  return false;
+}
+
 bool LineSource::passes_over(std::string_view line) const {
   const size_t n = line.size();
   const size_t at = next_of_padded<kMarksAndReference>(line.data(), 0, n);
   if (at == n) return true;
   // Pass 2 wants none of the statements under a header it does not know,
   // but warns of their unknown references all the same.
-  return line[at] == '\'' && !warn_unknown_strings_ && !holds_header_marks(line, at) &&
+  return line[at] == '\'' && !second_pass_ && !holds_header_marks(line, at) &&
          strings_.substitution_is_silent(line, at);
 }
 
@@ -117,7 +142,7 @@ bool LineSource::start_replay(std::string_view& line, bool headers_and_directive
   const int index = macros_.find(name, diag_);
   const MacroBody& body = macros_.body(index);
   if (headers_and_directives_only && !body.holds_marks &&
-      (body.references.quotes == 0 || (!warn_unknown_strings_ && strings_.substitution_is_silent(body.references))))
+      (body.references.quotes == 0 || (!second_pass_ && strings_.substitution_is_silent(body.references))))
     return false;
   replay_.active = true;
   replay_.index = index;

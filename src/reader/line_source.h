@@ -58,7 +58,10 @@ class LineSource {
 
   bool replaying() const { return replay_.active; }
 
-  void warn_of_unknown_strings(bool warn) { warn_unknown_strings_ = warn; }
+  // Pass 2 warns of references to no #string, which pass 1 cannot know
+  // for sure, and passes over the directive lines that do nothing in it (see
+  // passes_over_directive).
+  void start_pass(PassNo pass) { second_pass_ = pass == PassNo::two; }
 
   // The replay state, kept aside while an #include in a body reads its file.
   struct Replay {
@@ -99,6 +102,13 @@ class LineSource {
   // statement, it is not walked.
   bool passes_over(std::string_view line) const;
 
+  // Pass 2: a line of the file that starts with '#' and is a directive that
+  // pass 1 has done all the work of: a #string without a reference or a ':'
+  // (no statement behind it), or a #def of one word, whose body is stepped
+  // over here. Such a line is passed over before its walk, as its statement
+  // would do nothing.
+  bool passes_over_directive(TextFile& file, std::string_view line);
+
   // Starts the replay of the body a call line names, `line` becoming its
   // first line; false when the body is inert and only headers and
   // directives matter: the call is then passed over.
@@ -122,7 +132,7 @@ class LineSource {
   int& section_;
   const UnwantedSections& unwanted_;
   Replay replay_;
-  bool warn_unknown_strings_ = false;
+  bool second_pass_ = false;
 };
 
 }  // namespace zel

@@ -53,7 +53,7 @@ class MacroRegistry {
   int32_t define(TextFile& file, std::string_view name, int32_t line, Diagnostics& diag);
 
   // Pass 2's #def: steps over the body as define() reads it.
-  int32_t skip_body(TextFile& file, int32_t line);
+  static int32_t skip_body(TextFile& file, int32_t line);
 
   // The index of the first definition of `name`. When there is none, reports
   // error 21 and throws InputStop.

@@ -35,9 +35,7 @@ void Reader::run_pass(PassNo pass, const std::string& file_name) {
   unwanted_[0] = true;
   for (int section = 0; section < kSectionCount; ++section) unwanted_[section + 1] = sink_.ignores(pass, section);
   open_ifs_.clear();
-  // A reference to a #string that is not defined is known for sure only
-  // once pass 1 has defined them all.
-  source_.warn_of_unknown_strings(pass == PassNo::two);
+  source_.start_pass(pass);
   run_file(pass, file_name, 1);
 }
 

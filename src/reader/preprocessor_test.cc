@@ -202,6 +202,28 @@ TEST(Strings, TheRestOfALineOutlivesTheLinesADirectiveReads) {
   }
 }
 
+TEST(Preprocessor, PassTwoServesWhatADefinitionsLineHoldsBehindIt) {
+  // Pass 2 does nothing with a #string or a #def it has defined, but what
+  // follows it on its line is handled in both passes alike.
+  const struct {
+    std::string config;
+    V statements;
+  } cases[] = {
+      {"#string,v=1:k=2\n", {"0 k=2 @zel.cfg:1"}},
+      {"#string,v=\"1:2\":k=2\n", {"0 k=2 @zel.cfg:1"}},
+      {"#string,v=1;:k=2\nk=3\n", {"0 k=3 @zel.cfg:2"}},
+      {"#def,m:k=2\nx=1\n#enddef\n", {"0 k=2 @zel.cfg:3"}},
+      {"#def,m\nx=1\n#enddef\nk=2\n", {"0 k=2 @zel.cfg:4"}},
+      {"#def,m\n#enddef\n#def,n:k=2\n#enddef\nk=3\n", {"0 k=2 @zel.cfg:4", "0 k=3 @zel.cfg:5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    Recording r = record(c.config);
+    EXPECT_EQ(r.of_pass(1), c.statements);
+    EXPECT_EQ(r.of_pass(2), c.statements);
+  }
+}
+
 TEST(Macros, NamesOfTwentyBytesAndSkipsThatRunOffTheBody) {
   Recording twenty = record("#def," + std::string(20, 'm') + "\nx=1\n#enddef\n%" + std::string(20, 'm') + "\n");
   EXPECT_TRUE(twenty.diagnostics().empty()) << twenty.output;
