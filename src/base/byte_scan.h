@@ -160,6 +160,26 @@ inline Word word_at(const char* p) {
   return w;
 }
 
+// Copies `n` bytes from `from` to `to` (apart) and touches no byte beyond
+// either end: up to 16 as two words that may overlap, without a call.
+inline void copy_bytes(char* to, const char* from, size_t n) {
+  const auto copy = [&](size_t at, auto w) {
+    w = word_at<decltype(w)>(from + at);
+    std::memcpy(to + at, &w, sizeof w);
+  };
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    copy(0, uint64_t{});
+    copy(n - 8, uint64_t{});
+  } else if (n >= 4) {
+    copy(0, uint32_t{});
+    copy(n - 4, uint32_t{});
+  } else {
+    for (size_t k = 0; k < n; ++k) to[k] = from[k];
+  }
+}
+
 // Whether the `n` bytes at `a`, each with the bits of `clear` cleared and
 // those of `set` set, are the `n` bytes at `b`: up to 16 compared as two
 // words that may overlap, without a call. The bits fold letter case where a

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/byte_scan.h"
+
 namespace zel {
 
 template <size_t kPadding>
@@ -26,7 +28,7 @@ class TextBuffer {
   size_t append(std::string_view text) {
     const size_t at = size_;
     if (text.size() + kPadding > capacity_ - size_) grow(std::max(2 * capacity_, at + text.size() + kPadding));
-    if (!text.empty()) std::memcpy(data_.get() + at, text.data(), text.size());
+    copy_bytes(data_.get() + at, text.data(), text.size());
     size_ = at + text.size();
     if constexpr (kPadding > 0) std::memset(data_.get() + size_, 0, kPadding);
     return at;
