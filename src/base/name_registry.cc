@@ -16,17 +16,6 @@ NameRegistry::NameRegistry(int capacity) : capacity_(capacity) {
   entries_.reserve(static_cast<size_t>(std::max(capacity, 0)));
 }
 
-size_t NameRegistry::place_of(std::string_view name, uint32_t h) const {
-  const size_t mask = table_.size() - 1;
-  for (size_t i = h & mask;; i = (i + 1) & mask) {
-    const int e = table_[i] - 1;
-    if (e < 0) return i;
-    const Entry& entry = entries_[static_cast<size_t>(e)];
-    if (entry.hash == h && entry.size == name.size() && same_bytes(text_.data() + entry.start, name.data(), name.size()))
-      return i;
-  }
-}
-
 int NameRegistry::entry_for(std::string_view name) {
   const uint32_t h = hash_of(name);
   size_t place = place_of(name, h);

@@ -76,7 +76,16 @@ class NameRegistry {
   std::string_view text_of(const Entry& e) const { return {text_.data() + e.start, e.size}; }
   // The place in table_ that holds the entry of `name`, whose hash is `h`,
   // or the free place its search ends at.
-  size_t place_of(std::string_view name, uint32_t h) const;
+  size_t place_of(std::string_view name, uint32_t h) const {
+    const size_t mask = table_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      const int e = table_[i] - 1;
+      if (e < 0) return i;
+      const Entry& entry = entries_[static_cast<size_t>(e)];
+      if (entry.hash == h && entry.size == name.size() && same_bytes(text_.data() + entry.start, name.data(), name.size()))
+        return i;
+    }
+  }
   // The entry of `name`, or -1.
   int entry_of(std::string_view name) const { return table_[place_of(name, hash_of(name))] - 1; }
   // The entry of `name`, made when there is none.
