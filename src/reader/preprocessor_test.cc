@@ -37,6 +37,7 @@ TEST(Strings, NamesOfVariables) {
   } cases[] = {
       {"#string,v=hello", "k='v'", "k=hello"},
       {"#string, v = hello", "k='v'", "k=hello"},
+      {"#string,\tv\t=hello", "k='v'", "k=hello"},
       {"#string, v = hello", "k=\"'v'\"", "k= hello"},
       {"#string,\"my name\"=x", "k='my name'", "k=x"},
       {"#string,=x", "k=''", "k=x"},

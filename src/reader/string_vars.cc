@@ -14,9 +14,17 @@ void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
     diag.report(Error::bad_directive);
     return;
   }
-  std::string name(argument.substr(0, eq));
-  std::string_view value = argument.substr(eq + 1);
-  remove_blanks_and_quotes(name);
+  // Mostly the name is written without blanks or quotes, and is taken where
+  // it lies.
+  std::string_view name = argument.substr(0, eq);
+  std::string cleaned;
+  static constexpr ByteSet kDropped(" \t\"");
+  if (next_of_padded<kDropped>(name.data(), 0, name.size()) < name.size()) {
+    cleaned.assign(name);
+    remove_blanks_and_quotes(cleaned);
+    name = cleaned;
+  }
+  const std::string_view value = argument.substr(eq + 1);
   int slot = names_.find(name);
   if (slot < 0 && names_.full()) {
     diag.report(Error::too_many_strings);
