@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "base/byte_scan.h"
 
@@ -48,6 +49,35 @@ class TextBuffer {
 
   std::unique_ptr<char[]> data_;
   size_t size_ = 0, capacity_ = 0;
+};
+
+// Texts that never move once stored, so that views of them last as long as
+// the object: blocks of kBlockBytes filled one behind the other, a text
+// that does not fit the last starting a new one (of its own size, if
+// larger).
+class StableText {
+ public:
+  static constexpr size_t kBlockBytes = 4096;
+
+  std::string_view append(std::string_view text) {
+    const size_t n = text.size();
+    if (n > room_) {
+      const size_t size = std::max(n, kBlockBytes);
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      next_ = blocks_.back().get();
+      room_ = size;
+    }
+    char* at = next_;
+    copy_bytes(at, text.data(), n);
+    next_ += n;
+    room_ -= n;
+    return {at, n};
+  }
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  size_t room_ = 0;
 };
 
 }  // namespace zel

@@ -37,7 +37,7 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
       !same_bytes(sources_.back().data(), source.data(), source.size()))
     sources_.emplace_back(source);
   MacroBody& body = bodies_.emplace_back(
-      MacroBody{std::string(name), sources_.back(), static_cast<uint32_t>(lines_.size()), 0, false, {}});
+      MacroBody{names_text_.append(name), sources_.back(), static_cast<uint32_t>(lines_.size()), 0, false, {}});
   size_t bytes = body.source_name.size() + 1 + 4;
   bool too_long = false;
   std::string_view text;

@@ -22,7 +22,7 @@ struct BodyLine {
 };
 
 struct MacroBody {
-  std::string name;
+  std::string_view name;         // kept by the registry
   std::string_view source_name;  // the file the definition is written in, kept by the registry
   uint32_t first = 0, count = 0;  // its lines in the registry's list
   // Whether a line holds a '*' or '#', and what the references of its lines
@@ -72,6 +72,7 @@ class MacroRegistry {
   // 16 zero bytes behind the last: a body line is walked where it lies.
   std::vector<BodyLine> lines_;
   TextBuffer<PaddedLine::kPadding> text_;
+  StableText names_text_;  // the bodies' names, which never move
   std::deque<std::string> sources_;  // the names of the files bodies are written in, which never move
 };
 
