@@ -130,7 +130,15 @@ const DiskFiles::Spool* DiskFiles::kept(const struct stat& st) const {
   return nullptr;
 }
 
-OpenedFile DiskFiles::open_descriptor(int fd, std::string path) {
+OpenedFile DiskFiles::open_descriptor(int fd, std::string path, bool owned) {
+  // Closed on every way out unless a regular file's source takes it.
+  struct Descriptor {
+    int fd;
+    bool owned;
+    ~Descriptor() {
+      if (owned) ::close(fd);
+    }
+  } descriptor{fd, owned};
   OpenedFile opened;
   opened.path = std::move(path);
   struct stat st;
@@ -145,6 +153,13 @@ OpenedFile DiskFiles::open_descriptor(int fd, std::string path) {
   opened.dev = st.st_dev;
   opened.ino = st.st_ino;
   if (S_ISREG(st.st_mode)) {
+    // A descriptor of its own: the one opened, or a duplicate of one that
+    // is not (standard input stays open for others).
+    if (owned) {
+      opened.bytes = std::make_unique<FdSource>(fd, true);
+      descriptor.owned = false;  // the source closes it now
+      return opened;
+    }
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0) {
       opened.error = errno;
@@ -161,8 +176,9 @@ OpenedFile DiskFiles::open_descriptor(int fd, std::string path) {
 }
 
 OpenedFile DiskFiles::open_as_written(const std::string& name) {
+  // Only a pipe or device already read can be kept: with none, no look.
   struct stat st;
-  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+  if (!spools_.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     if (const Spool* s = kept(st)) {
       // A pipe or device read once already is not opened again: opening a
       // FIFO a second time would wait for a writer that is gone.
@@ -180,9 +196,7 @@ OpenedFile DiskFiles::open_as_written(const std::string& name) {
     failed.error = errno;
     return failed;
   }
-  OpenedFile opened = open_descriptor(fd, name);
-  ::close(fd);
-  return opened;
+  return open_descriptor(fd, name, true);
 }
 
 namespace {
@@ -196,7 +210,7 @@ bool settled(const OpenedFile& opened) {
 }  // namespace
 
 OpenedFile DiskFiles::open(const std::string& name, const std::string* including_file) {
-  if (!including_file && stdin_name_ && name == *stdin_name_) return open_descriptor(STDIN_FILENO, name);
+  if (!including_file && stdin_name_ && name == *stdin_name_) return open_descriptor(STDIN_FILENO, name, false);
   OpenedFile opened = open_as_written(name);
   if (settled(opened)) return opened;
   // Not found as written: where DOS would look.

@@ -83,7 +83,9 @@ class DiskFiles : public FileOpener {
   // The kept bytes of the file, if it was read once already.
   const Spool* kept(const struct stat& st) const;
   OpenedFile open_as_written(const std::string& name);
-  OpenedFile open_descriptor(int fd, std::string path);
+  // The file open on `fd`; with `owned`, the descriptor is the file's
+  // source's, or closed here.
+  OpenedFile open_descriptor(int fd, std::string path, bool owned);
 
   uint64_t spool_limit_;
   std::vector<Spool> spools_;
