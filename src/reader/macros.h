@@ -38,10 +38,17 @@ class MacroRegistry {
   // A body's bytes as stored: the source name and its terminator, each line
   // with a 16-bit number and a terminator, and a 4-byte end mark.
   static constexpr size_t kBodyBytes = 16384;
+  static constexpr size_t kReservedLines = 10000;
 
   // The bodies never move: positions name them while they are replayed.
-  // The text has room for some hundred body lines before it first grows.
-  MacroRegistry() : names_(kCapacity), text_(4096) { bodies_.reserve(kCapacity); }
+  // The lines and their text have room for some ten thousand body lines
+  // before they first grow: reserved, not written, so that a small
+  // configuration makes no page of it resident, and a large one copies
+  // none as it grows.
+  MacroRegistry() : names_(kCapacity), text_(kReservedLines * 24) {
+    bodies_.reserve(kCapacity);
+    lines_.reserve(kReservedLines);
+  }
   // The bodies view the registry's own names.
   MacroRegistry(const MacroRegistry&) = delete;
   MacroRegistry& operator=(const MacroRegistry&) = delete;
