@@ -36,6 +36,8 @@ class TextBuffer {
   }
 
   const char* data() const { return data_.get(); }
+  // Writable: a text may be written over within its size.
+  char* data() { return data_.get(); }
   size_t size() const { return size_; }
 
  private:

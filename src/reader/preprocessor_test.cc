@@ -68,6 +68,31 @@ TEST(Strings, PassOneSeesTheValueOfItsMomentPassTwoTheLast) {
   EXPECT_EQ(shorter.of_pass(2), (V{"0 k=6 @zel.cfg:2", "0 k=6 @zel.cfg:4"}));
 }
 
+TEST(Strings, ValuesOutliveTheDefinitionsOfOthers) {
+  // Every name defined, then each redefined longer (up to the limit),
+  // shorter, and longer again, with others defined between: each reference
+  // gives its name's last value, in both passes.
+  std::string config;
+  auto value = [](int name, size_t size) { return std::string(size, static_cast<char>('a' + name % 26)); };
+  const size_t sizes[] = {1, 199, 3, 199, 0};
+  for (int round = 0; round < 5; ++round)
+    for (int name = 0; name < 500; name += 1 + round)
+      config += "#string,v" + std::to_string(name) + "=" + value(name, sizes[round] + name % 7 * (round % 2 == 0)) + "\n";
+  for (int name = 0; name < 500; name += 37) config += "k" + std::to_string(name) + "='v" + std::to_string(name) + "'\n";
+  Recording r = record(config);
+  EXPECT_TRUE(r.diagnostics().empty()) << r.output;
+  V expected;
+  for (int name = 0; name < 500; name += 37) {
+    size_t last = 0;
+    for (int round = 0; round < 5; ++round)
+      if (name % (1 + round) == 0) last = sizes[round] + name % 7 * (round % 2 == 0);
+    expected.push_back("k" + std::to_string(name) + "=" + value(name, last));
+  }
+  V copies(r.copies.end() - static_cast<long>(expected.size()), r.copies.end());
+  EXPECT_EQ(copies, expected);
+  EXPECT_EQ(r.of_pass(1), r.of_pass(2));
+}
+
 TEST(Strings, FaultsAndCapacities) {
   std::string name21(21, 'n');
   std::string many;

@@ -34,11 +34,21 @@ void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
     diag.report(Error::string_value_too_long);
     return;
   }
-  if (slot < 0) slot = names_.add(name);
-  char* stored = values_.get() + static_cast<size_t>(slot) * kSlotBytes;
-  if (!value.empty()) std::memcpy(stored, value.data(), value.size());
-  std::memset(stored + value.size(), 0, PaddedLine::kPadding);
-  value_sizes_[static_cast<size_t>(slot)] = static_cast<uint8_t>(value.size());
+  if (slot < 0) {
+    slot = names_.add(name);
+    Value& v = values_[static_cast<size_t>(slot)];
+    v.at = static_cast<uint32_t>(value_text_.append(value));
+    v.room = v.size = static_cast<uint8_t>(value.size());
+  } else {
+    Value& v = values_[static_cast<size_t>(slot)];
+    if (value.size() > v.room) {
+      static constexpr char kRoom[kValueLimit] = {};
+      v.at = static_cast<uint32_t>(value_text_.append({kRoom, kValueLimit}));
+      v.room = kValueLimit;
+    }
+    copy_bytes(value_text_.data() + v.at, value.data(), value.size());
+    v.size = static_cast<uint8_t>(value.size());
+  }
   longest_value_ = std::max(longest_value_, value.size());
   if (holds_header_marks(value)) values_hold_marks_ = true;
 }
@@ -64,8 +74,8 @@ bool StringRegistry::substitution_is_silent(std::string_view line, size_t first_
 std::optional<std::string_view> StringRegistry::find(std::string_view name, Diagnostics& diag) const {
   int slot = names_.find(name, diag);
   if (slot < 0) return std::nullopt;
-  const size_t at = static_cast<size_t>(slot);
-  return std::string_view(values_.get() + at * kSlotBytes, value_sizes_[at]);
+  const Value& v = values_[static_cast<size_t>(slot)];
+  return std::string_view(value_text_.data() + v.at, v.size);
 }
 
 std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,

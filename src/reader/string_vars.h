@@ -11,6 +11,7 @@
 
 #include "base/diagnostics.h"
 #include "base/name_registry.h"
+#include "base/text_buffer.h"
 #include "reader/lexical.h"
 
 namespace zel {
@@ -20,8 +21,7 @@ class StringRegistry {
   static constexpr int kCapacity = 500;
   static constexpr size_t kValueLimit = 199;
 
-  StringRegistry()
-      : names_(kCapacity), values_(std::make_unique_for_overwrite<char[]>(kCapacity * kSlotBytes)) {}
+  StringRegistry() : names_(kCapacity) {}
 
   // Pass 1's #string: `argument` is the raw text behind the directive's ','.
   // The name (blanks and quotes removed) is in front of the first '=', the
@@ -90,14 +90,19 @@ class StringRegistry {
 
  private:
   NameRegistry names_;
-  // Each name's value in a slot of its own, with 16 zero bytes behind it,
-  // which the substitution's copies of 16 bytes at a time may read: a new
-  // definition of the name writes over the old one, and no value needs an
-  // allocation of its own.
-  static constexpr size_t kSlotBytes = kValueLimit + PaddedLine::kPadding;
+  // The values one behind the other, with 16 readable bytes behind each,
+  // which the substitution's copies of 16 bytes at a time may read. A new
+  // definition of a name writes over the old value where it fits in the
+  // value's room; one that does not moves to a room of kValueLimit bytes,
+  // so a name has two rooms at most and memory stays bounded whatever the
+  // input, and a configuration's values take the pages their bytes need.
+  struct Value {
+    uint32_t at = 0;
+    uint8_t room = 0, size = 0;
+  };
   static_assert(kValueLimit <= UINT8_MAX);
-  std::unique_ptr<char[]> values_;            // kCapacity slots, written as names come
-  std::array<uint8_t, kCapacity> value_sizes_{};
+  std::array<Value, kCapacity> values_{};  // by slot
+  TextBuffer<PaddedLine::kPadding> value_text_;
   size_t longest_value_ = 0;       // of all values defined
   bool values_hold_marks_ = false;  // a value defined held a '*' or '#'
 };
