@@ -66,6 +66,9 @@ TEST(Strings, PassOneSeesTheValueOfItsMomentPassTwoTheLast) {
   Recording shorter = record("#string,v=12345\nk='v'\n#string,v=6\nk='v'\n");
   EXPECT_EQ(shorter.of_pass(1), (V{"0 k=12345 @zel.cfg:2", "0 k=6 @zel.cfg:4"}));
   EXPECT_EQ(shorter.of_pass(2), (V{"0 k=6 @zel.cfg:2", "0 k=6 @zel.cfg:4"}));
+  // A longer one takes no byte of the value defined behind the first.
+  Recording longer = record("#string,v=1\n#string,w=2\n#string,v=345\nk='v'+'w'\n");
+  EXPECT_EQ(longer.of_pass(2), V{"0 k=345+2 @zel.cfg:4"});
 }
 
 TEST(Strings, ValuesOutliveTheDefinitionsOfOthers) {
@@ -78,11 +81,11 @@ TEST(Strings, ValuesOutliveTheDefinitionsOfOthers) {
   for (int round = 0; round < 5; ++round)
     for (int name = 0; name < 500; name += 1 + round)
       config += "#string,v" + std::to_string(name) + "=" + value(name, sizes[round] + name % 7 * (round % 2 == 0)) + "\n";
-  for (int name = 0; name < 500; name += 37) config += "k" + std::to_string(name) + "='v" + std::to_string(name) + "'\n";
+  for (int name = 0; name < 500; ++name) config += "k" + std::to_string(name) + "='v" + std::to_string(name) + "'\n";
   Recording r = record(config);
   EXPECT_TRUE(r.diagnostics().empty()) << r.output;
   V expected;
-  for (int name = 0; name < 500; name += 37) {
+  for (int name = 0; name < 500; ++name) {
     size_t last = 0;
     for (int round = 0; round < 5; ++round)
       if (name % (1 + round) == 0) last = sizes[round] + name % 7 * (round % 2 == 0);
