@@ -51,7 +51,8 @@ class StringRegistry {
   // is longer than kNameLimit. Those of several lines add up as the most of
   // each.
   struct References {
-    size_t size = 0, quotes = 0;
+    // A line is at most kLineLimit bytes: small, as a body keeps them.
+    uint16_t size = 0, quotes = 0;
     bool long_name = false;
     void add(const References& r) {
       size = std::max(size, r.size);
@@ -65,7 +66,8 @@ class StringRegistry {
     // reference gives a value at most.
     static constexpr ByteSet kQuote("'");
     const size_t n = line.size();
-    References r{n, 0, false};
+    static_assert(kLineLimit <= UINT16_MAX);
+    References r{static_cast<uint16_t>(n), 0, false};
     for (size_t q = first_quote; q < n; ++r.quotes) {
       const size_t next = next_of_padded<kQuote>(line.data(), q + 1, n);
       r.long_name = r.long_name || next - q - 1 > kNameLimit;
