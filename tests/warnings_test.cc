@@ -49,6 +49,9 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
       {"*MACRO\n>a=c\nbeep\n", {"zel.cfg:2:W-key-syntax:c"}},
       {"*MACRO\n>a=[f1]x,[f1\nbeep\n", {"zel.cfg:2:W-key-syntax:[f1]x", "zel.cfg:2:W-key-syntax:[f1"}},
       {"*MACRO\n>a={f2],^(f3),\\[f4]%help\nbeep\n", {"zel.cfg:2:W-key-syntax:{f2]"}},
+      // The ']' key is spelt so, and only so; behind another spec it names more.
+      {"*MACRO\n>a=[f1],]]%help\n>b=\\)]\nbeep\n", {}},
+      {"*MACRO\n>a=]],[f1]\nbeep\n", {"zel.cfg:2:W-key-syntax:]]"}},
       // Numbers.
       {"*COLOR\nframe = red\n", {"zel.cfg:2:W-number:red"}},
       {"*COLOR\nitem = 999999\n", {"zel.cfg:2:W-number:999999"}},

@@ -40,8 +40,11 @@ void bind_keys(Sections& s, std::string_view value, uint16_t label_index) {
     }
     const size_t after = std::min(list.find(',', close + 1), list.size());
     // A spec opened otherwise, or with more behind its close, binds as if
-    // it were well formed.
-    if (close == p || (list[p] != '[' && list[p] != '(') || after > close + 1)
+    // it were well formed. The ']' key has no other spelling than "]]" or
+    // ")]" at the list's end (a spec closed at its first byte names the rest
+    // of the list): that is no fault.
+    const bool close_key = close == p && p + 2 == list.size() && list[p + 1] == ']';
+    if (!close_key && (close == p || (list[p] != '[' && list[p] != '(') || after > close + 1))
       s.diag.warn(Warning::key_syntax, list.substr(spec, after - spec));
     std::string_view name = close == p ? list.substr(p + 1) : list.substr(p + 1, close - p - 1);
 
