@@ -1,16 +1,70 @@
 #include "sections/key_bindings.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "image/keys.h"
 #include "reader/lexical.h"
 
 namespace zel {
 
+namespace {
+
+// The key names looked up by a word of their bytes, letters folded to small
+// ones (as the names are written), in an open-addressed table: no name is
+// longer than a word, and the names take a third of the table's places.
+constexpr size_t kWordBytes = 8, kPlaces = 256;
+constexpr uint64_t folded_word(std::string_view name) {
+  uint64_t w = 0;
+  for (size_t k = 0; k < name.size(); ++k) {
+    unsigned char c = static_cast<unsigned char>(name[k]);
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c | 0x20);
+    w |= uint64_t{c} << (8 * k);
+  }
+  return w;
+}
+constexpr size_t place_of(uint64_t word, size_t size) {
+  return static_cast<size_t>(((word ^ size) * 0x9E3779B97F4A7C15u) >> 56);
+}
+struct KeyIndex {
+  std::array<uint8_t, kPlaces> places{};  // key + 1, or 0
+  std::array<uint64_t, kKeyCount> words{};  // each key's name, folded
+  int empty_name = -1;  // the first key without a name
+};
+constexpr KeyIndex kKeyIndex = [] {
+  KeyIndex index;
+  for (int k = 0; k < kKeyCount; ++k) {
+    const std::string_view name = kKeyNames[static_cast<size_t>(k)];
+    if (name.empty()) {
+      if (index.empty_name < 0) index.empty_name = k;
+      continue;
+    }
+    if (name.size() > kWordBytes) throw "a key name of more than a word";
+    index.words[static_cast<size_t>(k)] = folded_word(name);
+    size_t i = place_of(folded_word(name), name.size());
+    while (index.places[i] != 0) {
+      // The first of two equal names is the one found.
+      if (kKeyNames[index.places[i] - 1u] == name) break;
+      i = (i + 1) % kPlaces;
+    }
+    if (index.places[i] == 0) index.places[i] = static_cast<uint8_t>(k + 1);
+  }
+  return index;
+}();
+
+}  // namespace
+
 int find_key(std::string_view name) {
-  for (int k = 0; k < kKeyCount; ++k)
-    if (equal_ignoring_case(kKeyNames[k], name)) return k;
-  return -1;
+  if (name.empty()) return kKeyIndex.empty_name;
+  if (name.size() > kWordBytes) return -1;
+  const uint64_t word = folded_word(name);
+  for (size_t i = place_of(word, name.size());; i = (i + 1) % kPlaces) {
+    const int k = kKeyIndex.places[i] - 1;
+    if (k < 0) return -1;
+    if (kKeyIndex.words[static_cast<size_t>(k)] == word && kKeyNames[static_cast<size_t>(k)].size() == name.size())
+      return k;
+  }
 }
 
 void bind_keys(Sections& s, std::string_view value, uint16_t label_index) {

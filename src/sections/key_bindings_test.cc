@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "base/sjis.h"
 #include "compile_fixture.h"
+#include "image/keys.h"
 #include "test_support.h"
 
 namespace zel {
@@ -12,6 +18,29 @@ using test::compile;
 using V = std::vector<std::string>;
 
 int slot(const char* key, int modifier = 0) { return find_key(key) * 4 + modifier; }
+
+// Every key name in any letter case, and names that are none, found as a
+// search of the list in order, with letter case folded, finds them.
+TEST(KeyBindings, FindKeyIsTheFirstNameEqualButForLetterCase) {
+  auto linear = [](std::string_view name) {
+    for (int k = 0; k < kKeyCount; ++k)
+      if (equal_ignoring_case(kKeyNames[static_cast<size_t>(k)], name)) return k;
+    return -1;
+  };
+  std::vector<std::string> names = {"", "f13", "hiraganas", "muhenka", "F", "p_u", "\x82\x60", "entEr "};
+  names.push_back(std::string("esc\0", 4));
+  for (std::string_view key : kKeyNames) {
+    std::string upper(key), mixed(key), changed(key);
+    for (size_t k = 0; k < key.size(); ++k) {
+      upper[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[k])));
+      if (k % 2) mixed[k] = upper[k];
+    }
+    if (!key.empty()) changed.back() = static_cast<char>(changed.back() ^ 0x40);
+    names.insert(names.end(), {std::string(key), upper, mixed, changed, std::string(key) + "x"});
+  }
+  for (const std::string& name : names) EXPECT_EQ(find_key(name), linear(name)) << name;
+  EXPECT_EQ(find_key(""), 64);
+}
 
 TEST(KeyBindings, WorkedExample) {
   test::Result r = compile("*MACRO\n>a\n>b\n>c\n>d\n>cp=[f1],^(c),@[x]%Copy\n");
