@@ -184,7 +184,8 @@ inline void copy_bytes(char* to, const char* from, size_t n) {
 // those of `set` set, are the `n` bytes at `b`: up to 16 compared as two
 // words that may overlap, without a call. The bits fold letter case where a
 // caller knows `b` to be letters of one case.
-constexpr bool same_bytes(const char* a, const char* b, size_t n, uint8_t clear = 0, uint8_t set = 0) {
+[[gnu::always_inline]] constexpr bool same_bytes(const char* a, const char* b, size_t n, uint8_t clear = 0,
+                                             uint8_t set = 0) {
   if (!std::is_constant_evaluated()) {
     const auto same = [&](size_t at, auto w) {
       using Word = decltype(w);
