@@ -5,14 +5,6 @@
 
 namespace zel {
 
-bool is_end_line(std::string_view line) {
-  // The end first: mostly a line is no end line, and says so there.
-  constexpr std::string_view kEnd = "#enddef";
-  const size_t n = line.size();
-  if (n < kEnd.size() || !same_bytes(line.data() + n - kEnd.size(), kEnd.data(), kEnd.size())) return false;
-  return n == kEnd.size() || line.find('#') == n - kEnd.size();
-}
-
 int32_t MacroRegistry::skip_body(TextFile& file, int32_t line) {
   std::string_view text;
   while (file.next_line(text)) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_scan.h"
 #include "base/diagnostics.h"
 #include "base/name_registry.h"
 #include "base/text_buffer.h"
@@ -84,6 +85,13 @@ class MacroRegistry {
 };
 
 // The line that ends a body: from its first '#' on, exactly "#enddef".
-bool is_end_line(std::string_view line);
+// Inline: every body line is asked, in both passes.
+inline bool is_end_line(std::string_view line) {
+  // The end first: mostly a line is no end line, and says so there.
+  constexpr std::string_view kEnd = "#enddef";
+  const size_t n = line.size();
+  if (n < kEnd.size() || !same_bytes(line.data() + n - kEnd.size(), kEnd.data(), kEnd.size())) return false;
+  return n == kEnd.size() || line.find('#') == n - kEnd.size();
+}
 
 }  // namespace zel
