@@ -25,11 +25,11 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
   diag.report(Error::duplicate_def, earlier, name);
   // The bodies of a file come one behind the other: its name is kept once.
   const std::string_view source = diag.position().name;
-  if (sources_.empty() || sources_.back().size() != source.size() ||
-      !same_bytes(sources_.back().data(), source.data(), source.size()))
-    sources_.emplace_back(source);
+  if (bodies_.empty() || last_source_.size() != source.size() ||
+      !same_bytes(last_source_.data(), source.data(), source.size()))
+    last_source_ = names_text_.append(source);
   MacroBody& body = bodies_.emplace_back(
-      MacroBody{names_text_.append(name), sources_.back(), static_cast<uint32_t>(lines_.size()), 0, false, {}});
+      MacroBody{names_text_.append(name), last_source_, static_cast<uint32_t>(lines_.size()), 0, false, {}});
   size_t bytes = body.source_name.size() + 1 + 4;
   bool too_long = false;
   std::string_view text;

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -80,8 +78,10 @@ class MacroRegistry {
   // 16 zero bytes behind the last: a body line is walked where it lies.
   std::vector<BodyLine> lines_;
   TextBuffer<PaddedLine::kPadding> text_;
-  StableText names_text_;  // the bodies' names, which never move
-  std::deque<std::string> sources_;  // the names of the files bodies are written in, which never move
+  // The bodies' names and the names of the files they are written in, which
+  // never move; the last file's name, kept once for its bodies.
+  StableText names_text_;
+  std::string_view last_source_;
 };
 
 // The line that ends a body: from its first '#' on, exactly "#enddef".

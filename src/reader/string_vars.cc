@@ -1,7 +1,6 @@
 #include "reader/string_vars.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "reader/lexical.h"

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "image/keys.h"
-#include "reader/lexical.h"
 
 namespace zel {
 
@@ -41,14 +40,12 @@ constexpr KeyIndex kKeyIndex = [] {
       continue;
     }
     if (name.size() > kWordBytes) throw "a key name of more than a word";
-    index.words[static_cast<size_t>(k)] = folded_word(name);
-    size_t i = place_of(folded_word(name), name.size());
-    while (index.places[i] != 0) {
-      // The first of two equal names is the one found.
-      if (kKeyNames[index.places[i] - 1u] == name) break;
-      i = (i + 1) % kPlaces;
-    }
-    if (index.places[i] == 0) index.places[i] = static_cast<uint8_t>(k + 1);
+    const uint64_t word = index.words[static_cast<size_t>(k)] = folded_word(name);
+    // Of two names equal but for letter case, the first takes the earlier
+    // place of their search, and is the one found.
+    size_t i = place_of(word, name.size());
+    while (index.places[i] != 0) i = (i + 1) % kPlaces;
+    index.places[i] = static_cast<uint8_t>(k + 1);
   }
   return index;
 }();
