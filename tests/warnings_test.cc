@@ -38,6 +38,8 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
       {"*TREEDIR\n#else\nC=x\n#endif\nD=y\n", {"zel.cfg:2:W-stray-else:"}},
       {"*TREEDIR\n#endif\nC=x\n", {"zel.cfg:2:W-stray-endif:"}},
       {"#def,body\n*TREEDIR\nC=x\n", {"zel.cfg:1:W-unclosed-def:body"}},
+      // The body outlasts the read that held the name's line.
+      {"#def,body\n" + std::string(20000, '\n'), {"zel.cfg:1:W-unclosed-def:body"}},
       {"*MENU\n>m=1,1,1,'nope'\n", {"zel.cfg:2:W-unknown-string:nope"}},
       {"*TREEDIR\nC=\"Don't copy\"\n", {"zel.cfg:2:W-unknown-string:t copy\""}},
       {"#string,x=1\n*MENU\n>m=1,1,1,'x'\n", {}},

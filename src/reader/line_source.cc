@@ -56,7 +56,7 @@ bool LineSource::next_line(TextFile& file) {
       } else if (start == LineStart::text) {
         if (!headers_and_directives_only || !passes_over(line)) break;
         continue;
-      } else if (second_pass_ && line[0] == '#' && passes_over_directive(file, line)) {
+      } else if (line[0] == '#' && passes_over_directive(file, line)) {
         continue;
       }
     }
@@ -101,17 +101,18 @@ bool LineSource::take_whole(std::string_view line) {
   const auto starts_with = [&](std::string_view word) {
     return n >= word.size() && same_bytes(line.data(), word.data(), word.size());
   };
-  if (starts_with("#string,")) {
+  if (starts_with("#def,")) {
+    // A word of its own, as take_whole would make it, naming the body that
+    // follows.
+    if (next_of_padded<kWordEnds>(line.data(), 0, n) != n) return false;
+    position_.line = second_pass_ ? MacroRegistry::skip_body(file, position_.line)
+                                  : macros_.define(file, line.substr(5), position_.line, diag_);
+    return true;
+  }
+  if (second_pass_ && starts_with("#string,")) {
     // Its one statement: defined in pass 1, nothing here.
     static constexpr ByteSet kReferenceOrSplit("':");
     return next_of_padded<kReferenceOrSplit>(line.data(), 0, n) == n;
-  }
-  if (starts_with("#def,")) {
-    // A word of its own, as take_whole would make it: the body follows,
-    // stored in pass 1.
-    if (next_of_padded<kWordEnds>(line.data(), 0, n) != n) return false;
-    position_.line = macros_.skip_body(file, position_.line);
-    return true;
   }
   return false;
 }

@@ -30,7 +30,7 @@ class LineSource {
   // `section` is the reader's current section, which a line that is a
   // section's name alone sets here; `unwanted` the reader's table for the
   // pass.
-  LineSource(Diagnostics& diag, SourcePosition& position, const MacroRegistry& macros,
+  LineSource(Diagnostics& diag, SourcePosition& position, MacroRegistry& macros,
              const StringRegistry& strings, int& section, const UnwantedSections& unwanted)
       : diag_(diag), position_(position), macros_(macros), strings_(strings), section_(section),
         unwanted_(unwanted) {}
@@ -102,11 +102,11 @@ class LineSource {
   // statement, it is not walked.
   bool passes_over(std::string_view line) const;
 
-  // Pass 2: a line of the file that starts with '#' and is a directive that
-  // pass 1 has done all the work of: a #string without a reference or a ':'
-  // (no statement behind it), or a #def of one word, whose body is stepped
-  // over here. Such a line is passed over before its walk, as its statement
-  // would do nothing.
+  // A line of the file that starts with '#' and is a directive done here,
+  // before its walk, as its statement would do no more: a #def of one word,
+  // whose body pass 1 stores and pass 2 steps over; in pass 2, a #string
+  // without a reference or a ':' (pass 1 defined it, and no statement
+  // follows it).
   bool passes_over_directive(TextFile& file, std::string_view line);
 
   // Starts the replay of the body a call line names, `line` becoming its
@@ -120,7 +120,7 @@ class LineSource {
 
   Diagnostics& diag_;
   SourcePosition& position_;
-  const MacroRegistry& macros_;
+  MacroRegistry& macros_;  // pass 1 stores the bodies of #def lines of one word
   const StringRegistry& strings_;
   // The line's statements as written lie in `text_`: the line where it was
   // read, its substitution, or the copy keep_line made. They are cleaned

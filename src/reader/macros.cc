@@ -59,7 +59,8 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
     lines_.push_back({line, static_cast<uint32_t>(text_.append(text)), static_cast<uint32_t>(text.size())});
     ++body.count;
   }
-  if (!closed) diag.warn(Warning::unclosed_def, name);
+  // `name` may lie in the file's read buffer, which the body's lines refill.
+  if (!closed) diag.warn(Warning::unclosed_def, body.name);
   return line;
 }
 
