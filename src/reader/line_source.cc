@@ -1,5 +1,6 @@
 #include "reader/line_source.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "reader/lexical.h"
@@ -109,10 +110,14 @@ bool LineSource::take_whole(std::string_view line) {
                                   : macros_.define(file, line.substr(5), position_.line, diag_);
     return true;
   }
-  if (second_pass_ && starts_with("#string,")) {
-    // Its one statement: defined in pass 1, nothing here.
+  if (starts_with("#string,")) {
+    // Without a reference or a split, its one statement is the line as it
+    // stands, up to a ';': pass 1 defines the string from it, and pass 2
+    // has nothing to do.
     static constexpr ByteSet kReferenceOrSplit("':");
-    return next_of_padded<kReferenceOrSplit>(line.data(), 0, n) == n;
+    if (next_of_padded<kReferenceOrSplit>(line.data(), 0, n) != n) return false;
+    if (!second_pass_) strings_.define(line.substr(8, std::min(find_padded<';'>(line), n) - 8), diag_);
+    return true;
   }
   return false;
 }

@@ -31,7 +31,7 @@ class LineSource {
   // section's name alone sets here; `unwanted` the reader's table for the
   // pass.
   LineSource(Diagnostics& diag, SourcePosition& position, MacroRegistry& macros,
-             const StringRegistry& strings, int& section, const UnwantedSections& unwanted)
+             StringRegistry& strings, int& section, const UnwantedSections& unwanted)
       : diag_(diag), position_(position), macros_(macros), strings_(strings), section_(section),
         unwanted_(unwanted) {}
 
@@ -104,9 +104,9 @@ class LineSource {
 
   // A line of the file that starts with '#' and is a directive done here,
   // before its walk, as its statement would do no more: a #def of one word,
-  // whose body pass 1 stores and pass 2 steps over; in pass 2, a #string
-  // without a reference or a ':' (pass 1 defined it, and no statement
-  // follows it).
+  // whose body pass 1 stores and pass 2 steps over, and a #string without a
+  // reference or a ':', which pass 1 defines and pass 2 passes over (no
+  // statement follows it).
   bool passes_over_directive(TextFile& file, std::string_view line);
 
   // Starts the replay of the body a call line names, `line` becoming its
@@ -120,8 +120,10 @@ class LineSource {
 
   Diagnostics& diag_;
   SourcePosition& position_;
-  MacroRegistry& macros_;  // pass 1 stores the bodies of #def lines of one word
-  const StringRegistry& strings_;
+  // Pass 1 stores here the bodies and strings of the directive lines it
+  // does before their walk (see passes_over_directive).
+  MacroRegistry& macros_;
+  StringRegistry& strings_;
   // The line's statements as written lie in `text_`: the line where it was
   // read, its substitution, or the copy keep_line made. They are cleaned
   // into `cleaned_`.

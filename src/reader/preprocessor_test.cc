@@ -253,6 +253,32 @@ TEST(Preprocessor, PassTwoServesWhatADefinitionsLineHoldsBehindIt) {
   }
 }
 
+TEST(Strings, ALineOfOneDefinitionDefinesAsTheGeneralWalkDoes) {
+  // A #string line without a reference or a ':' is defined before its walk
+  // (see LineSource); written "#STRING" it takes the general walk, whose
+  // statement the directive reads. Both define the same value, report the
+  // same faults and serve the same statements.
+  const std::string arguments[] = {
+      "v=1",          "v=",           "v",          " v = 1 ",     "\"v\"=1",     "v=\"a b\"",
+      "v=1 ;comment", "v=1\t",        "v=\\x",      "v=a=b",       "v=1,2",        "v=*COLOR",
+      "v=#x",         "v=a;b'c:d",    "v=\"a;b\"",   "\tv\t=\t1\t", "=1",           "v=" + std::string(199, 'x'),
+      "v=" + std::string(200, 'x'),   std::string(21, 'n') + "=1", "v=" + std::string(70, 'y') + " z",
+      // What a ';' cuts off is no part of the value (here: not too long).
+      "v=1 ;" + std::string(199, 'c'),
+  };
+  for (const std::string& argument : arguments) {
+    SCOPED_TRACE(argument);
+    const std::string use = "\n*TREEDIR\nC='v'\nD='" + std::string(21, 'n') + "'\n";
+    Recording here = record("#string," + argument + use);
+    Recording walked = record("#STRING," + argument + use);
+    EXPECT_EQ(here.of_pass(1), walked.of_pass(1));
+    EXPECT_EQ(here.of_pass(2), walked.of_pass(2));
+    EXPECT_EQ(here.copies, walked.copies);
+    EXPECT_EQ(here.diagnostics(), walked.diagnostics());
+    EXPECT_EQ(here.status, walked.status);
+  }
+}
+
 TEST(Macros, NamesOfTwentyBytesAndSkipsThatRunOffTheBody) {
   Recording twenty = record("#def," + std::string(20, 'm') + "\nx=1\n#enddef\n%" + std::string(20, 'm') + "\n");
   EXPECT_TRUE(twenty.diagnostics().empty()) << twenty.output;
