@@ -264,7 +264,7 @@ TEST(Strings, ALineOfOneDefinitionDefinesAsTheGeneralWalkDoes) {
       "v=#x",         "v=a;b'c:d",    "v=\"a;b\"",   "\tv\t=\t1\t", "=1",           "v=" + std::string(199, 'x'),
       "v=" + std::string(200, 'x'),   std::string(21, 'n') + "=1", "v=" + std::string(70, 'y') + " z",
       // What a ';' cuts off is no part of the value (here: not too long).
-      "v=1 ;" + std::string(199, 'c'),
+      "v=1 ;" + std::string(199, 'c'), "v=a\\;b", "v=1\\",
   };
   for (const std::string& argument : arguments) {
     SCOPED_TRACE(argument);
