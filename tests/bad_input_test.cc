@@ -61,6 +61,7 @@ TEST(Capacity, ReferencesThatPassOneCannotPassOver) {
        {"zel.cfg:3:38", "zel.cfg:3:38"}},
       {"#def,m\n*MACRO\n#enddef\n*COLOR\n%m\n>start\njump,lab\n>lab\nbeep\n", {}},
       {"#string,h=*MACRO\n#def,m\nframe=1\n  'h'\n#enddef\n*COLOR\n%m\n>start\njump,lab\n>lab\nbeep\n", {}},
+      {"#string,v=1\n#def,m\nframe='v':*MACRO\n#enddef\n*COLOR\n%m\n>start\njump,lab\n>lab\nbeep\n", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config.substr(0, 40));
