@@ -136,6 +136,9 @@ def main():
     # zelcust's own fixed cost: an empty configuration.
     with open(os.path.join(dense_dir, "empty.cfg"), "w") as f:
         f.write("")
+    # The cases just written are flushed first: their write-back would slow
+    # the runs' own syncs.
+    os.sync()
 
     rows = []
     files = sorted(f for f in os.listdir(largest) if f.endswith(".cfg"))
@@ -147,7 +150,12 @@ def main():
     for mb in (1, 2, 4, 8):
         name = "dense%d.cfg" % mb
         rows.append(measure("(b) %d MB" % mb, [ZELCUST, name, "zel.com"], dense_dir, [name]))
-    empty_time = time_rows(rows, ([ZELCUST, "empty.cfg", "zel.com"], dense_dir), runs)
+    empty = ([ZELCUST, "empty.cfg", "zel.com"], dense_dir)
+    empty_time = time_rows(rows, empty, runs)
+    # The largest run against the empty one in rounds of their own: among
+    # the large runs above, the empty run's writing and syncing wait longer,
+    # which would flatter the ratio.
+    pair = walls({"largest": (rows[0]["cmd"], rows[0]["cwd"]), "empty": empty}, runs)
 
     # The peers, on inputs of the size of the 1 MB dense file (tic takes
     # seconds a MB, and callgrind many times that); zelcust's cost per MB is
@@ -221,9 +229,12 @@ def main():
 
     print()
     print("Wall times, reported beside the gates (medians: they move with the machine's load).")
-    reported("(a) wall time / an empty run's wall time", a["time"] / empty_time, "<= 1.3",
-             a["time"] <= 1.3 * empty_time)
-    note("zelcust on an empty configuration, ms", empty_time * 1e3)
+    largest_alone, empty_alone = pair["largest"][0], pair["empty"][0]
+    reported("(a) wall time / an empty run's wall time, in rounds of the two", largest_alone / empty_alone,
+             "<= 1.3", largest_alone <= 1.3 * empty_alone)
+    note("    the largest run, ms", largest_alone * 1e3)
+    note("    the empty run, ms", empty_alone * 1e3)
+    note("zelcust on an empty configuration among all the runs, ms", empty_time * 1e3)
     reported("(a) wall time / cat wall time", a["time"] / a["cat_time"], "<= 1.5",
              a["time"] <= 1.5 * a["cat_time"])
     # What no configuration can go below: starting, writing, syncing and
