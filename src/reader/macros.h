@@ -53,10 +53,11 @@ class MacroRegistry {
   MacroRegistry& operator=(const MacroRegistry&) = delete;
 
   // Pass 1's #def: stores the body up to the end line and returns the number
-  // of the last physical line read. `name` is not used once the first body
-  // line is read: it may lie where the file's reading refills. Reports error 20 once for each earlier
+  // of the last physical line read. Reports error 20 once for each earlier
   // definition of the name, 34 when the registry is full (the body is then
   // stepped over), 35 when the body outgrows kBodyBytes (it stops growing).
+  // `name` is not used once the first body line is read: it may lie where
+  // the file's reading refills.
   int32_t define(TextFile& file, std::string_view name, int32_t line, Diagnostics& diag);
 
   // Pass 2's #def: steps over the body as define() reads it.
