@@ -57,7 +57,7 @@ bool LineSource::next_line(TextFile& file) {
       } else if (start == LineStart::text) {
         if (!headers_and_directives_only || !passes_over(line)) break;
         continue;
-      } else if (line[0] == '#' && passes_over_directive(file, line)) {
+      } else if (line[0] == '#' && does_directive(file, line)) {
         continue;
       }
     }
@@ -97,7 +97,7 @@ bool LineSource::take_whole(std::string_view line) {
 
 // Out of line: it is called for few lines, and kept out of the loop that
 // reads every line.
-[[gnu::noinline]] bool LineSource::passes_over_directive(TextFile& file, std::string_view line) {
+[[gnu::noinline]] bool LineSource::does_directive(TextFile& file, std::string_view line) {
   const size_t n = line.size();
   const auto starts_with = [&](std::string_view word) {
     return n >= word.size() && same_bytes(line.data(), word.data(), word.size());

@@ -59,8 +59,8 @@ class LineSource {
   bool replaying() const { return replay_.active; }
 
   // Pass 2 warns of references to no #string, which pass 1 cannot know
-  // for sure, and passes over the directive lines that do nothing in it (see
-  // passes_over_directive).
+  // for sure; the directive lines done before their walk (see
+  // does_directive) do in each pass what that pass's statement would.
   void start_pass(PassNo pass) { second_pass_ = pass == PassNo::two; }
 
   // The replay state, kept aside while an #include in a body reads its file.
@@ -107,7 +107,7 @@ class LineSource {
   // whose body pass 1 stores and pass 2 steps over, and a #string without a
   // reference or a ':', which pass 1 defines and pass 2 passes over (no
   // statement follows it).
-  bool passes_over_directive(TextFile& file, std::string_view line);
+  bool does_directive(TextFile& file, std::string_view line);
 
   // Starts the replay of the body a call line names, `line` becoming its
   // first line; false when the body is inert and only headers and
@@ -121,7 +121,7 @@ class LineSource {
   Diagnostics& diag_;
   SourcePosition& position_;
   // Pass 1 stores here the bodies and strings of the directive lines it
-  // does before their walk (see passes_over_directive).
+  // does before their walk (see does_directive).
   MacroRegistry& macros_;
   StringRegistry& strings_;
   // The line's statements as written lie in `text_`: the line where it was
