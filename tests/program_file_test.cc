@@ -430,7 +430,8 @@ TEST(ProgramFile, TheDirectoryIsSyncedAfterTheRename) {
   for (std::string line; std::getline(trace, line);)
     if (line.starts_with("rename") || line.starts_with("fsync")) calls.push_back(line);
   ASSERT_EQ(calls.size(), 3u) << testing::PrintToString(calls);
-  EXPECT_TRUE(calls[0].starts_with("fsync(") && calls[0].find(".zelcust-") != std::string::npos) << calls[0];
+  // The new file, without a name until it is complete.
+  EXPECT_TRUE(calls[0].starts_with("fsync(") && calls[0].find("(deleted)") != std::string::npos) << calls[0];
   EXPECT_TRUE(calls[1].starts_with("rename")) << calls[1];
   EXPECT_TRUE(calls[2].starts_with("fsync(") && calls[2].find("<" + s.dir.path() + ">)") != std::string::npos)
       << calls[2];

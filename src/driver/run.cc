@@ -48,12 +48,6 @@ bool names_file(const std::string& name, dev_t dev, ino_t ino) {
   return ino != 0 && ::stat(name.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
 }
 
-// Whether two names lead to the same file.
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat st;
-  return ::stat(a.c_str(), &st) == 0 && names_file(b, st.st_dev, st.st_ino);
-}
-
 // Whether the configuration named is ZEL's program file: the target itself
 // (also through a link), or any file with the version mark. (A configuration
 // that is the --output file is refused later, with the files it includes.)
@@ -66,13 +60,6 @@ bool is_program_file(const RunSettings& settings, FileOpener& files) {
   for (ssize_t n = 1; got < head.size() && n > 0; got += static_cast<size_t>(n))
     if ((n = opened.bytes->read(head.data() + got, head.size() - got)) < 0) return false;
   return has_version_mark({head.data(), got});
-}
-
-// The file of the files read that `name` names, if any.
-const Reader::FileRead* file_read_as(const std::string& name, const std::vector<Reader::FileRead>& files) {
-  for (const Reader::FileRead& f : files)
-    if (names_file(name, f.dev, f.ino)) return &f;
-  return nullptr;
 }
 
 }  // namespace
@@ -129,7 +116,9 @@ ExitStatus report_input_stop(const InputStop& stop, const Reporting& how) {
   return ExitStatus::input_failed;
 }
 
-int run(const std::vector<std::string>& args, Platform& platform) {
+namespace {
+
+int run_held(const std::vector<std::string>& args, Platform& platform, SignalHold& hold) {
   Console& out = platform.out;
   Console& err = platform.err;
   Console& err_texts = platform.err_texts ? *platform.err_texts : err;
@@ -209,42 +198,27 @@ int run(const std::vector<std::string>& args, Platform& platform) {
       return done_without_writing();
     }
     const std::string& written = settings.written();
-    const std::vector<Reader::FileRead>& files = compiler->reader.files_read();
-    // Neither the new program file nor the dependency file may land on a
-    // file the run has read, or on the program file that is its base.
-    auto refuse_if_read = [&](const std::string& name, std::string_view what) {
-      const Reader::FileRead* f = file_read_as(name, files);
-      if (!f) return;
-      print(out, sjis(Text::kTargetCannotOpen, lang), {Name{name}});
-      throw Stop(ExitStatus::target_failed, std::string(what) + " " + name + " is " + f->path +
-                                                ", which the configuration was read from; nothing was written");
-    };
-    if (settings.output) refuse_if_read(*settings.output, "the output file");
-    if (settings.depfile) {
-      refuse_if_read(*settings.depfile, "the dependency file");
-      if (same_file(*settings.depfile, settings.target) || same_file(*settings.depfile, written)) {
-        print(out, sjis(Text::kTargetCannotOpen, lang), {Name{*settings.depfile}});
-        throw Stop(ExitStatus::target_failed,
-                   "the dependency file " + *settings.depfile + " is the program file; nothing was written");
-      }
-    }
-    // Everything printed so far must have reached standard output, and the
-    // dependency file its disk, before the program file changes: a run
-    // whose output is lost writes nothing.
+    // Everything printed so far must have reached standard output before the
+    // program file changes: a run whose output is lost writes nothing.
     auto may_commit = [&] {
       if (const int error = out.flush()) {
         explain(err, {"zelcust: standard output: ", std::strerror(error), "; ", written, " is unchanged"});
         return false;
       }
-      if (!settings.depfile) return true;
-      std::vector<std::string> names;
-      for (const Reader::FileRead& f : files)
-        if (!(settings.from_stdin && f.path == "-")) names.push_back(f.path);
-      if (write_depfile(*settings.depfile, make_rule(written, names))) return true;
-      explain(err, {"zelcust: ", *settings.depfile, ": ", std::strerror(errno), "; ", written, " is unchanged"});
-      return false;
+      return true;
     };
-    WriteOptions options{settings.output, settings.backup, settings.in_place, lang, {}};
+    WriteOptions options{settings.output, settings.backup, settings.in_place, lang, {}, {}, {}, {}, &hold};
+    for (const Reader::FileRead& f : compiler->reader.files_read())
+      options.files_read.push_back({{f.dev, f.ino}, f.path});
+    if (settings.depfile) {
+      options.depfile = settings.depfile;
+      options.depfile_rule = [&](const std::string& program_file) {
+        std::vector<std::string> names;
+        for (const Reader::FileRead& f : compiler->reader.files_read())
+          if (!(settings.from_stdin && f.path == "-")) names.push_back(f.path);
+        return make_rule(program_file, names);
+      };
+    }
     options.before_write = [&](nlink_t links) {
       if (links <= 1) return;
       Diagnostics& d = compiler->diag;
@@ -259,7 +233,18 @@ int run(const std::vector<std::string>& args, Platform& platform) {
         throw Stop(ExitStatus::diagnostics);
       }
     };
-    write_custom_image(settings.target, compiler->tables, out, platform.io, may_commit, options);
+    const WriteReport report = write_custom_image(settings.target, compiler->tables, out, platform.io, may_commit, options);
+    for (const auto& [attribute, error] : report.attributes_not_kept)
+      explain(err, {"zelcust: warning: ", written, ": the attribute ", attribute, " was not kept: ",
+                    std::strerror(error)});
+    if (const int sig = hold.pending()) {
+      // The run ends by the signal, now that the file is complete.
+      const char* abbrev = sigabbrev_np(sig);
+      explain(err, {"zelcust: ", abbrev ? "SIG" : "signal ", abbrev ? abbrev : std::to_string(sig), " came while ",
+                    written, " was written; it holds the new image"});
+      return static_cast<int>(ExitStatus::written);
+    }
+    hold.release();
   } catch (const Stop& stop) {
     if (!stop.reason.empty()) explain(err, {"zelcust: ", stop.reason});
     return static_cast<int>(stop.status);
@@ -291,6 +276,23 @@ int run(const std::vector<std::string>& args, Platform& platform) {
   explain(err, {"zelcust: standard output: ", std::strerror(error), "; the image was written to ",
                 settings.written()});
   return static_cast<int>(ExitStatus::output_failed);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, Platform& platform) {
+  // A signal that ends the run and comes while the new bytes land is held
+  // off until they are complete; it ends the process here, once what the
+  // run printed is out.
+  SignalHold hold;
+  const int status = run_held(args, platform, hold);
+  if (hold.pending()) {
+    platform.out.flush();
+    platform.err.flush();
+    if (platform.err_texts) platform.err_texts->flush();
+  }
+  hold.release();
+  return status;
 }
 
 }  // namespace zel

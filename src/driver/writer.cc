@@ -1,5 +1,7 @@
 #include "driver/writer.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -28,6 +30,24 @@ struct Say {
   throw Stop(kWriterStop, reason.empty() ? std::string() : target + ": " + std::string(reason));
 }
 
+// Stops where `name` is a file the run must not write, saying as `what`.
+[[noreturn]] void refuse(Say say, const std::string& name, std::string_view what, const std::string& words) {
+  print(say.out, sjis(Text::kTargetCannotOpen, say.lang), {Name{name}});
+  throw Stop(kWriterStop, std::string(what) + " " + name + " is " + words + "; nothing was written");
+}
+
+// The identity of the file that `name` leads to, links followed; 0 and 0
+// where there is none.
+FileId id_of(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return {};
+  return {st.st_dev, st.st_ino};
+}
+
+std::string lock_wait_reason() {
+  return "another run holds its lock; waited " + std::to_string(kLockWaitMs / 1000) + " seconds, nothing was changed";
+}
+
 // Stops on a file that cannot be opened as a program file.
 void check_opened(Say out, const std::string& name, const TargetResult& r) {
   switch (r.status) {
@@ -37,6 +57,12 @@ void check_opened(Say out, const std::string& name, const TargetResult& r) {
       stop(out, Text::kWrongVersion, name, r, "not ZEL's program file (no version mark)");
     case TargetStatus::not_regular:
       stop(out, Text::kTargetCannotOpen, name, r, "not a regular file");
+    case TargetStatus::dangling:
+      stop(out, Text::kTargetCannotOpen, name, r, "a symbolic link to a file that does not exist");
+    case TargetStatus::busy:
+      stop(out, Text::kTargetCannotOpen, name, r, lock_wait_reason());
+    case TargetStatus::changed:
+      stop(out, Text::kTargetChanged, name, r, "the name no longer leads to the file that was opened");
     default:
       stop(out, Text::kTargetCannotOpen, name, r);
   }
@@ -59,6 +85,14 @@ void check_written(Say out, const std::string& name, const TargetResult& r) {
       stop(out, Text::kTargetCannotWrite, name, r,
            std::string("cannot keep the old bytes as ") + name + "~: " + std::strerror(r.error) +
                "; nothing was changed");
+    case TargetStatus::guarded:
+      stop(out, Text::kTargetCannotWrite, name, r,
+           "cannot keep the old bytes as " + name + "~: it is " + r.detail + "; nothing was changed");
+    case TargetStatus::attribute:
+      stop(out, Text::kTargetCannotWrite, name, r,
+           (r.detail.empty() ? std::string("cannot copy the extended attributes: ")
+                             : "cannot give the new file the attribute " + r.detail + ": ") +
+               std::strerror(r.error) + "; nothing was changed");
     case TargetStatus::not_restored:
       stop(out, Text::kTargetCannotWrite, name, r,
            std::string(std::strerror(r.error)) + "; the old bytes could not be put back: the file is DAMAGED");
@@ -67,35 +101,86 @@ void check_written(Say out, const std::string& name, const TargetResult& r) {
   }
 }
 
+// Stops on a dependency file that was refused or could not be written.
+[[noreturn]] void depfile_failed(Say say, const std::string& depfile, const std::string& written,
+                                 const TargetResult& r) {
+  switch (r.status) {
+    case TargetStatus::guarded:
+      refuse(say, depfile, "the dependency file", r.detail);
+    case TargetStatus::not_regular:
+      refuse(say, depfile, "the dependency file", r.error ? std::strerror(r.error)
+                                                          : std::string("a symbolic link or not a regular file"));
+    default:
+      throw Stop(kWriterStop, depfile + ": " + std::strerror(r.error) + "; " + written + " is unchanged");
+  }
+}
+
 }  // namespace
 
-void write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
-                        const std::function<bool()>& may_commit, const WriteOptions& options) {
+WriteReport write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
+                               const std::function<bool()>& may_commit, const WriteOptions& options) {
   const Say say{out, options.lang};
+  Guarded guarded;
+  for (const auto& [id, path] : options.files_read)
+    guarded.files.push_back({id, path + ", which the configuration was read from"});
+  // A file read is named as such before it is looked at as a program file.
+  if (options.output)
+    if (const std::string* words = guarded.file(id_of(*options.output)))
+      refuse(say, *options.output, "the output file", *words);
+
+  const Access access = options.in_place ? Access::in_place : Access::replace;
   TargetFile base;
-  check_opened(say, target, base.open(target, !options.output));
+  check_opened(say, target, base.open(target, options.output ? Access::read : access));
+  const std::string base_words = "the program file " + target;
+  guarded.files.push_back({base.id(), base_words});
+  guarded.entries.push_back({base.entry(), base_words});
   const std::string contents = serialize_image(base.head(), tables);
+
   TargetFile fresh;
   TargetFile* file = &base;
   const std::string* name = &target;
+  std::optional<TargetResult> depfile_result;
+  // The dependency file goes down once the new image is on the disk and
+  // standard output has taken what the run printed.
+  auto commit_step = [&] {
+    if (!may_commit()) return false;
+    if (!options.depfile) return true;
+    depfile_result = write_beside(*options.depfile, options.depfile_rule(*name), guarded, io);
+    return depfile_result->status == TargetStatus::ok;
+  };
+  Commit commit{io, commit_step, options.backup, &guarded, options.hold};
+  auto check = [&](const TargetResult& r) {
+    if (r.status == TargetStatus::aborted && depfile_result) depfile_failed(say, *options.depfile, *name, *depfile_result);
+    check_written(say, *name, r);
+  };
+
   if (options.output) {
     name = &*options.output;
     file = &fresh;
-    const TargetResult r = fresh.open(*name);
+    const std::string made_from = " itself, which it is made from";
+    if (id_of(*name) == base.id()) refuse(say, *name, "the output file", base_words + made_from);
+    const TargetResult r = fresh.open(*name, access);
     if (r.status == TargetStatus::cannot_open && r.error == ENOENT) {
       // A new program file, made the way a replacement is.
-      check_written(say, *name, TargetFile().create(*name, base.mode() & 0777, contents, may_commit, io));
-      return;
+      guarded.entries.push_back({entry_of(*name), "the output file " + *name});
+      check(TargetFile().create(*name, base.mode() & 0777, contents, commit));
+      return {};
     }
     check_opened(say, *name, r);
+    if (fresh.id() == base.id()) refuse(say, *name, "the output file", base_words + made_from);
+    if (const std::string* words = guarded.file(fresh.id())) refuse(say, *name, "the output file", *words);
+    guarded.files.push_back({fresh.id(), "the output file " + *name});
+    guarded.entries.push_back({fresh.entry(), "the output file " + *name});
   }
+  if (options.backup) guarded.entries.push_back({file->backup_entry(), "the backup " + *name + "~"});
   if (options.in_place) {
     // Every name sees the new bytes.
-    check_written(say, *name, file->overwrite(contents, may_commit, io, options.backup));
-    return;
+    check(file->overwrite(contents, commit));
+  } else {
+    if (options.before_write) options.before_write(file->links());
+    check(file->replace(contents, commit));
   }
-  if (options.before_write) options.before_write(file->links());
-  check_written(say, *name, file->replace(contents, may_commit, io, options.backup));
+  return {file->attributes_not_kept()};
 }
 
 }  // namespace zel

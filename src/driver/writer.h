@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/console.h"
 #include "base/messages.h"
@@ -24,14 +26,31 @@ struct WriteOptions {
   // Told how many names the file to be replaced has, before anything is
   // written; it may stop the run by throwing.
   std::function<void(nlink_t)> before_write;
+  // The files the run read, with the paths they were found under: nothing
+  // written may be one of them or replace one.
+  std::vector<std::pair<FileId, std::string>> files_read;
+  // The dependency file's name, and what to write into it given the name of
+  // the program file written; written once the new image is on the disk,
+  // just before it replaces the old one.
+  std::optional<std::string> depfile;
+  std::function<std::string(const std::string&)> depfile_rule;
+  // Holds the ending signals from the moment the new bytes land; the caller
+  // releases it.
+  SignalHold* hold = nullptr;
 };
 
-// Writes the image and puts it in place. `may_commit` runs once
-// the new file is on the disk and before it replaces the old one; when it
-// returns false nothing changes. A fault prints its message on `out` and
-// throws Stop with status -2 and the system's reason; the files are then
+// What a write that succeeded could not keep.
+struct WriteReport {
+  // The old file's attributes the new one lacks, with the reason.
+  std::vector<std::pair<std::string, int>> attributes_not_kept;
+};
+
+// Writes the image and puts it in place. `may_commit` runs once the new file
+// is on the disk and before the dependency file, the backup and the rename;
+// when it returns false nothing changes. A fault prints its message on `out`
+// and throws Stop with status -2 and the reason; the files are then
 // unchanged.
-void write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
-                        const std::function<bool()>& may_commit, const WriteOptions& options = {});
+WriteReport write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
+                               const std::function<bool()>& may_commit, const WriteOptions& options = {});
 
 }  // namespace zel

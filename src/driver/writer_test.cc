@@ -236,6 +236,11 @@ class NoTempIo : public FileIo {
   // Fails the first `failures` attempts (all when negative) with `error`.
   explicit NoTempIo(int error, int failures = -1) : error_(error), failures_(failures) {}
   int create_temp(int dir, const char* name) override {
+    if (!name && error_ == EEXIST) {
+      // Only a name can be taken: a file system without unnamed files.
+      errno = EOPNOTSUPP;
+      return -1;
+    }
     ++attempts;
     if (failures_ >= 0 && attempts > failures_) return FileIo::create_temp(dir, name);
     errno = error_;
@@ -331,7 +336,9 @@ TEST(Writer, ANewOutputFileNeverReplacesOneThatCameMeanwhile) {
   int status = 0;
   std::string reason;
   try {
-    write_custom_image(base, Tables(), out, io, [] { return true; }, {output, false, false, Lang::ja, {}});
+    WriteOptions options;
+    options.output = output;
+    write_custom_image(base, Tables(), out, io, [] { return true; }, options);
   } catch (const Stop& stop) {
     status = static_cast<int>(stop.status);
     reason = stop.reason;
@@ -514,18 +521,19 @@ TEST(Writer, TellsHowManyNamesTheReplacedFileHad) {
 
 TEST(Writer, TheTemporaryFileIsKnownExactlyWhileItExists) {
   // What a signal handler sees: the name of a file that exists, with the
-  // signals blocked while it changes.
+  // ending signals blocked while it changes.
   sigset_t before;
   sigprocmask(SIG_BLOCK, nullptr, &before);
   struct TrackingIo : FileIo {
     std::vector<std::string> seen;
     const sigset_t* before = nullptr;
-    void track_temp(int d, const char* name) override {
-      // The three signals are blocked, and nothing else is.
+    void track_temp(TempRole, int d, const char* name) override {
+      // The ending signals are blocked, and nothing else is.
       sigset_t blocked;
       sigprocmask(SIG_BLOCK, nullptr, &blocked);
+      const sigset_t ending_set = ending_signals();
       for (int sig = 1; sig < NSIG; ++sig) {
-        const bool ending = sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
+        const bool ending = sigismember(&ending_set, sig) == 1;
         EXPECT_EQ(sigismember(&blocked, sig) == 1, ending || sigismember(before, sig) == 1) << sig;
       }
       struct stat st;
@@ -535,12 +543,22 @@ TEST(Writer, TheTemporaryFileIsKnownExactlyWhileItExists) {
       seen.push_back(name ? name : "");
     }
   };
-  for (size_t budget : {size_t{100}, SIZE_MAX}) {
+  // A file without a name has none to leave until just before the rename;
+  // where the file system has no such files, the named one is known from
+  // its creation.
+  const struct {
+    bool unnamed;
+    size_t budget;
+    size_t names;  // how many times a name is told, and then its going
+  } cases[] = {{true, 100, 0}, {true, SIZE_MAX, 1}, {false, 100, 1}, {false, SIZE_MAX, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.unnamed ? "unnamed" : "named") + (c.budget == SIZE_MAX ? "" : ", failing"));
     TempDir dir;
     std::string target = dir.file("zel.com");
     write_file(target, test::standin_head());
     struct Failing : TrackingIo {
       size_t budget;
+      bool unnamed;
       ssize_t write(int fd, const void* data, size_t size) override {
         if (size > budget) {
           errno = ENOSPC;
@@ -548,14 +566,25 @@ TEST(Writer, TheTemporaryFileIsKnownExactlyWhileItExists) {
         }
         return ::write(fd, data, size);
       }
+      int create_temp(int d, const char* name) override {
+        if (!name && !unnamed) {
+          errno = EOPNOTSUPP;
+          return -1;
+        }
+        return FileIo::create_temp(d, name);
+      }
     } failing;
-    failing.budget = budget;
+    failing.budget = c.budget;
+    failing.unnamed = c.unnamed;
     failing.before = &before;
     Outcome o = write_image(target, failing);
-    EXPECT_EQ(o.status, budget == SIZE_MAX ? 0 : -2);
-    ASSERT_EQ(failing.seen.size(), 2u);
-    EXPECT_TRUE(failing.seen[0].starts_with(".zelcust-"));
-    EXPECT_EQ(failing.seen[1], "");
+    EXPECT_EQ(o.status, c.budget == SIZE_MAX ? 0 : -2);
+    ASSERT_EQ(failing.seen.size(), 2 * c.names);
+    if (c.names) {
+      EXPECT_TRUE(failing.seen[0].starts_with(".zelcust-"));
+      EXPECT_EQ(failing.seen[1], "");
+    }
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});
   }
 }
 
