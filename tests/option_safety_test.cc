@@ -1,0 +1,407 @@
+// The options that write files (--depfile, --in-place, --backup, --output)
+// never touch the wrong file: links and FIFOs where a file is written, names
+// swapped during a run (the run held at a system call by strace), other runs
+// on the same program file, size limits, signals, attributes that cannot be
+// kept, and what a killed run leaves.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "base/format.h"
+#include "base/messages.h"
+#include "test_support.h"
+
+namespace zel {
+namespace {
+
+using test::BinaryRun;
+using test::Example;
+using test::have;
+using test::kStrace;
+using test::kZelcust;
+using test::leftovers;
+using test::read_file;
+using test::run_binary;
+using test::run_shell;
+using test::TempDir;
+using test::write_file;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A shell line that runs `swap` after `seconds` beside `command`, and exits
+// with the status of `command`.
+std::string beside(const std::string& swap, const char* seconds, const std::string& command) {
+  return "( sleep " + std::string(seconds) + "; " + swap + " ) & " + command + "; s=$?; wait; exit $s";
+}
+
+TEST(OptionSafety, ADepfileThatIsALinkOrNoRegularFileIsNeverWrittenThrough) {
+  Example s;
+  ASSERT_EQ(::mkdir(s.dir.file("userdir").c_str(), 01777), 0);
+  write_file(s.dir.file("victim.txt"), "victim\n");
+  std::filesystem::create_symlink("../victim.txt", s.dir.file("userdir/zel.d"));
+  ASSERT_EQ(::mkfifo(s.dir.file("fifo.d").c_str(), 0644), 0);
+  write_file(s.dir.file("zel.com~"), "the last backup");
+  const struct {
+    const char* args;
+    const char* depfile;
+    const char* why;
+  } cases[] = {
+      {"--depfile=userdir/zel.d zel.cfg zel.com", "userdir/zel.d", "a symbolic link or not a regular file"},
+      {"--depfile=fifo.d zel.cfg zel.com", "fifo.d", "a symbolic link or not a regular file"},
+      {"--backup --depfile=zel.com~ zel.cfg zel.com", "zel.com~", "is the backup zel.com~"},
+      {"--depfile=. zel.cfg zel.com", ".", std::strerror(EISDIR)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    // A FIFO opened for writing would wait for a reader for ever.
+    BinaryRun r = run_shell(s.dir, "timeout 20 " + kZelcust + " " + c.args);
+    EXPECT_EQ(r.status, 254) << r.errors;
+    EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTargetCannotOpen), {c.depfile}))) << test::utf8(r.output);
+    EXPECT_TRUE(has(r.errors, c.why)) << r.errors;
+    EXPECT_TRUE(s.target() == s.old);
+    EXPECT_EQ(read_file(s.dir.file("victim.txt")), "victim\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(s.dir.file("userdir/zel.d")));
+    EXPECT_EQ(read_file(s.dir.file("zel.com~")), "the last backup");
+    EXPECT_TRUE(leftovers(s.dir.path()).empty());
+  }
+}
+
+TEST(OptionSafety, ADepfileSwappedForALinkToTheBaseLeavesTheBase) {
+  // An --output run held at the sync of its new file (before the dependency
+  // file is looked at) or at the sync of the dependency file's own temporary
+  // file (after): the base is never written, whatever comes under dep.d.
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  const struct {
+    const char* swap;
+    int fsync;   // the sync that the run is held at
+    int status;  // 254: refused; 0: dep.d was replaced, not written through
+  } cases[] = {
+      {"rm dep.d; ln -s zel.com dep.d", 1, 254},
+      {"rm dep.d; ln zel.com dep.d", 1, 254},
+      {"rm dep.d; ln -s zel.com dep.d", 2, 0},
+      {"rm dep.d; ln zel.com dep.d", 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.swap) + " at fsync " + std::to_string(c.fsync));
+    Example s;
+    write_file(s.dir.file("dep.d"), "old rule\n");
+    const std::string held = kStrace + " -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=600000:when=" +
+                             std::to_string(c.fsync) + " " + kZelcust + " --output=new.com --depfile=dep.d zel.cfg zel.com";
+    BinaryRun r = run_shell(s.dir, beside(c.swap, "0.2", held));
+    EXPECT_EQ(r.status, c.status) << r.errors;
+    EXPECT_TRUE(s.target() == s.old) << s.target().size();
+    if (c.status == 0) {
+      EXPECT_FALSE(std::filesystem::is_symlink(s.dir.file("dep.d")));
+      EXPECT_EQ(read_file(s.dir.file("dep.d")), "new.com: zel.cfg keys.cfg\n");
+    } else {
+      EXPECT_TRUE(has(r.errors, "the dependency file dep.d is ")) << r.errors;
+      EXPECT_FALSE(std::filesystem::exists(s.dir.file("new.com")));
+    }
+    EXPECT_TRUE(leftovers(s.dir.path()).empty());
+  }
+}
+
+TEST(OptionSafety, InPlaceWritesTheFileItChecked) {
+  // The second open of the name (to write) held while the name is swapped
+  // for a hard link to another file with the version mark: that file never
+  // gets the image.
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  Example s;
+  const std::string secret = s.old + " secret";
+  write_file(s.dir.file("secret"), secret);
+  ::chmod(s.dir.file("secret").c_str(), 0600);
+  const std::string held = kStrace + " -o /dev/null -P zel.com -e trace=openat -e inject=openat:delay_enter=600000:when=2 " +
+                           kZelcust + " --in-place zel.cfg zel.com";
+  BinaryRun r = run_shell(s.dir, beside("rm zel.com; ln secret zel.com", "0.2", held));
+  EXPECT_EQ(r.status, 254) << r.errors;
+  EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTargetChanged), {"zel.com"}))) << test::utf8(r.output);
+  EXPECT_EQ(read_file(s.dir.file("secret")), secret);
+}
+
+TEST(OptionSafety, AFileSizeLimitFailsTheWriteAndKeepsTheFile) {
+  // The example's image is larger than 15 KiB: the write passes the limit.
+  Example s;
+  ASSERT_GT(s.image().size(), 15u * 1024);
+  for (const char* option : {"", "--in-place ", "--backup "}) {
+    SCOPED_TRACE(option);
+    BinaryRun r = run_shell(s.dir, "ulimit -f 15; " + kZelcust + " " + option + "zel.cfg zel.com");
+    EXPECT_EQ(r.status, 254) << r.errors;
+    EXPECT_TRUE(has(r.errors, std::strerror(EFBIG))) << r.errors;
+    EXPECT_TRUE(s.target() == s.old) << s.target().size();
+    EXPECT_TRUE(leftovers(s.dir.path()).empty());
+    EXPECT_FALSE(std::filesystem::exists(s.dir.file("zel.com~")));
+  }
+}
+
+TEST(OptionSafety, ASignalWhileTheNewBytesLandEndsTheRunOnceTheyAreComplete) {
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  Example s;
+  const std::string image = s.image();
+  const struct {
+    const char* option;
+    const char* call;  // the signal comes at this call, the first of the run
+  } cases[] = {{"--in-place", "write"}, {"--in-place", "ftruncate"}, {"", "renameat"}, {"--backup", "renameat"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " at " + c.call);
+    write_file(s.dir.file("zel.com"), s.old);
+    // Writes to zel.com and renames in its directory only: standard output
+    // goes elsewhere.
+    const std::string inject = std::string(c.call) + ":signal=SIGTERM:when=1";
+    BinaryRun r = run_shell(s.dir, kStrace + " -o /dev/null -P zel.com -e trace=" + c.call + " -e inject=" + inject +
+                                       " " + kZelcust + " " + c.option + " zel.cfg zel.com");
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.errors;
+    EXPECT_TRUE(s.target() == image) << s.target().size();
+    EXPECT_TRUE(has(r.errors, "zelcust: SIGTERM came while zel.com was written; it holds the new image\n"))
+        << r.errors;
+    EXPECT_TRUE(leftovers(s.dir.path()).empty());
+    if (std::string(c.option) == "--backup") {
+      EXPECT_EQ(read_file(s.dir.file("zel.com~")), s.old);
+    }
+  }
+}
+
+TEST(OptionSafety, ABackupNeverMeetsAFileHalfWrittenInPlace) {
+  // An in-place run held after writing its new bytes over a longer old file
+  // (before it cuts the old tail); a --backup run started meanwhile waits
+  // for it, and keeps the complete new file.
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  Example s;
+  s.old += std::string(40000, 'o');
+  write_file(s.dir.file("zel.com"), s.old);
+  const std::string image = s.image();
+  ASSERT_LT(image.size(), s.old.size());
+  const std::string in_place = kStrace + " -o /dev/null -e trace=ftruncate -e inject=ftruncate:delay_enter=800000 " +
+                               kZelcust + " --in-place zel.cfg zel.com > /dev/null";
+  BinaryRun r = run_shell(s.dir, beside(kZelcust + " --backup zel.cfg zel.com > backup.txt 2>&1; echo $? >> backup.txt",
+                                        "0.3", in_place));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(read_file(s.dir.file("backup.txt")).ends_with("\n0\n")) << read_file(s.dir.file("backup.txt"));
+  EXPECT_TRUE(read_file(s.dir.file("zel.com~")) == image) << read_file(s.dir.file("zel.com~")).size();
+  EXPECT_TRUE(s.target() == image);
+}
+
+TEST(OptionSafety, AnInPlaceRunWhoseFileWasReplacedMeanwhileSaysSo) {
+  // Held before it takes the lock while a plain run replaces the file: its
+  // image would go to the file that no name leads to any more.
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  Example s;
+  write_file(s.dir.file("other.cfg"), "*TREEDIR\nC=other\n");
+  const std::string in_place = kStrace + " -o /dev/null -e trace=flock -e inject=flock:delay_enter=600000:when=1 " +
+                               kZelcust + " --in-place zel.cfg zel.com";
+  BinaryRun r = run_shell(s.dir, beside(kZelcust + " other.cfg zel.com > /dev/null", "0.2", in_place));
+  EXPECT_EQ(r.status, 254) << r.errors;
+  EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTargetChanged), {"zel.com"}))) << test::utf8(r.output);
+  // The plain run's image is the one in place.
+  TempDir other;
+  write_file(other.file("other.cfg"), "*TREEDIR\nC=other\n");
+  write_file(other.file("zel.com"), s.old);
+  ASSERT_EQ(run_binary(other, "other.cfg zel.com").status, 0);
+  EXPECT_TRUE(s.target() == read_file(other.file("zel.com")));
+}
+
+TEST(OptionSafety, TheWaitForALockIsBounded) {
+  if (!have("flock")) GTEST_SKIP() << "flock(1) is not installed";
+  Example s;
+  // Held for longer than a run waits: nothing changes.
+  BinaryRun held = run_shell(s.dir, "flock -o zel.com sleep 7 > /dev/null 2>&1 & f=$!; sleep 0.2; " + kZelcust +
+                                        " zel.cfg zel.com; s=$?; kill $f; wait; exit $s");
+  EXPECT_EQ(held.status, 254) << held.errors;
+  EXPECT_TRUE(held.output.ends_with(format(sjis(Text::kTargetCannotOpen), {"zel.com"}))) << test::utf8(held.output);
+  EXPECT_TRUE(has(held.errors, "another run holds its lock; waited 5 seconds")) << held.errors;
+  EXPECT_TRUE(s.target() == s.old);
+  // A shared lock (a reader) holds up only a run in place.
+  BinaryRun shared = run_shell(s.dir, "flock -o -s zel.com sleep 7 > /dev/null 2>&1 & f=$!; sleep 0.2; " + kZelcust +
+                                          " zel.cfg zel.com; s=$?; kill $f; wait; exit $s");
+  EXPECT_EQ(shared.status, 0) << shared.errors;
+  // Where the file system has no locks, runs go on without.
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  write_file(s.dir.file("zel.com"), s.old);
+  BinaryRun no_locks = run_shell(s.dir, kStrace + " -o /dev/null -e inject=flock:error=ENOLCK " + kZelcust +
+                                            " --in-place zel.cfg zel.com");
+  EXPECT_EQ(no_locks.status, 0) << no_locks.errors;
+  EXPECT_TRUE(s.target() == s.image());
+}
+
+TEST(OptionSafety, TheBackupNeverReplacesAFileReadNorOneKeptBefore) {
+  Example s;
+  const std::string config = read_file(s.dir.file("zel.cfg"));
+  write_file(s.dir.file("zel.com~"), config);
+  write_file(s.dir.file("top.cfg"), "#include,zel.com~\n");
+  for (const char* args : {"--backup zel.com~ zel.com", "--backup top.cfg zel.com", "--backup --in-place top.cfg zel.com"}) {
+    SCOPED_TRACE(args);
+    BinaryRun r = run_binary(s.dir, args);
+    EXPECT_EQ(r.status, 254) << r.errors;
+    EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTargetCannotWrite), {"zel.com"}))) << test::utf8(r.output);
+    EXPECT_TRUE(has(r.errors, "cannot keep the old bytes as zel.com~: it is zel.com~, which the configuration was read from"))
+        << r.errors;
+    EXPECT_EQ(read_file(s.dir.file("zel.com~")), config);
+    EXPECT_TRUE(s.target() == s.old);
+    EXPECT_TRUE(leftovers(s.dir.path()).empty());
+  }
+  // A run that fails before the rename (its standard output cannot be
+  // written) keeps the backup of the run before.
+  write_file(s.dir.file("zel.com~"), "the last backup");
+  for (const char* option : {"--backup", "--backup --in-place"}) {
+    SCOPED_TRACE(option);
+    BinaryRun full = run_binary(s.dir, std::string(option) + " zel.cfg zel.com > /dev/full");
+    EXPECT_EQ(full.status, 254) << full.errors;
+    EXPECT_EQ(read_file(s.dir.file("zel.com~")), "the last backup");
+    EXPECT_TRUE(s.target() == s.old);
+  }
+}
+
+TEST(OptionSafety, TheOutputIsNeverTheBase) {
+  Example s;
+  std::filesystem::create_symlink("zel.com", s.dir.file("link.com"));
+  ASSERT_EQ(::link(s.dir.file("zel.com").c_str(), s.dir.file("hard.com").c_str()), 0);
+  for (const char* args : {"--output=zel.com zel.cfg zel.com", "--output=./zel.com zel.cfg zel.com",
+                           "--output=link.com zel.cfg zel.com", "--output=hard.com zel.cfg zel.com",
+                           "--in-place --output=hard.com zel.cfg zel.com", "--in-place --output=link.com zel.cfg zel.com"}) {
+    SCOPED_TRACE(args);
+    BinaryRun r = run_binary(s.dir, args);
+    EXPECT_EQ(r.status, 254) << r.errors;
+    EXPECT_TRUE(has(r.errors, "is the program file zel.com itself, which it is made from")) << r.errors;
+    EXPECT_TRUE(s.target() == s.old);
+    EXPECT_TRUE(std::filesystem::is_symlink(s.dir.file("link.com")));
+    EXPECT_TRUE(leftovers(s.dir.path()).empty());
+  }
+  // A link to a file that does not exist is said to be one.
+  std::filesystem::create_symlink("missing.com", s.dir.file("dangling.com"));
+  BinaryRun dangling = run_binary(s.dir, "--output=dangling.com zel.cfg zel.com");
+  EXPECT_EQ(dangling.status, 254);
+  EXPECT_EQ(dangling.errors, "zelcust: dangling.com: a symbolic link to a file that does not exist\n");
+  EXPECT_FALSE(std::filesystem::exists(s.dir.file("missing.com")));
+}
+
+// An access ACL in the system's stored form: version 2, then (tag, perm, id)
+// entries in tag order. User 65534 may read and write; others nothing.
+std::string acl_for_nobody() {
+  std::string value;
+  auto put = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) value += static_cast<char>(v >> (8 * i));
+  };
+  put(2, 4);
+  const uint32_t entries[][3] = {{0x01, 6, ~0u}, {0x02, 6, 65534}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+  for (const auto& e : entries) {
+    put(e[0], 2);
+    put(e[1], 2);
+    put(e[2], 4);
+  }
+  return value;
+}
+
+TEST(OptionSafety, AnAttributeThatCannotBeKeptStopsTheRun) {
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  const struct {
+    const char* attribute;
+    const char* error;
+    int status;
+  } cases[] = {
+      {"system.posix_acl_access", "ENOSPC", 254}, {"system.posix_acl_access", "EPERM", 254},
+      {"user.zelcust", "EIO", 254},              {"user.zelcust", "EDQUOT", 254},
+      {"trusted.zelcust", "ENOSPC", 254},        {"trusted.zelcust", "EPERM", 0},
+      {"security.zelcust", "EOPNOTSUPP", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.attribute) + " " + c.error);
+    Example s;
+    const std::string target = s.dir.file("zel.com");
+    const std::string value = std::string(c.attribute).starts_with("system.") ? acl_for_nobody() : "kept";
+    if (::setxattr(target.c_str(), c.attribute, value.data(), value.size(), 0) != 0)
+      GTEST_SKIP() << "cannot set " << c.attribute << " here: " << std::strerror(errno);
+    BinaryRun r = run_shell(s.dir, kStrace + " -o /dev/null -e inject=fsetxattr:error=" + c.error + " " + kZelcust +
+                                       " zel.cfg zel.com");
+    EXPECT_EQ(r.status, c.status) << r.errors;
+    EXPECT_TRUE(has(r.errors, c.attribute)) << r.errors;
+    if (c.status == 0) {
+      EXPECT_TRUE(has(r.errors, "zelcust: warning: zel.com: the attribute " + std::string(c.attribute) +
+                                    " was not kept"))
+          << r.errors;
+      EXPECT_TRUE(s.target() == s.image());
+    } else {
+      EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTargetCannotWrite), {"zel.com"}))) << test::utf8(r.output);
+      EXPECT_TRUE(s.target() == s.old);
+      char kept[256];
+      EXPECT_EQ(::getxattr(target.c_str(), c.attribute, kept, sizeof kept), static_cast<ssize_t>(value.size()));
+    }
+    EXPECT_TRUE(leftovers(s.dir.path()).empty());
+  }
+}
+
+// The index, among the run's openat calls, of the one that makes its
+// temporary file without a name, so that it can be made to fail and the run
+// take a named one.
+std::string unnamed_open_index(const Example& s, const std::string& args) {
+  BinaryRun r = run_shell(s.dir, kStrace + " -o trace.txt -e trace=openat " + kZelcust + " " + args + " > /dev/null");
+  std::istringstream trace(read_file(s.dir.file("trace.txt")));
+  ::unlink(s.dir.file("trace.txt").c_str());
+  write_file(s.dir.file("zel.com"), s.old);
+  int index = 0;
+  for (std::string line; std::getline(trace, line);) {
+    if (!line.starts_with("openat(")) continue;
+    ++index;
+    if (has(line, "O_TMPFILE")) return std::to_string(index);
+  }
+  return "";
+}
+
+TEST(OptionSafety, EveryEndingSignalRemovesANamedTemporaryFile) {
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  Example s;
+  const std::string index = unnamed_open_index(s, "zel.cfg zel.com");
+  ASSERT_FALSE(index.empty());
+  const std::string named = " -e inject=openat:error=EOPNOTSUPP:when=" + index;
+  // Without an unnamed file the run still writes, through a named one.
+  BinaryRun plain = run_shell(s.dir, kStrace + " -o /dev/null -e trace=openat" + named + " " + kZelcust + " zel.cfg zel.com");
+  EXPECT_EQ(plain.status, 0) << plain.errors;
+  EXPECT_TRUE(s.target() == s.image());
+  for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGRTMIN, SIGRTMAX}) {
+    SCOPED_TRACE(sig);
+    write_file(s.dir.file("zel.com"), s.old);
+    // The first fsync is that of the new file, which has its name by then.
+    BinaryRun r = run_shell(s.dir, kStrace + " -o /dev/null -e trace=openat,fsync" + named +
+                                       " -e inject=fsync:signal=" + std::to_string(sig) + ":when=1 " + kZelcust +
+                                       " zel.cfg zel.com");
+    EXPECT_EQ(r.status, 128 + sig) << r.errors;
+    EXPECT_TRUE(s.target() == s.old);
+    EXPECT_TRUE(leftovers(s.dir.path()).empty()) << testing::PrintToString(leftovers(s.dir.path()));
+  }
+}
+
+TEST(OptionSafety, AStaleTemporaryFileIsRemovedOnlyWhenNoRunHoldsIt) {
+  if (!have("strace") || !have("flock")) GTEST_SKIP() << "strace and flock(1) are needed";
+  Example s;
+  // Killed between the name and the rename: the new file is left.
+  BinaryRun killed = run_shell(s.dir, kStrace + " -o /dev/null -e trace=renameat -e inject=renameat:signal=SIGKILL " +
+                                          kZelcust + " zel.cfg zel.com");
+  EXPECT_EQ(killed.status, 128 + SIGKILL);
+  const std::vector<std::string> stale = leftovers(s.dir.path());
+  ASSERT_EQ(stale.size(), 1u);
+  EXPECT_TRUE(s.target() == s.old);
+  // What is not a stale temporary file of this user's runs stays.
+  write_file(s.dir.file(".zelcust-short"), "not of the pattern");
+  write_file(s.dir.file(".zelcust-others"), "another user's");
+  ASSERT_EQ(::chown(s.dir.file(".zelcust-others").c_str(), 65534, 65534), 0);
+  std::filesystem::create_symlink("zel.cfg", s.dir.file(".zelcust-linked"));
+  ASSERT_EQ(::mkfifo(s.dir.file(".zelcust-fifo00").c_str(), 0600), 0);
+  write_file(s.dir.file(".zelcust-locked"), "a live run's");
+  BinaryRun next = run_shell(s.dir, "flock -o .zelcust-locked sleep 3 > /dev/null 2>&1 & f=$!; sleep 0.2; timeout 20 " + kZelcust +
+                                        " zel.cfg zel.com; s=$?; kill $f; wait; exit $s");
+  EXPECT_EQ(next.status, 0) << next.errors;
+  EXPECT_TRUE(s.target() == s.image());
+  std::vector<std::string> left = leftovers(s.dir.path());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".zelcust-fifo00", ".zelcust-linked", ".zelcust-locked",
+                                            ".zelcust-others", ".zelcust-short"}));
+}
+
+}  // namespace
+}  // namespace zel
