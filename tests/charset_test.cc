@@ -69,6 +69,10 @@ TEST(Charset, LinesThatDoNotConvertAreErrorsAtTheirLines) {
   // é has no Shift_JIS form; 0xFF is no UTF-8.
   const Findings c = compile({{"zel.cfg", "*TREEDIR\nC=café\nD=x\nE=\xFF\n"}}, InputCharset::utf8);
   EXPECT_EQ(c.all, (std::vector<std::string>{"zel.cfg:2:E40:", "zel.cfg:4:E40:"}));
+  // Nothing of such a line is acted on: an #include in it opens no name cut
+  // short ("x" is there, and would be compiled).
+  const Findings include = compile({{"zel.cfg", "#include,x\xC0\xAE.cfg\n"}, {"x", "*NOPE\n"}}, InputCharset::utf8);
+  EXPECT_EQ(include.all, std::vector<std::string>{"zel.cfg:1:E40:"});
   // The limit of a line counts its Shift_JIS bytes: 200 kanji are 600 bytes
   // of UTF-8 and 400 of Shift_JIS, cut at 256 like any line, and a cut never
   // leaves half a character.

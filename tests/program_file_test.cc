@@ -134,6 +134,14 @@ TEST(ProgramFile, AReadErrorStopsTheRun) {
   EXPECT_TRUE(s.target() == s.old);
 
   if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  // The first read of the configuration, which looks whether it is a
+  // program file, fails: that is a read error too, though a later read
+  // would work.
+  BinaryRun first = run_shell(s.dir, kStrace + " -o /dev/null -P zel.cfg -e inject=read,pread64:error=EIO:when=1 " +
+                                         kZelcust + " zel.cfg zel.com");
+  EXPECT_EQ(first.status, 4) << first.errors;
+  EXPECT_TRUE(first.output.ends_with(format(sjis(Text::kFileCannotRead), {"zel.cfg"}))) << test::utf8(first.output);
+  EXPECT_TRUE(s.target() == s.old);
   // A failing read of an #include file, part-way through pass 1.
   BinaryRun inc = run_shell(s.dir, kStrace + " -o /dev/null -P '" + s.dir.file("keys.cfg") + "' -e inject=read,pread64:error=EIO " + kZelcust +
                                        " zel.cfg zel.com");
@@ -475,10 +483,10 @@ TEST(ProgramFile, NoMemoryIsReportedOnEveryPath) {
   // Every allocation up to the 400th, then a sample of the rest, each as
   // the first that fails (and all later ones), or as the only one. The
   // first of all is the C++ runtime's reserve for exceptions, made before
-  // main: where it fails, no program can throw, so it counts only alone.
+  // main: where it and all later ones fail, nothing can be thrown, and the
+  // run must stop before it would.
   for (int n = 1; n <= total; n += n < 400 ? 1 : total / 100 + 1) {
     for (const char* mode : {"", "!"}) {
-      if (n == 1 && *mode == '\0') continue;
       SCOPED_TRACE(std::to_string(n) + mode);
       write_file(s.dir.file("zel.com"), s.old);
       BinaryRun r = run_shell(s.dir, preload + "ZELCUST_FAIL_ALLOC=" + std::to_string(n) + mode + " " + kZelcust +

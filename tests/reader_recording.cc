@@ -41,8 +41,16 @@ std::vector<std::string> Recording::of_pass(int pass) const {
 
 Recording record(const std::map<std::string, std::string>& files, uint64_t read_budget) {
   Recording r;
-  MemoryFiles memory;
-  for (const auto& [name, contents] : files) memory.add(name, contents);
+  struct Counting : FileOpener {
+    MemoryFiles files;
+    uint64_t& opens;
+    explicit Counting(uint64_t& o) : opens(o) {}
+    OpenedFile open(const std::string& name, const std::string* including) override {
+      ++opens;
+      return files.open(name, including);
+    }
+  } memory(r.opens);
+  for (const auto& [name, contents] : files) memory.files.add(name, contents);
   StringConsole out;
   Diagnostics diag(out);
   RecordingSink sink(r, diag);

@@ -20,6 +20,7 @@ struct Recording {
   std::vector<std::string> copies;  // the statement copy of each
   std::string output;
   int status = 0;  // the status of a fatal stop, else 0
+  uint64_t opens = 0;  // of files, in both passes
   std::vector<std::string> diagnostics() const;
   // The statements of one pass only, without the pass number.
   std::vector<std::string> of_pass(int pass) const;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -51,6 +52,7 @@ bool names_file(const std::string& name, dev_t dev, ino_t ino) {
 // Whether the configuration named is ZEL's program file: the target itself
 // (also through a link), or any file with the version mark. (A configuration
 // that is the --output file is refused later, with the files it includes.)
+// A read that fails stops the run as one in pass 1 would.
 bool is_program_file(const RunSettings& settings, FileOpener& files) {
   OpenedFile opened = files.open(settings.input, nullptr);
   if (!opened.bytes) return false;  // pass 1 says why
@@ -58,7 +60,11 @@ bool is_program_file(const RunSettings& settings, FileOpener& files) {
   std::array<char, kVersionMarkOffset + kVersionMark.size()> head;
   size_t got = 0;
   for (ssize_t n = 1; got < head.size() && n > 0; got += static_cast<size_t>(n))
-    if ((n = opened.bytes->read(head.data() + got, head.size() - got)) < 0) return false;
+    if ((n = opened.bytes->read(head.data() + got, head.size() - got)) < 0) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      throw InputStop{errno == EFBIG ? InputStop::Kind::too_large : InputStop::Kind::cannot_read, PassNo::one,
+                      settings.input, errno, {}};
+    }
   return has_version_mark({head.data(), got});
 }
 

@@ -45,6 +45,7 @@ bool LineSource::next_line(TextFile& file) {
         replay_.active = false;
         continue;
       }
+      file.count_bytes(line.size() + 1);
     } else {
       if (!file.next_line(line)) return false;
       ++position_.line;
@@ -54,6 +55,7 @@ bool LineSource::next_line(TextFile& file) {
       if (start == LineStart::nothing) continue;
       if (start == LineStart::call) {
         if (!start_replay(line, headers_and_directives_only)) continue;
+        file.count_bytes(line.size() + 1);
       } else if (start == LineStart::text) {
         if (!headers_and_directives_only || !passes_over(line)) break;
         continue;

@@ -75,6 +75,7 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   const bool known = std::any_of(files_read_.begin(), files_read_.end(),
                                  [&](const FileRead& f) { return f.path == opened.path; });
   if (!known) files_read_.push_back({opened.path, opened.dev, opened.ino});
+  bytes_read_ += kOpenCost;
   // What the reading drops is told in pass 1 only.
   TextFile file(std::move(opened.bytes), bytes_read_, charset_, pass == PassNo::one);
 

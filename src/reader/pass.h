@@ -27,8 +27,11 @@ inline constexpr int kIncludeDepth = 16;
 // Bytes one pass may read before an #include reports error 39 instead of
 // opening its file. Files that include each other several times would
 // otherwise be read a number of times exponential in the depth; no real
-// configuration comes near it (the largest legal one is 171 KB).
+// configuration comes near it (the largest legal one is 171 KB). Each open
+// counts kOpenCost bytes besides those it reads, so that empty files cost
+// their opens too, and every line a #def body replays counts its bytes.
 inline constexpr uint64_t kReadBudget = uint64_t{256} << 20;
+inline constexpr uint64_t kOpenCost = 4096;
 
 // No valid section: set by a header that names none; its statements reach no
 // handler.

@@ -180,15 +180,32 @@ TEST(Pass, FilesThatIncludeEachOtherManyTimesAreCut) {
 }
 
 TEST(Pass, TheReadBudgetIsExact) {
-  // The budget counts every byte read; an #include reports error 39 once the
-  // pass has read that many.
+  // The budget counts every byte read and a page for each open; an #include
+  // reports error 39 once the pass has spent that many.
   const std::string config = "#include,sub.cfg\n";
   const std::map<std::string, std::string> files = {{"zel.cfg", config}, {"sub.cfg", "s=1\n"}};
-  Recording spent = record(files, config.size());
+  Recording spent = record(files, config.size() + kOpenCost);
   EXPECT_EQ(spent.diagnostics(), (V{"zel.cfg:1:39", "zel.cfg:1:39"}));
-  Recording left = record(files, config.size() + 1);
+  Recording left = record(files, config.size() + kOpenCost + 1);
   EXPECT_TRUE(left.diagnostics().empty());
   EXPECT_EQ(left.of_pass(2), V{"0 s=1 @sub.cfg:1"});
+}
+
+TEST(Pass, OpensAndReplayedBodiesCountAgainstTheBudget) {
+  // Six files that each include the next 16 times, down to an empty one;
+  // and a body that includes the configuration, called twice at every
+  // level. Unbounded, each is millions of opens.
+  std::map<std::string, std::string> chain = {{"zel.cfg", "#include,f1.cfg\n"}, {"f7.cfg", ""}};
+  for (int i = 1; i <= 6; ++i)
+    for (int n = 0; n < 16; ++n) chain["f" + std::to_string(i) + ".cfg"] += "#include,f" + std::to_string(i + 1) + ".cfg\n";
+  const std::map<std::string, std::string> body = {
+      {"zel.cfg", "#def,again\n#include,zel.cfg\n#enddef\n*MACRO\n>a=[nokey]\nbeep\n%again\n%again\n"}};
+  for (const auto& files : {chain, body}) {
+    Recording r = record(files);
+    EXPECT_LE(r.opens, 2 * (kReadBudget / kOpenCost + 1));
+    V d = r.diagnostics();
+    EXPECT_NE(std::find_if(d.begin(), d.end(), [](const std::string& x) { return x.ends_with(":39"); }), d.end());
+  }
 }
 
 TEST(Pass, NothingReachesAHandlerUnderAnUnknownHeader) {

@@ -91,7 +91,12 @@ bool TextFile::next_line_as_read(std::string_view& line) {
   if (!read_raw_line(text, kRawLimit)) return false;
   if (cut_lines_.size() > cuts) text = whole_characters(text);
   if (lines_ == 1 && text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-  if (!converter_->convert(text, converted_)) unconverted_lines_.push_back(lines_);
+  if (!converter_->convert(text, converted_)) {
+    // What did convert is not the line: nothing of it is acted on (an
+    // #include in it would open a name cut short). The line is error 40.
+    unconverted_lines_.push_back(lines_);
+    converted_.clear();
+  }
   if (converted_.size() > kLineLimit) {
     converted_.resize(kLineLimit);
     if (cut_lines_.empty() || cut_lines_.back() != lines_) cut_lines_.push_back(lines_);

@@ -65,7 +65,9 @@ class TextFile {
   int32_t zero_byte_line() const { return zero_byte_line_; }
   bool unterminated() const { return unterminated_; }
   int32_t lines() const { return lines_; }  // delivered so far
-  // The lines of a UTF-8 file that did not convert (what did is delivered).
+  // Counts `n` bytes that came from elsewhere (a replayed #def body) as read.
+  void count_bytes(size_t n) { bytes_read_ += n; }
+  // The lines of a UTF-8 file that did not convert (each is delivered empty).
   const std::vector<int32_t>& unconverted_lines() const { return unconverted_lines_; }
   // For a Shift_JIS file: whether it starts with a UTF-8 byte order mark,
   // or its lines are valid UTF-8 and hold a character of several bytes.
