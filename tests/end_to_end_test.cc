@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "base/messages.h"
@@ -209,6 +211,10 @@ TEST(EndToEnd, ZeldumpDiffHasTheStatusesOfCmp) {
     EXPECT_EQ(trouble.output, "") << args;
     EXPECT_TRUE(trouble.errors.starts_with("zeldump: ")) << args << trouble.errors;
   }
+  // A difference that cannot be written is trouble too, not "different".
+  const test::BinaryRun lost = test::run_binary(dir, "--diff a.com b.com > /dev/full", ZELDUMP_BINARY);
+  EXPECT_EQ(lost.status, 2);
+  EXPECT_EQ(lost.errors, "zeldump: standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
 }  // namespace

@@ -268,8 +268,27 @@ TEST(ProgramFile, APipeThatCannotBeKeptIsAReadError) {
   BinaryRun r = run_shell(s.dir, "cat big.cfg | TMPDIR='" + fs.path() + "' " + kZelcust + " /dev/stdin zel.com");
   EXPECT_EQ(r.status, 4) << r.errors;
   EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kFileCannotRead), {"/dev/stdin"}))) << test::utf8(r.output);
-  EXPECT_EQ(r.errors, "zelcust: /dev/stdin: " + std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_EQ(r.errors, "zelcust: /dev/stdin: cannot keep its bytes in " + fs.path() + ": " +
+                          std::strerror(ENOSPC) + "\n");
   EXPECT_TRUE(s.target() == s.old);
+  // Nor where TMPDIR names no folder.
+  BinaryRun missing = run_shell(s.dir, "cat zel.cfg | TMPDIR=/nonexistent " + kZelcust + " - zel.com");
+  EXPECT_EQ(missing.status, 4) << missing.errors;
+  EXPECT_TRUE(missing.output.ends_with(format(sjis(Text::kFileCannotRead), {"-"}))) << test::utf8(missing.output);
+  EXPECT_EQ(missing.errors, "zelcust: -: cannot keep its bytes in /nonexistent: " + std::string(std::strerror(ENOENT)) + "\n");
+  EXPECT_TRUE(s.target() == s.old);
+}
+
+TEST(ProgramFile, ANonBlockingStandardInputIsReadWhole) {
+  // The writer is slow, and standard input was left non-blocking: the run
+  // waits for its bytes.
+  if (!have("python3")) GTEST_SKIP() << "python3 makes the descriptor non-blocking";
+  Example s;
+  const std::string image = s.image();
+  BinaryRun r = run_shell(s.dir, "(sleep 0.3; cat zel.cfg) | python3 -c 'import os, sys; os.set_blocking(0, False); "
+                                 "os.execv(sys.argv[1], sys.argv[1:])' " + kZelcust + " - zel.com");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(s.target() == image);
 }
 
 TEST(ProgramFile, AReadErrorOnAPipeIsOneToo) {

@@ -62,8 +62,9 @@ bool is_program_file(const RunSettings& settings, FileOpener& files) {
   for (ssize_t n = 1; got < head.size() && n > 0; got += static_cast<size_t>(n))
     if ((n = opened.bytes->read(head.data() + got, head.size() - got)) < 0) {
       if (errno == ENOMEM) throw std::bad_alloc();
-      throw InputStop{errno == EFBIG ? InputStop::Kind::too_large : InputStop::Kind::cannot_read, PassNo::one,
-                      settings.input, errno, {}};
+      const int error = errno;
+      throw InputStop{error == EFBIG ? InputStop::Kind::too_large : InputStop::Kind::cannot_read, PassNo::one,
+                      settings.input, error, {}, std::nullopt, opened.bytes->failure()};
     }
   return has_version_mark({head.data(), got});
 }
@@ -93,7 +94,7 @@ ExitStatus report_input_stop(const InputStop& stop, const Reporting& how) {
       break;
     case Kind::cannot_read:
       fatal = Text::kFileCannotRead;
-      reason = std::strerror(stop.error);
+      reason = stop.reason.empty() ? std::strerror(stop.error) : stop.reason;
       break;
     case Kind::too_large:
       fatal = Text::kFileTooLarge;

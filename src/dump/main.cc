@@ -179,17 +179,21 @@ int dump(const std::vector<std::string>& args, zel::StandardOutput& standard) {
 int main(int argc, char** argv) {
   // A closed standard output is a write error to report, not a death.
   ::signal(SIGPIPE, SIG_IGN);
+  // What no memory or a lost standard output ends the run with: trouble,
+  // for --diff as for cmp; else the refusal.
+  const bool diffing = argc > 1 && std::string_view(argv[1]) == "--diff";
+  const int failed = diffing ? 2 : kRefused;
   int status;
   try {
     zel::StandardOutput out;
     status = dump(std::vector<std::string>(argv + 1, argv + argc), out);
     if (const int error = out.console().flush()) {
       complain(std::string("standard output: ") + std::strerror(error));
-      status = kRefused;
+      status = failed;
     }
   } catch (const std::bad_alloc&) {
     std::fputs("zeldump: not enough memory\n", stderr);
-    status = kRefused;
+    status = failed;
   }
   return status;
 }

@@ -1,6 +1,7 @@
 #include "reader/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,14 +44,16 @@ class FdSource : public ByteSource {
 // A file whose reading already failed: every read fails with that reason.
 class FailedSource : public ByteSource {
  public:
-  explicit FailedSource(int error) : error_(error) {}
+  FailedSource(int error, std::string failure) : error_(error), failure_(std::move(failure)) {}
   ssize_t read(char*, size_t) override {
     errno = error_;
     return -1;
   }
+  std::string failure() const override { return failure_; }
 
  private:
   int error_;
+  std::string failure_;
 };
 
 class StringSource : public ByteSource {
@@ -68,10 +71,15 @@ class StringSource : public ByteSource {
   size_t pos_ = 0;
 };
 
-// An unlinked file for the bytes of a pipe or device, in TMPDIR or /tmp.
-int make_spool_file() {
+// The folder for the bytes of a pipe or device: TMPDIR or /tmp.
+const char* spool_dir() {
   const char* dir = std::getenv("TMPDIR");
-  if (!dir || !*dir) dir = "/tmp";
+  return dir && *dir ? dir : "/tmp";
+}
+
+// An unlinked file for the bytes of a pipe or device.
+int make_spool_file() {
+  const char* dir = spool_dir();
   int fd = ::open(dir, O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
   if (fd >= 0 || errno == ENOMEM) return fd;
   // Without O_TMPFILE: a named file, unlinked at once.
@@ -81,10 +89,16 @@ int make_spool_file() {
   return fd;
 }
 
+// Why the bytes of a pipe or device cannot be read: where they go fails.
+std::string kept_failure(int error) {
+  if (error == ENOMEM) return {};  // no memory, which the run says as such
+  return std::string("cannot keep its bytes in ") + spool_dir() + ": " + std::strerror(error);
+}
+
 // What a later open of a file that was read once gets: its kept bytes, or
 // the reason they could not be kept.
-std::unique_ptr<ByteSource> kept_source(int fd, int error) {
-  if (fd < 0) return std::make_unique<FailedSource>(error);
+std::unique_ptr<ByteSource> kept_source(int fd, int error, const std::string& failure) {
+  if (fd < 0) return std::make_unique<FailedSource>(error, failure);
   return std::make_unique<FdSource>(fd, false);
 }
 
@@ -96,13 +110,23 @@ DiskFiles::~DiskFiles() {
 }
 
 const DiskFiles::Spool& DiskFiles::spool(int fd, dev_t dev, ino_t ino) {
-  Spool s{dev, ino, make_spool_file(), 0};
-  if (s.fd < 0) s.error = errno;
+  Spool s{dev, ino, make_spool_file(), 0, {}};
+  if (s.fd < 0) {
+    s.error = errno;
+    s.failure = kept_failure(s.error);
+  }
   std::vector<char> buf(65536);
   uint64_t total = 0;
   while (s.fd >= 0) {
     ssize_t n = ::read(fd, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // A descriptor left non-blocking (by a shell, or the program that
+      // writes the pipe): wait until it has bytes or ends.
+      struct pollfd ready = {fd, POLLIN, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      n = -1;
+    }
     if (n == 0) break;
     int failure = 0;
     if (n < 0)
@@ -111,7 +135,7 @@ const DiskFiles::Spool& DiskFiles::spool(int fd, dev_t dev, ino_t ino) {
       failure = EFBIG;
     else if (!write_all({buf.data(), static_cast<size_t>(n)},
                         [&](const char* p, size_t size) { return ::write(s.fd, p, size); }))
-      failure = errno;
+      s.failure = kept_failure(failure = errno);
     if (failure != 0) {
       s.error = failure;
       ::close(s.fd);
@@ -171,7 +195,7 @@ OpenedFile DiskFiles::open_descriptor(int fd, std::string path, bool owned) {
   // Read once already: its kept bytes, without reading it again.
   const Spool* s = kept(st);
   if (!s) s = &spool(fd, st.st_dev, st.st_ino);
-  opened.bytes = kept_source(s->fd, s->error);
+  opened.bytes = kept_source(s->fd, s->error, s->failure);
   return opened;
 }
 
@@ -183,7 +207,7 @@ OpenedFile DiskFiles::open_as_written(const std::string& name) {
       // A pipe or device read once already is not opened again: opening a
       // FIFO a second time would wait for a writer that is gone.
       OpenedFile opened;
-      opened.bytes = kept_source(s->fd, s->error);
+      opened.bytes = kept_source(s->fd, s->error, s->failure);
       opened.path = name;
       opened.dev = st.st_dev;
       opened.ino = st.st_ino;

@@ -22,6 +22,9 @@ class ByteSource {
   // Reads up to `size` bytes; 0 at the end of the file, -1 with errno set
   // when the file cannot be read.
   virtual ssize_t read(char* data, size_t size) = 0;
+  // Why reads fail, where the errno alone would mislead (the bytes of a
+  // pipe could not be kept in TMPDIR); empty otherwise.
+  virtual std::string failure() const { return {}; }
 };
 
 // What opening a configuration file gives.
@@ -78,6 +81,7 @@ class DiskFiles : public FileOpener {
     ino_t ino;
     int fd;     // the kept bytes, or -1 when they could not be kept
     int error;  // then why
+    std::string failure;  // and where the errno alone would mislead
   };
   const Spool& spool(int fd, dev_t dev, ino_t ino);
   // The kept bytes of the file, if it was read once already.

@@ -26,6 +26,8 @@ struct InputStop {
   std::vector<std::string> matches;
   // The line the stop comes from: the #include that names the file.
   std::optional<SourceSite> where = std::nullopt;
+  // The reason where the errno alone would mislead.
+  std::string reason = {};
 };
 
 }  // namespace zel

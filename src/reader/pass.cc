@@ -104,8 +104,8 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   if (const int read_error = file.error()) {
     // What was read of the file is not the file: the run stops.
     if (read_error == ENOMEM) throw std::bad_alloc();
-    throw InputStop{read_error == EFBIG ? InputStop::Kind::too_large : InputStop::Kind::cannot_read, pass,
-                    name, read_error, {}};
+    throw InputStop{read_error == EFBIG ? InputStop::Kind::too_large : InputStop::Kind::cannot_read,
+                    pass, name, read_error, {}, std::nullopt, file.failure()};
   }
 }
 

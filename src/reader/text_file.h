@@ -57,6 +57,8 @@ class TextFile {
   // The errno of a failed read, which ended the file early; 0 when it ended
   // as files do.
   int error() const { return error_; }
+  // The source's own words for a read that failed, if any.
+  std::string failure() const { return source_->failure(); }
 
   // What the reading dropped, for warnings: the numbers of the lines cut at
   // kLineLimit, the first line that holds a zero byte (0: none), and whether
