@@ -5,13 +5,18 @@
 // kept, and what a killed run leaves.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -401,6 +406,89 @@ TEST(OptionSafety, AStaleTemporaryFileIsRemovedOnlyWhenNoRunHoldsIt) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{".zelcust-fifo00", ".zelcust-linked", ".zelcust-locked",
                                             ".zelcust-others", ".zelcust-short"}));
+}
+
+TEST(OptionSafety, MixedRunsOnOneFileLeaveCompleteImages) {
+  // Rounds of plain, --backup and --in-place runs of two configurations on
+  // one program file at once, some ended by signals (SIGKILL only where the
+  // run replaces the file: one in place is not atomic). After every round the
+  // file and its backup are whole: the old bytes or one of the two images.
+  Example s;
+  write_file(s.dir.file("other.cfg"), "*TREEDIR\nC=other\n");
+  const std::string image = s.image();
+  std::string other_image;
+  {
+    TempDir dir;
+    write_file(dir.file("other.cfg"), "*TREEDIR\nC=other\n");
+    write_file(dir.file("zel.com"), s.old);
+    ASSERT_EQ(run_binary(dir, "other.cfg zel.com").status, 0);
+    other_image = read_file(dir.file("zel.com"));
+  }
+  auto whole = [&](const std::string& bytes) { return bytes == s.old || bytes == image || bytes == other_image; };
+  std::mt19937 random(20261221);
+  const char* const modes[] = {"", "--backup", "--in-place", "--in-place --backup"};
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGKILL};
+  bool killed = false;  // a run was killed, whose temporary file may be left
+  int ended_by_signal = 0, cleared = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::pair<pid_t, int>> runs;  // and the signal it gets, or 0
+    for (int i = 0; i < 8; ++i) {
+      const char* mode = modes[random() % 4];
+      const bool in_place = std::string_view(mode).starts_with("--in-place");
+      int sig = random() % 3 == 0 ? signals[random() % 4] : 0;
+      if (sig == SIGKILL && in_place) sig = SIGTERM;
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        if (::chdir(s.dir.path().c_str()) != 0) _exit(126);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        std::vector<std::string> words = {"zelcust"};
+        std::istringstream options(mode);
+        for (std::string w; options >> w;) words.push_back(w);
+        words.push_back(i % 2 ? "other.cfg" : "zel.cfg");
+        words.push_back("zel.com");
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(ZELCUST_BINARY, argv.data());
+        _exit(127);
+      }
+      runs.push_back({pid, sig});
+    }
+    for (const auto& [pid, sig] : runs) {
+      if (!sig) continue;
+      ::usleep(static_cast<useconds_t>(random() % 3000));
+      ::kill(pid, sig);
+      killed = killed || sig == SIGKILL;
+    }
+    for (const auto& [pid, sig] : runs) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      if (WIFSIGNALED(status)) {
+        ++ended_by_signal;
+        EXPECT_EQ(WTERMSIG(status), sig);
+      } else {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 254) << WEXITSTATUS(status);
+      }
+    }
+    EXPECT_TRUE(whole(s.target())) << s.target().size();
+    if (std::filesystem::exists(s.dir.file("zel.com~"))) {
+      EXPECT_TRUE(whole(read_file(s.dir.file("zel.com~")))) << read_file(s.dir.file("zel.com~")).size();
+    }
+    if (!leftovers(s.dir.path()).empty()) {
+      EXPECT_TRUE(killed) << testing::PrintToString(leftovers(s.dir.path()));
+      // The next run clears what a killed one left.
+      EXPECT_EQ(run_binary(s.dir, "zel.cfg zel.com").status, 0);
+      EXPECT_TRUE(leftovers(s.dir.path()).empty());
+      ++cleared;
+    }
+  }
+  // The series met what it is for: runs ended by signals part-way.
+  EXPECT_GT(ended_by_signal, 10);
+  std::printf("%d runs ended by a signal, %d rounds left a temporary file\n", ended_by_signal, cleared);
 }
 
 }  // namespace
