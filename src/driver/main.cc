@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
   auto print = [](zel::Text text) { std::fwrite(zel::sjis(text).data(), 1, zel::sjis(text).size(), stdout); };
   // Where the allocator fails from the start, the runtime may have no room
   // to throw even bad_alloc: the run stops before anything can throw.
-  if (void* probe = std::malloc(256)) {
+  // (Stored through a volatile pointer: a compiler may drop an allocation
+  // that nothing uses.)
+  void* volatile probe = std::malloc(256);
+  if (probe) {
     std::free(probe);
   } else {
     print(zel::Text::kTitle);
