@@ -79,6 +79,22 @@ TEST(OptionSafety, ADepfileThatIsALinkOrNoRegularFileIsNeverWrittenThrough) {
   }
 }
 
+TEST(OptionSafety, ADepfileHasTheModeOfOneMadeByTheShell) {
+  // A new one as the umask says, an existing one keeps its mode.
+  Example s;
+  BinaryRun made = run_shell(s.dir, "umask 027; " + kZelcust + " --depfile=new.d zel.cfg zel.com");
+  ASSERT_EQ(made.status, 0) << made.errors;
+  write_file(s.dir.file("old.d"), "old rule\n");
+  ASSERT_EQ(::chmod(s.dir.file("old.d").c_str(), 0604), 0);
+  ASSERT_EQ(run_binary(s.dir, "--depfile=old.d zel.cfg zel.com").status, 0);
+  struct stat fresh, kept;
+  ASSERT_EQ(::stat(s.dir.file("new.d").c_str(), &fresh), 0);
+  ASSERT_EQ(::stat(s.dir.file("old.d").c_str(), &kept), 0);
+  EXPECT_EQ(fresh.st_mode & 07777, 0640u);
+  EXPECT_EQ(kept.st_mode & 07777, 0604u);
+  EXPECT_EQ(read_file(s.dir.file("old.d")), "zel.com: zel.cfg keys.cfg\n");
+}
+
 TEST(OptionSafety, ADepfileSwappedForALinkToTheBaseLeavesTheBase) {
   // An --output run held at the sync of its new file (before the dependency
   // file is looked at) or at the sync of the dependency file's own temporary
@@ -171,6 +187,13 @@ TEST(OptionSafety, ASignalWhileTheNewBytesLandEndsTheRunOnceTheyAreComplete) {
       EXPECT_EQ(read_file(s.dir.file("zel.com~")), s.old);
     }
   }
+  // One the caller ignores (nohup) ends nothing, and is not spoken of.
+  write_file(s.dir.file("zel.com"), s.old);
+  BinaryRun ignored = run_shell(s.dir, "trap '' HUP; " + kStrace + " -o /dev/null -P zel.com -e trace=write "
+                                       "-e inject=write:signal=SIGHUP:when=1 " + kZelcust + " --in-place zel.cfg zel.com");
+  EXPECT_EQ(ignored.status, 0) << ignored.errors;
+  EXPECT_FALSE(has(ignored.errors, "came while")) << ignored.errors;
+  EXPECT_TRUE(s.target() == image);
 }
 
 TEST(OptionSafety, ABackupNeverMeetsAFileHalfWrittenInPlace) {
@@ -286,23 +309,6 @@ TEST(OptionSafety, TheOutputIsNeverTheBase) {
   EXPECT_FALSE(std::filesystem::exists(s.dir.file("missing.com")));
 }
 
-// An access ACL in the system's stored form: version 2, then (tag, perm, id)
-// entries in tag order. User 65534 may read and write; others nothing.
-std::string acl_for_nobody() {
-  std::string value;
-  auto put = [&](uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) value += static_cast<char>(v >> (8 * i));
-  };
-  put(2, 4);
-  const uint32_t entries[][3] = {{0x01, 6, ~0u}, {0x02, 6, 65534}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
-  for (const auto& e : entries) {
-    put(e[0], 2);
-    put(e[1], 2);
-    put(e[2], 4);
-  }
-  return value;
-}
-
 TEST(OptionSafety, AnAttributeThatCannotBeKeptStopsTheRun) {
   if (!have("strace")) GTEST_SKIP() << "strace is not installed";
   const struct {
@@ -319,7 +325,7 @@ TEST(OptionSafety, AnAttributeThatCannotBeKeptStopsTheRun) {
     SCOPED_TRACE(std::string(c.attribute) + " " + c.error);
     Example s;
     const std::string target = s.dir.file("zel.com");
-    const std::string value = std::string(c.attribute).starts_with("system.") ? acl_for_nobody() : "kept";
+    const std::string value = std::string(c.attribute).starts_with("system.") ? test::acl_for_nobody() : "kept";
     if (::setxattr(target.c_str(), c.attribute, value.data(), value.size(), 0) != 0)
       GTEST_SKIP() << "cannot set " << c.attribute << " here: " << std::strerror(errno);
     BinaryRun r = run_shell(s.dir, kStrace + " -o /dev/null -e inject=fsetxattr:error=" + c.error + " " + kZelcust +
@@ -337,6 +343,37 @@ TEST(OptionSafety, AnAttributeThatCannotBeKeptStopsTheRun) {
       char kept[256];
       EXPECT_EQ(::getxattr(target.c_str(), c.attribute, kept, sizeof kept), static_cast<ssize_t>(value.size()));
     }
+    EXPECT_TRUE(leftovers(s.dir.path()).empty());
+  }
+}
+
+TEST(OptionSafety, AttributesAreListedAndRemovedOrTheRunStops) {
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  Example s;
+  // A file system without attributes has none to keep; one that cannot
+  // list them cannot keep them.
+  for (const auto& [error, status] : {std::pair{"EOPNOTSUPP", 0}, std::pair{"EIO", 254}}) {
+    SCOPED_TRACE(error);
+    write_file(s.dir.file("zel.com"), s.old);
+    BinaryRun r = run_shell(s.dir, kStrace + " -o /dev/null -e inject=flistxattr:error=" + error + " " + kZelcust +
+                                       " zel.cfg zel.com");
+    EXPECT_EQ(r.status, status) << r.errors;
+    EXPECT_TRUE(s.target() == (status == 0 ? s.image() : s.old));
+  }
+  // The folder's default ACL gives the new file one that the old file has
+  // not: it is taken away, and a run that cannot take it away stops.
+  const std::string acl = test::acl_for_nobody();
+  if (::setxattr(s.dir.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no default ACLs here: " << std::strerror(errno);
+  char value[256];
+  for (const auto& [inject, status] : {std::pair{"", 0}, std::pair{"-e inject=fremovexattr:error=EPERM ", 254}}) {
+    SCOPED_TRACE(inject);
+    write_file(s.dir.file("zel.com"), s.old);
+    ASSERT_EQ(::removexattr(s.dir.file("zel.com").c_str(), "system.posix_acl_access"), 0);
+    BinaryRun r = run_shell(s.dir, kStrace + " -o /dev/null " + inject + kZelcust + " zel.cfg zel.com");
+    EXPECT_EQ(r.status, status) << r.errors;
+    EXPECT_EQ(::getxattr(s.dir.file("zel.com").c_str(), "system.posix_acl_access", value, sizeof value), -1);
+    EXPECT_TRUE(s.target() == (status == 0 ? s.image() : s.old));
     EXPECT_TRUE(leftovers(s.dir.path()).empty());
   }
 }

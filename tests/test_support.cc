@@ -108,6 +108,24 @@ std::string convert(const std::string& in, const char* to, const char* from) {
 }
 }  // namespace
 
+std::string acl(std::initializer_list<std::array<uint32_t, 3>> entries) {
+  std::string value;
+  auto put = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) value += static_cast<char>(v >> (8 * i));
+  };
+  put(2, 4);
+  for (const auto& [tag, perm, id] : entries) {
+    put(tag, 2);
+    put(perm, 2);
+    put(id, 4);
+  }
+  return value;
+}
+
+std::string acl_for_nobody() {
+  return acl({{0x01, 6, kAclNoId}, {0x02, 6, 65534}, {0x04, 4, kAclNoId}, {0x10, 6, kAclNoId}, {0x20, 0, kAclNoId}});
+}
+
 std::string utf8(const std::string& sjis) { return convert(sjis, "UTF-8", "CP932"); }
 std::string sjis_of(const std::string& utf8) { return convert(utf8, "CP932", "UTF-8"); }
 

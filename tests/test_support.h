@@ -3,7 +3,9 @@
 // Shift_JIS conversions for readable expectations.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,6 +74,15 @@ struct Example {
   // What the example compiles into, from a clean run.
   std::string image() const;
 };
+
+// An access ACL in the system's stored form (the value of
+// system.posix_acl_access): version 2, then the (tag, perm, id) entries in
+// tag order. kAclNoId stands for the entries that name no one.
+inline constexpr uint32_t kAclNoId = UINT32_MAX;
+std::string acl(std::initializer_list<std::array<uint32_t, 3>> entries);
+// One in which user 65534 may read and write, the owning group read, and
+// others nothing.
+std::string acl_for_nobody();
 
 // Console bytes (Shift_JIS) as UTF-8, for readable expectations.
 std::string utf8(const std::string& sjis);

@@ -173,7 +173,12 @@ TEST(Writer, SymbolicLinkStaysAndItsFileIsReplaced) {
   EXPECT_EQ(entries(dir.file("real")), std::vector<std::string>{"zel.com"});
 }
 
+size_t open_descriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
 TEST(Writer, FailedWriteLeavesTheTargetAsItWas) {
+  const size_t descriptors = open_descriptors();
   for (size_t budget : {size_t{0}, size_t{100}, size_t{7000}, size_t{14947}}) {
     SCOPED_TRACE(budget);
     TempDir dir;
@@ -187,6 +192,7 @@ TEST(Writer, FailedWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(read_file(target), old);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});  // no temporary file left
   }
+  EXPECT_EQ(open_descriptors(), descriptors);
 }
 
 // Fails the sync of the new file, or only that of the directory after the
@@ -328,27 +334,52 @@ TEST(Writer, ATargetSwappedDuringTheRunIsNotReplaced) {
 TEST(Writer, ANewOutputFileNeverReplacesOneThatCameMeanwhile) {
   // Another creator's file appears under the output name while the new
   // program file is being written: it stays, and nothing is left behind.
-  TempDir dir;
-  const std::string base = dir.file("zel.com"), output = dir.file("new.com");
-  write_file(base, test::standin_head());
-  SwappingIo io([&] { write_file(output, "another's"); });
-  StringConsole out;
-  int status = 0;
-  std::string reason;
-  try {
-    WriteOptions options;
-    options.output = output;
-    write_custom_image(base, Tables(), out, io, [] { return true; }, options);
-  } catch (const Stop& stop) {
-    status = static_cast<int>(stop.status);
-    reason = stop.reason;
+  // The same through a file without a name (linked under the name) and
+  // through a named one (renamed, never over another).
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    for (bool another : {true, false}) {
+      TempDir dir;
+      const std::string base = dir.file("zel.com"), output = dir.file("new.com");
+      write_file(base, test::standin_head());
+      struct Io : SwappingIo {
+        using SwappingIo::SwappingIo;
+        bool unnamed = true;
+        int create_temp(int d, const char* name) override {
+          if (!name && !unnamed) {
+            errno = EOPNOTSUPP;
+            return -1;
+          }
+          return SwappingIo::create_temp(d, name);
+        }
+      } io([&] {
+        if (another) write_file(output, "another's");
+      });
+      io.unnamed = unnamed;
+      StringConsole out;
+      int status = 0;
+      std::string reason;
+      try {
+        WriteOptions options;
+        options.output = output;
+        write_custom_image(base, Tables(), out, io, [] { return true; }, options);
+      } catch (const Stop& stop) {
+        status = static_cast<int>(stop.status);
+        reason = stop.reason;
+      }
+      EXPECT_EQ(read_file(base), test::standin_head());
+      EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"new.com", "zel.com"}));
+      if (!another) {
+        EXPECT_EQ(status, 0) << reason;
+        EXPECT_EQ(read_file(output).size(), 14948u);
+        continue;
+      }
+      EXPECT_EQ(status, -2);
+      EXPECT_EQ(out.text(), format(sjis(Text::kTargetChanged), {output}));
+      EXPECT_NE(reason.find("another file of this name came into being"), std::string::npos) << reason;
+      EXPECT_EQ(read_file(output), "another's");
+    }
   }
-  EXPECT_EQ(status, -2);
-  EXPECT_EQ(out.text(), format(sjis(Text::kTargetChanged), {output}));
-  EXPECT_NE(reason.find("another file of this name came into being"), std::string::npos) << reason;
-  EXPECT_EQ(read_file(output), "another's");
-  EXPECT_EQ(read_file(base), test::standin_head());
-  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"new.com", "zel.com"}));
 }
 
 TEST(Writer, OnlyRegularFilesAreOpened) {
@@ -405,6 +436,16 @@ TEST(Writer, ALinkThatCannotBeFollowedIsNeverReplaced) {
   ::close(fd);
 }
 
+TEST(Writer, ALoopOfLinksIsNoFile) {
+  TempDir dir;
+  std::filesystem::create_symlink("b", dir.file("a"));
+  std::filesystem::create_symlink("a", dir.file("b"));
+  Outcome o = write_image(dir.file("a"));
+  EXPECT_EQ(o.status, -2);
+  EXPECT_EQ(o.output, cannot_open(dir.file("a")));
+  EXPECT_EQ(o.reason, dir.file("a") + ": " + std::strerror(ELOOP));
+}
+
 TEST(Writer, ChainsOfRelativeLinksLeadToTheFile) {
   TempDir dir;
   std::filesystem::create_directories(dir.file("a/b"));
@@ -451,22 +492,6 @@ std::string xattr_of(const std::string& path, const char* name) {
   return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
 }
 
-// An access ACL in the system's stored form: version 2, then (tag, perm, id)
-// entries in tag order.
-std::string acl(std::initializer_list<std::array<uint32_t, 3>> entries) {
-  std::string value;
-  auto put = [&](uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) value += static_cast<char>(v >> (8 * i));
-  };
-  put(2, 4);
-  for (const auto& [tag, perm, id] : entries) {
-    put(tag, 2);
-    put(perm, 2);
-    put(id, 4);
-  }
-  return value;
-}
-
 TEST(Writer, ExtendedAttributesAndAclsAreKept) {
   TempDir dir;
   std::string target = dir.file("zel.com");
@@ -474,21 +499,20 @@ TEST(Writer, ExtendedAttributesAndAclsAreKept) {
   const std::string user_value = "kept";
   if (::setxattr(target.c_str(), "user.zelcust", user_value.data(), user_value.size(), 0) != 0)
     GTEST_SKIP() << "no extended attributes here: " << std::strerror(errno);
-  // user 65534 may write, the owning group may only read; the mask (rw)
-  // shows in the mode's group bits.
-  constexpr uint32_t kNoId = UINT32_MAX;
-  const std::string access = acl({{0x01, 6, kNoId}, {0x02, 6, 65534}, {0x04, 4, kNoId},
-                                  {0x10, 6, kNoId}, {0x20, 0, kNoId}});
+  // The mask (rw) shows in the mode's group bits.
+  const std::string access = test::acl_for_nobody();
   if (::setxattr(target.c_str(), "system.posix_acl_access", access.data(), access.size(), 0) != 0)
     GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
   struct stat before;
   ASSERT_EQ(::stat(target.c_str(), &before), 0);
   ASSERT_EQ(before.st_mode & 0777, 0660u);
 
+  ASSERT_EQ(::setxattr(target.c_str(), "user.empty", "", 0, 0), 0);
   Outcome o = write_image(target);
   EXPECT_EQ(o.status, 0) << o.output;
   EXPECT_EQ(read_file(target).size(), 14948u);
   EXPECT_EQ(xattr_of(target, "user.zelcust"), user_value);
+  EXPECT_EQ(xattr_of(target, "user.empty"), "");
   EXPECT_EQ(xattr_of(target, "system.posix_acl_access"), access);
   struct stat after;
   ASSERT_EQ(::stat(target.c_str(), &after), 0);
