@@ -1,6 +1,7 @@
 // The long options, standard input and DOS file names, through the zelcust
 // binary as a user runs it.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -172,10 +173,20 @@ TEST(Options, OutputRefusesFilesThatAreNoProgramFile) {
 TEST(Options, BackupKeepsTheOldBytesBesideTheNewFile) {
   Example s;
   const std::string image = s.image();
+  // With the old file's mode and attributes.
+  ::chmod(s.dir.file("zel.com").c_str(), 0640);
+  const bool attributes = ::setxattr(s.dir.file("zel.com").c_str(), "user.zelcust", "kept", 4, 0) == 0;
   BinaryRun r = run_binary(s.dir, "--backup zel.cfg zel.com");
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(s.target(), image);
   EXPECT_EQ(read_file(s.dir.file("zel.com~")), s.old);
+  struct stat backup;
+  ASSERT_EQ(::stat(s.dir.file("zel.com~").c_str(), &backup), 0);
+  EXPECT_EQ(backup.st_mode & 07777, 0640u);
+  char value[8];
+  if (attributes) {
+    EXPECT_EQ(::getxattr(s.dir.file("zel.com~").c_str(), "user.zelcust", value, sizeof value), 4);
+  }
   // The next backup is the file as the last run left it.
   ASSERT_EQ(run_binary(s.dir, "--backup zel.cfg zel.com").status, 0);
   EXPECT_EQ(read_file(s.dir.file("zel.com~")), image);

@@ -142,6 +142,12 @@ TEST(ProgramFile, AReadErrorStopsTheRun) {
   EXPECT_EQ(first.status, 4) << first.errors;
   EXPECT_TRUE(first.output.ends_with(format(sjis(Text::kFileCannotRead), {"zel.cfg"}))) << test::utf8(first.output);
   EXPECT_TRUE(s.target() == s.old);
+  // The program file's head cannot be read: nothing is written.
+  BinaryRun head = run_shell(s.dir, kStrace + " -o /dev/null -P zel.com -e inject=pread64:error=EIO " + kZelcust +
+                                        " zel.cfg zel.com");
+  EXPECT_EQ(head.status, 254) << head.errors;
+  EXPECT_TRUE(head.errors.ends_with("zelcust: zel.com: " + std::string(std::strerror(EIO)) + "\n")) << head.errors;
+  EXPECT_TRUE(s.target() == s.old);
   // A failing read of an #include file, part-way through pass 1.
   BinaryRun inc = run_shell(s.dir, kStrace + " -o /dev/null -P '" + s.dir.file("keys.cfg") + "' -e inject=read,pread64:error=EIO " + kZelcust +
                                        " zel.cfg zel.com");
@@ -571,6 +577,7 @@ TEST(ProgramFile, InPlaceRestoresTheOldBytesWhenAWriteFails) {
   EXPECT_EQ(r.status, 254) << r.errors;
   EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTargetCannotWrite), {fs.file("zel.com")})));
   EXPECT_NE(r.errors.find(std::strerror(ENOSPC)), std::string::npos) << r.errors;
+  EXPECT_EQ(r.errors.find("DAMAGED"), std::string::npos) << r.errors;
   EXPECT_EQ(read_file(fs.file("zel.com")), s.old);
 
   // The new bytes written, but their sync fails: the old ones go back.
@@ -579,6 +586,7 @@ TEST(ProgramFile, InPlaceRestoresTheOldBytesWhenAWriteFails) {
   BinaryRun io = run_shell(s.dir, traced + ":when=1 " + kZelcust + " --in-place zel.cfg zel.com");
   EXPECT_EQ(io.status, 254) << io.errors;
   EXPECT_NE(io.errors.find(std::strerror(EIO)), std::string::npos) << io.errors;
+  EXPECT_EQ(io.errors.find("DAMAGED"), std::string::npos) << io.errors;
   EXPECT_EQ(s.target(), s.old);
   // When the old bytes cannot be made sure of either, the run says so.
   BinaryRun lost = run_shell(s.dir, traced + " " + kZelcust + " --in-place zel.cfg zel.com");

@@ -277,6 +277,44 @@ TEST(Writer, WithoutATemporaryFileTheTargetStaysAsItWas) {
   }
 }
 
+TEST(Writer, ATemporaryNameThatAnotherRunTookIsLeftToIt) {
+  // Between the creation of a named temporary file and its lock, another
+  // run took it for stale and removed it, and a file of that name came
+  // again (or not): that file stays, and another name is tried.
+  for (bool again : {false, true}) {
+    SCOPED_TRACE(again ? "another file came under the name" : "the name is gone");
+    TempDir dir;
+    std::string target = dir.file("zel.com");
+    write_file(target, test::standin_head());
+    struct TakenIo : FileIo {
+      bool again = false;
+      int named = 0;
+      std::string taken;
+      int create_temp(int d, const char* name) override {
+        if (!name) {
+          errno = EOPNOTSUPP;
+          return -1;
+        }
+        const int fd = FileIo::create_temp(d, name);
+        if (++named == 1) {
+          taken = name;
+          ::unlinkat(d, name, 0);
+          if (again) ::close(::openat(d, name, O_WRONLY | O_CREAT | O_EXCL, 0600));
+        }
+        return fd;
+      }
+    } io;
+    io.again = again;
+    Outcome o = write_image(target, io);
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_EQ(io.named, 2);
+    EXPECT_EQ(read_file(target).size(), 14948u);
+    std::vector<std::string> expected = {"zel.com"};
+    if (again) expected.insert(expected.begin(), io.taken);
+    EXPECT_EQ(entries(dir.path()), expected);
+  }
+}
+
 TEST(Writer, ANameTakenByAnotherFileIsTriedAgain) {
   TempDir dir;
   std::string target = dir.file("zel.com");
