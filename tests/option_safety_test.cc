@@ -41,10 +41,22 @@ using test::write_file;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A shell line that runs `swap` after `seconds` beside `command`, and exits
-// with the status of `command`.
-std::string beside(const std::string& swap, const char* seconds, const std::string& command) {
-  return "( sleep " + std::string(seconds) + "; " + swap + " ) & " + command + "; s=$?; wait; exit $s";
+// A shell line that waits until another process holds a lock on `file`.
+std::string until_locked(const std::string& file) {
+  return "until ! flock -n -x " + file + " true; do sleep 0.01; done; ";
+}
+
+// A shell line that runs `zelcust_args` under strace, held for 1.5 s at the
+// `when`-th call of `call` (among those on the file `path`, where given), and
+// runs `swap` while it is held: once the trace shows that call's entry,
+// however slow the machine. Exits with the status of the held run.
+std::string held_at(const std::string& call, int when, const std::string& path, const std::string& zelcust_args,
+                    const std::string& swap) {
+  const std::string n = std::to_string(when);
+  return "rm -f held.trace; ( i=0; while n=$(grep -c '^" + call + "(' held.trace 2>/dev/null); [ \"${n:-0}\" -lt " + n +
+         " ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done; " + swap + " ) & " + kStrace +
+         " -o held.trace" + (path.empty() ? "" : " -P " + path) + " -e trace=" + call + " -e inject=" + call +
+         ":delay_enter=1500000:when=" + n + " " + kZelcust + " " + zelcust_args + "; s=$?; wait; exit $s";
 }
 
 TEST(OptionSafety, ADepfileThatIsALinkOrNoRegularFileIsNeverWrittenThrough) {
@@ -114,9 +126,7 @@ TEST(OptionSafety, ADepfileSwappedForALinkToTheBaseLeavesTheBase) {
     SCOPED_TRACE(std::string(c.swap) + " at fsync " + std::to_string(c.fsync));
     Example s;
     write_file(s.dir.file("dep.d"), "old rule\n");
-    const std::string held = kStrace + " -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=600000:when=" +
-                             std::to_string(c.fsync) + " " + kZelcust + " --output=new.com --depfile=dep.d zel.cfg zel.com";
-    BinaryRun r = run_shell(s.dir, beside(c.swap, "0.2", held));
+    BinaryRun r = run_shell(s.dir, held_at("fsync", c.fsync, "", "--output=new.com --depfile=dep.d zel.cfg zel.com", c.swap));
     EXPECT_EQ(r.status, c.status) << r.errors;
     EXPECT_TRUE(s.target() == s.old) << s.target().size();
     if (c.status == 0) {
@@ -139,9 +149,7 @@ TEST(OptionSafety, InPlaceWritesTheFileItChecked) {
   const std::string secret = s.old + " secret";
   write_file(s.dir.file("secret"), secret);
   ::chmod(s.dir.file("secret").c_str(), 0600);
-  const std::string held = kStrace + " -o /dev/null -P zel.com -e trace=openat -e inject=openat:delay_enter=600000:when=2 " +
-                           kZelcust + " --in-place zel.cfg zel.com";
-  BinaryRun r = run_shell(s.dir, beside("rm zel.com; ln secret zel.com", "0.2", held));
+  BinaryRun r = run_shell(s.dir, held_at("openat", 2, "zel.com", "--in-place zel.cfg zel.com", "rm zel.com; ln secret zel.com"));
   EXPECT_EQ(r.status, 254) << r.errors;
   EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTargetChanged), {"zel.com"}))) << test::utf8(r.output);
   EXPECT_EQ(read_file(s.dir.file("secret")), secret);
@@ -206,10 +214,8 @@ TEST(OptionSafety, ABackupNeverMeetsAFileHalfWrittenInPlace) {
   write_file(s.dir.file("zel.com"), s.old);
   const std::string image = s.image();
   ASSERT_LT(image.size(), s.old.size());
-  const std::string in_place = kStrace + " -o /dev/null -e trace=ftruncate -e inject=ftruncate:delay_enter=800000 " +
-                               kZelcust + " --in-place zel.cfg zel.com > /dev/null";
-  BinaryRun r = run_shell(s.dir, beside(kZelcust + " --backup zel.cfg zel.com > backup.txt 2>&1; echo $? >> backup.txt",
-                                        "0.3", in_place));
+  BinaryRun r = run_shell(s.dir, held_at("ftruncate", 1, "", "--in-place zel.cfg zel.com > /dev/null",
+                                         kZelcust + " --backup zel.cfg zel.com > backup.txt 2>&1; echo $? >> backup.txt"));
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_TRUE(read_file(s.dir.file("backup.txt")).ends_with("\n0\n")) << read_file(s.dir.file("backup.txt"));
   EXPECT_TRUE(read_file(s.dir.file("zel.com~")) == image) << read_file(s.dir.file("zel.com~")).size();
@@ -222,9 +228,8 @@ TEST(OptionSafety, AnInPlaceRunWhoseFileWasReplacedMeanwhileSaysSo) {
   if (!have("strace")) GTEST_SKIP() << "strace is not installed";
   Example s;
   write_file(s.dir.file("other.cfg"), "*TREEDIR\nC=other\n");
-  const std::string in_place = kStrace + " -o /dev/null -e trace=flock -e inject=flock:delay_enter=600000:when=1 " +
-                               kZelcust + " --in-place zel.cfg zel.com";
-  BinaryRun r = run_shell(s.dir, beside(kZelcust + " other.cfg zel.com > /dev/null", "0.2", in_place));
+  BinaryRun r = run_shell(s.dir, held_at("flock", 1, "", "--in-place zel.cfg zel.com",
+                                         kZelcust + " other.cfg zel.com > /dev/null"));
   EXPECT_EQ(r.status, 254) << r.errors;
   EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTargetChanged), {"zel.com"}))) << test::utf8(r.output);
   // The plain run's image is the one in place.
@@ -239,14 +244,14 @@ TEST(OptionSafety, TheWaitForALockIsBounded) {
   if (!have("flock")) GTEST_SKIP() << "flock(1) is not installed";
   Example s;
   // Held for longer than a run waits: nothing changes.
-  BinaryRun held = run_shell(s.dir, "flock -o zel.com sleep 7 > /dev/null 2>&1 & f=$!; sleep 0.2; " + kZelcust +
+  BinaryRun held = run_shell(s.dir, "flock -o zel.com sleep 7 > /dev/null 2>&1 & f=$!; " + until_locked("zel.com") + kZelcust +
                                         " zel.cfg zel.com; s=$?; kill $f; wait; exit $s");
   EXPECT_EQ(held.status, 254) << held.errors;
   EXPECT_TRUE(held.output.ends_with(format(sjis(Text::kTargetCannotOpen), {"zel.com"}))) << test::utf8(held.output);
   EXPECT_TRUE(has(held.errors, "another run holds its lock; waited 5 seconds")) << held.errors;
   EXPECT_TRUE(s.target() == s.old);
   // A shared lock (a reader) holds up only a run in place.
-  BinaryRun shared = run_shell(s.dir, "flock -o -s zel.com sleep 7 > /dev/null 2>&1 & f=$!; sleep 0.2; " + kZelcust +
+  BinaryRun shared = run_shell(s.dir, "flock -o -s zel.com sleep 7 > /dev/null 2>&1 & f=$!; " + until_locked("zel.com") + kZelcust +
                                           " zel.cfg zel.com; s=$?; kill $f; wait; exit $s");
   EXPECT_EQ(shared.status, 0) << shared.errors;
   // Where the file system has no locks, runs go on without.
@@ -435,7 +440,7 @@ TEST(OptionSafety, AStaleTemporaryFileIsRemovedOnlyWhenNoRunHoldsIt) {
   std::filesystem::create_symlink("zel.cfg", s.dir.file(".zelcust-linked"));
   ASSERT_EQ(::mkfifo(s.dir.file(".zelcust-fifo00").c_str(), 0600), 0);
   write_file(s.dir.file(".zelcust-locked"), "a live run's");
-  BinaryRun next = run_shell(s.dir, "flock -o .zelcust-locked sleep 3 > /dev/null 2>&1 & f=$!; sleep 0.2; timeout 20 " + kZelcust +
+  BinaryRun next = run_shell(s.dir, "flock -o .zelcust-locked sleep 3 > /dev/null 2>&1 & f=$!; " + until_locked(".zelcust-locked") + "timeout 20 " + kZelcust +
                                         " zel.cfg zel.com; s=$?; kill $f; wait; exit $s");
   EXPECT_EQ(next.status, 0) << next.errors;
   EXPECT_TRUE(s.target() == s.image());

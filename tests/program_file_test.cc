@@ -602,7 +602,8 @@ TEST(ProgramFile, InPlaceWaitsForAnotherRun) {
   // go, the run writes.
   write_file(s.dir.file("old.com"), s.old);
   BinaryRun locked = run_shell(s.dir, "flock zel.com sh -c 'sleep 0.5; cmp -s zel.com old.com && echo held' & "
-                                      "sleep 0.1; " + kZelcust + " --in-place zel.cfg zel.com > /dev/null; s=$?; wait; exit $s");
+                                      "until ! flock -n zel.com true; do sleep 0.01; done; " + kZelcust +
+                                      " --in-place zel.cfg zel.com > /dev/null; s=$?; wait; exit $s");
   EXPECT_EQ(locked.status, 0) << locked.errors;
   EXPECT_EQ(locked.output, "held\n");
   EXPECT_EQ(s.target(), image);
