@@ -12,9 +12,10 @@ BELOW = {
     "base": set(),
     "image": {"base"},
     "reader": {"base"},
+    "platform": {"base"},
     "sections": {"base", "image", "reader"},
     "compile": {"base", "image", "reader", "sections"},
-    "driver": {"base", "image", "reader", "sections", "compile"},
+    "driver": {"base", "image", "reader", "sections", "compile", "platform"},
     "dump": {"base", "image", "compile"},
 }
 

@@ -8,7 +8,7 @@
 #include "base/exit_status.h"
 #include "base/messages.h"
 #include "driver/diagnostic_forms.h"
-#include "image/target_file.h"
+#include "platform/target_file.h"
 #include "reader/input_stop.h"
 #include "reader/pass.h"
 #include "reader/text_file.h"

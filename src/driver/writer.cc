@@ -17,6 +17,10 @@ namespace {
 
 constexpr ExitStatus kWriterStop = ExitStatus::target_failed;
 
+// ZEL's program file: the preserved head with the version mark.
+bool is_program_head(std::string_view head) { return has_version_mark(head); }
+constexpr HeadCheck kProgramHead{kHeadSize, is_program_head};
+
 // The console and the language of the writer's messages.
 struct Say {
   Console& out;
@@ -130,11 +134,12 @@ WriteReport write_custom_image(const std::string& target, const Tables& tables, 
 
   const Access access = options.in_place ? Access::in_place : Access::replace;
   TargetFile base;
-  check_opened(say, target, base.open(target, options.output ? Access::read : access));
+  check_opened(say, target, base.open(target, kProgramHead, options.output ? Access::read : access));
   const std::string base_words = "the program file " + target;
   guarded.files.push_back({base.id(), base_words});
   guarded.entries.push_back({base.entry(), base_words});
-  const std::string contents = serialize_image(base.head(), tables);
+  const std::string contents =
+      serialize_image(std::span<const uint8_t, kHeadSize>(reinterpret_cast<const uint8_t*>(base.head().data()), kHeadSize), tables);
 
   TargetFile fresh;
   TargetFile* file = &base;
@@ -159,7 +164,7 @@ WriteReport write_custom_image(const std::string& target, const Tables& tables, 
     file = &fresh;
     const std::string made_from = " itself, which it is made from";
     if (id_of(*name) == base.id()) refuse(say, *name, "the output file", base_words + made_from);
-    const TargetResult r = fresh.open(*name, access);
+    const TargetResult r = fresh.open(*name, kProgramHead, access);
     if (r.status == TargetStatus::cannot_open && r.error == ENOENT) {
       // A new program file, made the way a replacement is.
       guarded.entries.push_back({entry_of(*name), "the output file " + *name});

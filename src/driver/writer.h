@@ -13,7 +13,7 @@
 #include "base/console.h"
 #include "base/messages.h"
 #include "image/tables.h"
-#include "image/target_file.h"
+#include "platform/target_file.h"
 
 namespace zel {
 

@@ -1,4 +1,4 @@
-#include "image/target_file.h"
+#include "platform/target_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -277,7 +277,7 @@ EntryId TargetFile::backup_entry() const {
   return e;
 }
 
-TargetResult TargetFile::open(const std::string& path, Access access) {
+TargetResult TargetFile::open(const std::string& path, const HeadCheck& check, Access access) {
   std::string file = path;
   struct stat st;
   bool dangling = false;
@@ -291,11 +291,11 @@ TargetResult TargetFile::open(const std::string& path, Access access) {
   if (!S_ISREG(st_.st_mode)) return failure(TargetStatus::not_regular, 0);
   if (TargetResult r = lock(access); r.status != TargetStatus::ok) return r;
 
-  const ssize_t got = read_from_start(fd_, reinterpret_cast<char*>(head_.data()), head_.size());
+  head_.resize(check.size);
+  const ssize_t got = read_from_start(fd_, head_.data(), head_.size());
   if (got < 0) return failure(TargetStatus::cannot_open);
   if (static_cast<size_t>(got) < head_.size()) return failure(TargetStatus::wrong_version, 0);
-  if (!has_version_mark({reinterpret_cast<const char*>(head_.data()), head_.size()}))
-    return failure(TargetStatus::wrong_version, 0);
+  if (check.matches && !check.matches(head_)) return failure(TargetStatus::wrong_version, 0);
   if (access == Access::read) return {};
   if ((st_.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return failure(TargetStatus::cannot_open, EACCES);
   // Kept open for a write in place: no later open can meet another file.

@@ -1,7 +1,8 @@
 // The target file: the check of its head and its replacement by new contents.
 // A replacement either puts the complete new file in place or leaves the old
 // one as it was; the target is never rewritten in place. The same rules write
-// the dependency file beside it.
+// the dependency file beside it. What the head must hold is the caller's:
+// this layer knows the disk, not the format.
 #pragma once
 
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "image/layout.h"
 
 namespace zel {
 
@@ -125,6 +126,13 @@ struct TargetResult {
 // replaced by rename, or to be written in place.
 enum class Access { read, replace, in_place };
 
+// What the first bytes of a target must be: how many are read, and whether
+// they are those of the right file.
+struct HeadCheck {
+  size_t size = 0;
+  bool (*matches)(std::string_view head) = nullptr;
+};
+
 // How long a run waits for another run's lock on the program file.
 inline constexpr int kLockWaitMs = 5000;
 
@@ -155,14 +163,15 @@ class TargetFile {
   // Opens the target, refuses anything but a regular file without blocking,
   // takes its lock (shared, or exclusive in place; waits at most
   // kLockWaitMs), checks that the name still leads to the file opened,
-  // reads the preserved head and checks the version mark and, unless only
-  // read, that the file may be written. A file shorter than the head counts
-  // as a wrong version; a file marked read-only (no write permission bit,
-  // whoever runs the program) counts as one that cannot be opened. The lock
-  // is held until the object goes.
-  TargetResult open(const std::string& path, Access access = Access::replace);
+  // reads the head and checks it and, unless only read, that the file may be
+  // written. A file shorter than the head counts as a wrong version; a file
+  // marked read-only (no write permission bit, whoever runs the program)
+  // counts as one that cannot be opened. The lock is held until the object
+  // goes.
+  TargetResult open(const std::string& path, const HeadCheck& check, Access access = Access::replace);
 
-  const std::array<uint8_t, kHeadSize>& head() const { return head_; }
+  // The head as read and checked.
+  std::string_view head() const { return head_; }
   // The number of names the file has; only the one named is replaced.
   nlink_t links() const { return st_.st_nlink; }
   // The permission bits of the opened file.
@@ -230,7 +239,7 @@ class TargetFile {
   int writable_ = -1;  // the same file, open for writing
   std::string base_;   // the target's name in dir_
   struct stat st_ {};
-  std::array<uint8_t, kHeadSize> head_{};
+  std::string head_;
   std::array<Temp, kTempRoles> temps_{};
   FileIo* io_ = nullptr;  // the calls that made them
   bool cleaned_ = false;  // stale temporary files looked for in dir_
