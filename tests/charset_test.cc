@@ -12,7 +12,7 @@
 #include "base/diagnostics.h"
 #include "compile/compiler.h"
 #include "image/image.h"
-#include "reader/files.h"
+#include "base/files.h"
 #include "compile_fixture.h"
 #include "test_support.h"
 

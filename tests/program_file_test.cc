@@ -21,7 +21,7 @@
 #include "base/format.h"
 #include "base/messages.h"
 #include "driver/run.h"
-#include "reader/files.h"
+#include "platform/disk_files.h"
 #include "image/layout.h"
 #include "test_support.h"
 

@@ -12,6 +12,7 @@
 
 #include "base/messages.h"
 #include "driver/run.h"
+#include "platform/disk_files.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "driver/stats.h"
 #include "driver/writer.h"
 #include "image/layout.h"
-#include "reader/files.h"
+#include "platform/disk_files.h"
 
 namespace zel {
 

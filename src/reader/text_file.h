@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/charset.h"
-#include "reader/files.h"
+#include "base/files.h"
 #include "reader/lexical.h"
 
 namespace zel {

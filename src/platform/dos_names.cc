@@ -1,4 +1,4 @@
-#include "reader/dos_names.h"
+#include "platform/dos_names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

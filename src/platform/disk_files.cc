@@ -1,4 +1,4 @@
-#include "reader/files.h"
+#include "platform/disk_files.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "base/write_all.h"
-#include "reader/dos_names.h"
+#include "platform/dos_names.h"
 
 namespace zel {
 
@@ -54,21 +54,6 @@ class FailedSource : public ByteSource {
  private:
   int error_;
   std::string failure_;
-};
-
-class StringSource : public ByteSource {
- public:
-  explicit StringSource(const std::string& s) : s_(s) {}
-  ssize_t read(char* data, size_t size) override {
-    size_t n = std::min(size, s_.size() - pos_);
-    std::memcpy(data, s_.data() + pos_, n);
-    pos_ += n;
-    return static_cast<ssize_t>(n);
-  }
-
- private:
-  const std::string& s_;
-  size_t pos_ = 0;
 };
 
 // The folder for the bytes of a pipe or device: TMPDIR or /tmp.
@@ -259,17 +244,6 @@ OpenedFile DiskFiles::open(const std::string& name, const std::string* including
     if (settled(there)) return there;
   }
   return opened;  // not found: the first failure, for the name as written
-}
-
-OpenedFile MemoryFiles::open(const std::string& name, const std::string*) {
-  OpenedFile opened;
-  opened.path = name;
-  auto it = files_.find(name);
-  if (it == files_.end())
-    opened.error = ENOENT;
-  else
-    opened.bytes = std::make_unique<StringSource>(it->second);
-  return opened;
 }
 
 }  // namespace zel

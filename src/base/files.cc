@@ -1,0 +1,39 @@
+#include "base/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace zel {
+
+namespace {
+
+class StringSource : public ByteSource {
+ public:
+  explicit StringSource(const std::string& s) : s_(s) {}
+  ssize_t read(char* data, size_t size) override {
+    size_t n = std::min(size, s_.size() - pos_);
+    std::memcpy(data, s_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+ private:
+  const std::string& s_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+OpenedFile MemoryFiles::open(const std::string& name, const std::string*) {
+  OpenedFile opened;
+  opened.path = name;
+  auto it = files_.find(name);
+  if (it == files_.end())
+    opened.error = ENOENT;
+  else
+    opened.bytes = std::make_unique<StringSource>(it->second);
+  return opened;
+}
+
+}  // namespace zel
