@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "base/exit_status.h"
 #include "base/format.h"
@@ -125,165 +126,222 @@ ExitStatus report_input_stop(const InputStop& stop, const Reporting& how) {
 
 namespace {
 
-int run_held(const std::vector<std::string>& args, Platform& platform, SignalHold& hold) {
-  Console& out = platform.out;
-  Console& err = platform.err;
-  Console& err_texts = platform.err_texts ? *platform.err_texts : err;
-  Lang lang = platform.lang;
-  std::unique_ptr<DiagnosticSink> sink;
-  std::unique_ptr<Compiler> compiler;
-  RunSettings settings;
-  DiagnosticForm form = DiagnosticForm::classic;
-  bool titled = false;
-  // After a run that diagnostics failed: how many there were, and that
-  // nothing was written.
-  auto print_summary = [&] {
-    const Diagnostics& d = compiler->diag;
-    if (form == DiagnosticForm::json)
-      err.write("{\"errors\":" + std::to_string(d.errors()) + ",\"warnings\":" + std::to_string(d.warnings()) +
-                ",\"written\":false}\n");
+// One run of zelcust, as its steps: read the command line, choose the sink
+// of the diagnostics, refuse ZEL's program file as the configuration,
+// compile, commit the image and report. A step that ends the run gives its
+// exit status; a fault thrown by any of them is reported in one place.
+class Run {
+ public:
+  Run(Platform& platform, SignalHold& hold)
+      : platform_(platform),
+        out_(platform.out),
+        err_(platform.err),
+        err_texts_(platform.err_texts ? *platform.err_texts : platform.err),
+        lang_(platform.lang),
+        hold_(hold) {}
+
+  int operator()(const std::vector<std::string>& args) {
+    try {
+      if (const auto status = parse(args)) return *status;
+      open_sink();
+      if (const auto status = refuse_program_file_as_input()) return *status;
+      if (const auto status = compile()) return *status;
+      if (const auto status = commit()) return *status;
+    } catch (const Stop& stop) {
+      if (!stop.reason.empty()) explain(err_, {"zelcust: ", stop.reason});
+      return static_cast<int>(stop.status);
+    } catch (const InputStop& stop) {
+      const ExitStatus status = report_input_stop(stop, {out_, err_, err_texts_, lang_, form_});
+      if (status == ExitStatus::diagnostics) print_summary();
+      return static_cast<int>(status);
+    } catch (const std::bad_alloc&) {
+      if (!titled_) {
+        try {
+          out_.write(sjis(Text::kTitle, lang_));
+        } catch (const std::bad_alloc&) {
+        }
+      }
+      print_no_memory(out_, lang_);
+      return static_cast<int>(ExitStatus::no_memory);
+    }
+    return report();
+  }
+
+ private:
+  // The command line; --help and --version end the run here.
+  std::optional<int> parse(const std::vector<std::string>& args) {
+    line_ = parse_command_line(args);
+    if (line_.lang) lang_ = *line_.lang;
+    form_ = line_.form;
+    if (line_.request == CommandLine::Request::run) return std::nullopt;
+    // As GNU tools do: the text alone, on standard output.
+    if (line_.request == CommandLine::Request::help)
+      print_help(out_);
     else
-      err_texts.write(settings.check ? format(sjis(Text::kSummaryChecked, lang), {d.errors(), d.warnings()})
-                                     : format(sjis(Text::kSummaryFailed, lang),
-                                              {d.errors(), d.warnings(), settings.written()}));
-  };
-  // The end of a run that writes no program file (--help, --version,
-  // --check): its output must have reached standard output.
-  auto done_without_writing = [&] {
-    if (const int error = out.flush()) {
-      explain(err, {"zelcust: standard output: ", std::strerror(error)});
-      return static_cast<int>(ExitStatus::output_failed);
-    }
-    return static_cast<int>(ExitStatus::written);
-  };
-  try {
-    const CommandLine line = parse_command_line(args);
-    if (line.lang) lang = *line.lang;
-    form = line.form;
-    if (line.request != CommandLine::Request::run) {
-      // As GNU tools do: the text alone, on standard output.
-      if (line.request == CommandLine::Request::help)
-        print_help(out);
-      else
-        print_version(out);
-      return done_without_writing();
-    }
-    out.write(sjis(Text::kTitle, lang));
-    titled = true;
-    switch (form) {
+      print_version(out_);
+    return done_without_writing();
+  }
+
+  // The title, the sink of the chosen form and the compiler; then the
+  // command line is checked (the tables are taken before, as ever).
+  void open_sink() {
+    out_.write(sjis(Text::kTitle, lang_));
+    titled_ = true;
+    switch (form_) {
       case DiagnosticForm::classic:
-        sink = std::make_unique<ClassicSink>(out, &err_texts, lang);
+        sink_ = std::make_unique<ClassicSink>(out_, &err_texts_, lang_);
         break;
       case DiagnosticForm::gnu:
-        sink = std::make_unique<GnuSink>(err_texts, lang);
+        sink_ = std::make_unique<GnuSink>(err_texts_, lang_);
         break;
       case DiagnosticForm::json:
-        sink = std::make_unique<JsonSink>(err, lang);
+        sink_ = std::make_unique<JsonSink>(err_, lang_);
         break;
     }
-    // The tables are taken before the command line is checked.
-    compiler = std::make_unique<Compiler>(*sink, line.warnings, platform.files, platform.read_budget);
-    if (line.utf8_input) compiler->reader.read_as(InputCharset::utf8);
-    settings = read_command_line(line, out, err, lang);
-    if (line.names.size() > 2) compiler->diag.warn(Warning::extra_argument, line.names[2]);
-    if (settings.from_stdin) platform.files.read_stdin_as(settings.input);
-    if (is_program_file(settings, platform.files)) {
-      // The arguments in the wrong order would compile ZEL's program file as
-      // an empty configuration over itself: nothing is read or written.
-      print(out, sjis(Text::kInputIsProgramFile, lang), {Name{settings.input}});
-      out.write(sjis(Text::kUsage1, lang));
-      return static_cast<int>(ExitStatus::input_failed);
-    }
-    compiler->run_two_passes(settings.input, [&](PassNo pass) { print_pass_line(pass, out); });
-    if (settings.stats) print_stats(*compiler, err);
-    if (compiler->diag.error_flag()) {
+    compiler_ = std::make_unique<Compiler>(*sink_, line_.warnings, platform_.files, platform_.read_budget);
+    if (line_.utf8_input) compiler_->reader.read_as(InputCharset::utf8);
+    settings_ = read_command_line(line_, out_, err_, lang_);
+    if (line_.names.size() > 2) compiler_->diag.warn(Warning::extra_argument, line_.names[2]);
+    if (settings_.from_stdin) platform_.files.read_stdin_as(settings_.input);
+  }
+
+  // The arguments in the wrong order would compile ZEL's program file as an
+  // empty configuration over itself: nothing is read or written.
+  std::optional<int> refuse_program_file_as_input() {
+    if (!is_program_file(settings_, platform_.files)) return std::nullopt;
+    print(out_, sjis(Text::kInputIsProgramFile, lang_), {Name{settings_.input}});
+    out_.write(sjis(Text::kUsage1, lang_));
+    return static_cast<int>(ExitStatus::input_failed);
+  }
+
+  // Both passes; a run with diagnostics, or with --check, ends here.
+  std::optional<int> compile() {
+    compiler_->run_two_passes(settings_.input, [&](PassNo pass) { print_pass_line(pass, out_); });
+    if (settings_.stats) print_stats(*compiler_, err_);
+    if (compiler_->diag.error_flag()) {
       print_summary();
       return static_cast<int>(ExitStatus::diagnostics);
     }
-    if (settings.check) {
-      if (settings.key_list) print_key_list(compiler->tables, out, lang);
-      return done_without_writing();
-    }
-    const std::string& written = settings.written();
+    if (!settings_.check) return std::nullopt;
+    if (settings_.key_list) print_key_list(compiler_->tables, out_, lang_);
+    return done_without_writing();
+  }
+
+  // The image into the program file, with the dependency file and the
+  // backup; a signal that came while the new bytes landed ends the run here,
+  // once they are complete.
+  std::optional<int> commit() {
+    const std::string& written = settings_.written();
     // Everything printed so far must have reached standard output before the
     // program file changes: a run whose output is lost writes nothing.
     auto may_commit = [&] {
-      if (const int error = out.flush()) {
-        explain(err, {"zelcust: standard output: ", std::strerror(error), "; ", written, " is unchanged"});
+      if (const int error = out_.flush()) {
+        explain(err_, {"zelcust: standard output: ", std::strerror(error), "; ", written, " is unchanged"});
         return false;
       }
       return true;
     };
-    WriteOptions options{settings.output, settings.backup, settings.in_place, lang, {}, {}, {}, {}, &hold};
-    for (const Reader::FileRead& f : compiler->reader.files_read())
+    const WriteReport report =
+        write_custom_image(settings_.target, compiler_->tables, out_, platform_.io, may_commit, write_options());
+    for (const auto& [attribute, error] : report.attributes_not_kept)
+      explain(err_, {"zelcust: warning: ", written, ": the attribute ", attribute, " was not kept: ",
+                     std::strerror(error)});
+    if (const int sig = hold_.pending()) {
+      const char* abbrev = sigabbrev_np(sig);
+      explain(err_, {"zelcust: ", abbrev ? "SIG" : "signal ", abbrev ? abbrev : std::to_string(sig), " came while ",
+                     written, " was written; it holds the new image"});
+      return static_cast<int>(ExitStatus::written);
+    }
+    hold_.release();
+    return std::nullopt;
+  }
+
+  WriteOptions write_options() {
+    WriteOptions options{settings_.output, settings_.backup, settings_.in_place, lang_, {}, {}, {}, {}, &hold_};
+    for (const Reader::FileRead& f : compiler_->reader.files_read())
       options.files_read.push_back({{f.dev, f.ino}, f.path});
-    if (settings.depfile) {
-      options.depfile = settings.depfile;
-      options.depfile_rule = [&](const std::string& program_file) {
+    if (settings_.depfile) {
+      options.depfile = settings_.depfile;
+      options.depfile_rule = [this](const std::string& program_file) {
         std::vector<std::string> names;
-        for (const Reader::FileRead& f : compiler->reader.files_read())
-          if (!(settings.from_stdin && f.path == "-")) names.push_back(f.path);
+        for (const Reader::FileRead& f : compiler_->reader.files_read())
+          if (!(settings_.from_stdin && f.path == "-")) names.push_back(f.path);
         return make_rule(program_file, names);
       };
     }
-    options.before_write = [&](nlink_t links) {
-      if (links <= 1) return;
-      Diagnostics& d = compiler->diag;
-      if (form != DiagnosticForm::classic) {
-        d.warn(Warning::hard_links, written);
-      } else if (d.take_warning(Warning::hard_links)) {
-        explain(err, {"zelcust: warning: ", written, " has ", std::to_string(links),
-                      " names: only this one leads to the new image, the others keep the old file"});
-      }
-      if (d.error_flag()) {  // warnings fail the run
-        print_summary();
-        throw Stop(ExitStatus::diagnostics);
-      }
-    };
-    const WriteReport report = write_custom_image(settings.target, compiler->tables, out, platform.io, may_commit, options);
-    for (const auto& [attribute, error] : report.attributes_not_kept)
-      explain(err, {"zelcust: warning: ", written, ": the attribute ", attribute, " was not kept: ",
-                    std::strerror(error)});
-    if (const int sig = hold.pending()) {
-      // The run ends by the signal, now that the file is complete.
-      const char* abbrev = sigabbrev_np(sig);
-      explain(err, {"zelcust: ", abbrev ? "SIG" : "signal ", abbrev ? abbrev : std::to_string(sig), " came while ",
-                    written, " was written; it holds the new image"});
-      return static_cast<int>(ExitStatus::written);
-    }
-    hold.release();
-  } catch (const Stop& stop) {
-    if (!stop.reason.empty()) explain(err, {"zelcust: ", stop.reason});
-    return static_cast<int>(stop.status);
-  } catch (const InputStop& stop) {
-    const ExitStatus status = report_input_stop(stop, {out, err, err_texts, lang, form});
-    if (status == ExitStatus::diagnostics) print_summary();
-    return static_cast<int>(status);
-  } catch (const std::bad_alloc&) {
-    if (!titled) {
-      try {
-        out.write(sjis(Text::kTitle, lang));
-      } catch (const std::bad_alloc&) {
-      }
-    }
-    print_no_memory(out, lang);
-    return static_cast<int>(ExitStatus::no_memory);
+    options.before_write = [this](nlink_t links) { warn_of_other_names(links); };
+    return options;
   }
-  // The image is in place; nothing below can undo that, so a failure here
-  // has a status of its own.
-  int error = 0;
-  try {
-    if (settings.key_list) print_key_list(compiler->tables, out, lang);
-    print(out, sjis(Text::kSuccess, lang), {Name{settings.written()}});
-    error = out.flush();
-  } catch (const std::bad_alloc&) {
-    error = ENOMEM;
+
+  // A file of several names: only the one given gets the new image.
+  void warn_of_other_names(nlink_t links) {
+    if (links <= 1) return;
+    Diagnostics& d = compiler_->diag;
+    if (form_ != DiagnosticForm::classic) {
+      d.warn(Warning::hard_links, settings_.written());
+    } else if (d.take_warning(Warning::hard_links)) {
+      explain(err_, {"zelcust: warning: ", settings_.written(), " has ", std::to_string(links),
+                     " names: only this one leads to the new image, the others keep the old file"});
+    }
+    if (d.error_flag()) {  // warnings fail the run
+      print_summary();
+      throw Stop(ExitStatus::diagnostics);
+    }
   }
-  if (error == 0) return static_cast<int>(ExitStatus::written);
-  explain(err, {"zelcust: standard output: ", std::strerror(error), "; the image was written to ",
-                settings.written()});
-  return static_cast<int>(ExitStatus::output_failed);
-}
+
+  // The image is in place; nothing here can undo that, so a failure has a
+  // status of its own.
+  int report() {
+    int error = 0;
+    try {
+      if (settings_.key_list) print_key_list(compiler_->tables, out_, lang_);
+      print(out_, sjis(Text::kSuccess, lang_), {Name{settings_.written()}});
+      error = out_.flush();
+    } catch (const std::bad_alloc&) {
+      error = ENOMEM;
+    }
+    if (error == 0) return static_cast<int>(ExitStatus::written);
+    explain(err_, {"zelcust: standard output: ", std::strerror(error), "; the image was written to ",
+                   settings_.written()});
+    return static_cast<int>(ExitStatus::output_failed);
+  }
+
+  // After a run that diagnostics failed: how many there were, and that
+  // nothing was written.
+  void print_summary() {
+    const Diagnostics& d = compiler_->diag;
+    if (form_ == DiagnosticForm::json)
+      err_.write("{\"errors\":" + std::to_string(d.errors()) + ",\"warnings\":" + std::to_string(d.warnings()) +
+                 ",\"written\":false}\n");
+    else
+      err_texts_.write(settings_.check ? format(sjis(Text::kSummaryChecked, lang_), {d.errors(), d.warnings()})
+                                       : format(sjis(Text::kSummaryFailed, lang_),
+                                                {d.errors(), d.warnings(), settings_.written()}));
+  }
+
+  // The end of a run that writes no program file (--help, --version,
+  // --check): its output must have reached standard output.
+  int done_without_writing() {
+    if (const int error = out_.flush()) {
+      explain(err_, {"zelcust: standard output: ", std::strerror(error)});
+      return static_cast<int>(ExitStatus::output_failed);
+    }
+    return static_cast<int>(ExitStatus::written);
+  }
+
+  Platform& platform_;
+  Console& out_;
+  Console& err_;
+  Console& err_texts_;
+  Lang lang_;
+  SignalHold& hold_;
+  DiagnosticForm form_ = DiagnosticForm::classic;
+  bool titled_ = false;
+  CommandLine line_;
+  std::unique_ptr<DiagnosticSink> sink_;
+  std::unique_ptr<Compiler> compiler_;
+  RunSettings settings_;
+};
 
 }  // namespace
 
@@ -292,7 +350,7 @@ int run(const std::vector<std::string>& args, Platform& platform) {
   // off until they are complete; it ends the process here, once what the
   // run printed is out.
   SignalHold hold;
-  const int status = run_held(args, platform, hold);
+  const int status = Run(platform, hold)(args);
   if (hold.pending()) {
     platform.out.flush();
     platform.err.flush();
