@@ -43,7 +43,7 @@ Result compile_as(const std::map<std::string, std::string>& files, InputCharset 
   Result r;
   try {
     compiler->run_two_passes("zel.cfg", [&](PassNo pass) { print_pass_line(pass, out); });
-    r.status = static_cast<int>(compiler->diag.error_flag() ? ExitStatus::diagnostics : ExitStatus::written);
+    r.status = static_cast<int>(compiler->diag.error_flag() ? ExitStatus::diagnostics : ExitStatus::ok);
   } catch (const InputStop& stop) {
     r.status = static_cast<int>(report_input_stop(stop, {out, err, err}));
   }

@@ -8,7 +8,7 @@
 namespace zel {
 
 #define ZEL_EXIT_STATUSES(X)                                                      \
-  X(written, 0)              /* the image was written */                          \
+  X(ok, 0)                   /* done: the image written, or what was asked */    \
   X(diagnostics, 1)          /* faults in the configuration; nothing written */   \
   X(no_memory, 2)            /* not enough memory; nothing written */             \
   X(output_failed, 3)        /* written, but standard output failed after it */   \

@@ -250,7 +250,7 @@ class Run {
       const char* abbrev = sigabbrev_np(sig);
       explain(err_, {"zelcust: ", abbrev ? "SIG" : "signal ", abbrev ? abbrev : std::to_string(sig), " came while ",
                      written, " was written; it holds the new image"});
-      return static_cast<int>(ExitStatus::written);
+      return static_cast<int>(ExitStatus::ok);
     }
     hold_.release();
     return std::nullopt;
@@ -300,7 +300,7 @@ class Run {
     } catch (const std::bad_alloc&) {
       error = ENOMEM;
     }
-    if (error == 0) return static_cast<int>(ExitStatus::written);
+    if (error == 0) return static_cast<int>(ExitStatus::ok);
     explain(err_, {"zelcust: standard output: ", std::strerror(error), "; the image was written to ",
                    settings_.written()});
     return static_cast<int>(ExitStatus::output_failed);
@@ -326,7 +326,7 @@ class Run {
       explain(err_, {"zelcust: standard output: ", std::strerror(error)});
       return static_cast<int>(ExitStatus::output_failed);
     }
-    return static_cast<int>(ExitStatus::written);
+    return static_cast<int>(ExitStatus::ok);
   }
 
   Platform& platform_;
