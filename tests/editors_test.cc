@@ -13,7 +13,7 @@
 #include "image/items.h"
 #include "image/keys.h"
 #include "image/macro_commands.h"
-#include "reader/pass.h"
+#include "reader/reader.h"
 #include "test_support.h"
 
 namespace zel {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/pass.h"
+#include "reader/reader.h"
 
 namespace zel::test {
 

@@ -10,7 +10,7 @@
 #include "base/diagnostics.h"
 #include "image/tables.h"
 #include "reader/input_stop.h"
-#include "reader/pass.h"
+#include "reader/reader.h"
 #include "reader/text_file.h"
 #include "sections/sections.h"
 

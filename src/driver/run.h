@@ -10,7 +10,7 @@
 #include "driver/diagnostic_forms.h"
 #include "platform/target_file.h"
 #include "reader/input_stop.h"
-#include "reader/pass.h"
+#include "reader/reader.h"
 #include "reader/text_file.h"
 
 namespace zel {

@@ -1,6 +1,6 @@
-// A pass over a configuration file and every file it includes: section
-// headers, the directives, and the dispatch of statements to the handler of
-// the current section.
+// The reader: a pass over a configuration file and every file it includes:
+// section headers, the directives, and the dispatch of statements to the
+// handler of the current section.
 #pragma once
 
 #include <array>

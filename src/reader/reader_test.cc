@@ -1,4 +1,4 @@
-#include "reader/pass.h"
+#include "reader/reader.h"
 
 #include <algorithm>
 
