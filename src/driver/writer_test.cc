@@ -29,6 +29,11 @@ using test::read_file;
 using test::TempDir;
 using test::write_file;
 
+// The status of a stop of the writer, and the size of the image of tables
+// that nothing has filled.
+constexpr int kRefused = static_cast<int>(ExitStatus::target_failed);
+const size_t kEmptyImageSize = image_file_size(text_sizes(Tables()));
+
 // Fails every write once `budget` bytes have been written (disk full).
 class FailingIo : public FileIo {
  public:
@@ -109,7 +114,7 @@ TEST(Writer, RefusesAWrongTargetAndLeavesItAsItWas) {
     std::string target = dir.file("zel.com");
     write_file(target, c.contents);
     Outcome o = write_image(target);
-    EXPECT_EQ(o.status, -2);
+    EXPECT_EQ(o.status, kRefused);
     EXPECT_EQ(o.output, sjis(Text::kWrongVersion));
     EXPECT_EQ(read_file(target), c.contents);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});
@@ -119,13 +124,13 @@ TEST(Writer, RefusesAWrongTargetAndLeavesItAsItWas) {
 TEST(Writer, MissingTargetOrDirectoryCannotBeOpened) {
   TempDir dir;
   Outcome missing = write_image(dir.file("zel.com"));
-  EXPECT_EQ(missing.status, -2);
+  EXPECT_EQ(missing.status, kRefused);
   EXPECT_EQ(missing.output, cannot_open(dir.file("zel.com")));
   EXPECT_TRUE(entries(dir.path()).empty());  // never created
 
   std::filesystem::create_directory(dir.file("sub"));
   Outcome directory = write_image(dir.file("sub"));
-  EXPECT_EQ(directory.status, -2);
+  EXPECT_EQ(directory.status, kRefused);
   EXPECT_EQ(directory.output, cannot_open(dir.file("sub")));
 }
 
@@ -135,7 +140,7 @@ TEST(Writer, ReadOnlyTargetIsNotReplaced) {
   write_file(target, test::standin_head());
   ::chmod(target.c_str(), 0444);
   Outcome o = write_image(target);
-  EXPECT_EQ(o.status, -2);
+  EXPECT_EQ(o.status, kRefused);
   EXPECT_EQ(o.output, cannot_open(target));
   EXPECT_EQ(read_file(target), test::standin_head());
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});
@@ -149,7 +154,7 @@ TEST(Writer, WritesTheImageBesideAndKeepsPermissions) {
   Outcome first = write_image(target);
   EXPECT_EQ(first.status, 0) << first.output;
   std::string once = read_file(target);
-  EXPECT_EQ(once.size(), 14948u);
+  EXPECT_EQ(once.size(), kEmptyImageSize);
   EXPECT_EQ(once.find('o', kImageStart), std::string::npos);  // nothing of the old tail survives
   struct stat st;
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -169,7 +174,7 @@ TEST(Writer, SymbolicLinkStaysAndItsFileIsReplaced) {
   Outcome o = write_image(link);
   EXPECT_EQ(o.status, 0) << o.output;
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(read_file(real).size(), 14948u);
+  EXPECT_EQ(read_file(real).size(), kEmptyImageSize);
   EXPECT_EQ(entries(dir.file("real")), std::vector<std::string>{"zel.com"});
 }
 
@@ -187,7 +192,7 @@ TEST(Writer, FailedWriteLeavesTheTargetAsItWas) {
     write_file(target, old);
     FailingIo io(budget);
     Outcome o = write_image(target, io);
-    EXPECT_EQ(o.status, -2);
+    EXPECT_EQ(o.status, kRefused);
     EXPECT_EQ(o.output, format(sjis(Text::kTargetCannotWrite), {target}));
     EXPECT_EQ(read_file(target), old);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});  // no temporary file left
@@ -220,7 +225,7 @@ TEST(Writer, ASyncThatFailsBeforeTheRenameKeepsTheOldFile) {
   write_file(target, old);
   SyncFailingIo file_sync(1);
   Outcome o = write_image(target, file_sync);
-  EXPECT_EQ(o.status, -2);
+  EXPECT_EQ(o.status, kRefused);
   EXPECT_EQ(o.output, format(sjis(Text::kTargetCannotWrite), {target}));
   EXPECT_EQ(o.reason, target + ": " + std::strerror(EIO));
   EXPECT_EQ(read_file(target), old);
@@ -232,7 +237,7 @@ TEST(Writer, ASyncThatFailsBeforeTheRenameKeepsTheOldFile) {
   Outcome after = write_image(target, directory_sync);
   EXPECT_EQ(after.status, 0) << after.output;
   EXPECT_EQ(directory_sync.syncs, 2);
-  EXPECT_EQ(read_file(target).size(), 14948u);
+  EXPECT_EQ(read_file(target).size(), kEmptyImageSize);
 }
 
 // No temporary file can be made beside the target: the run fails and says
@@ -268,7 +273,7 @@ TEST(Writer, WithoutATemporaryFileTheTargetStaysAsItWas) {
     write_file(target, old);
     NoTempIo io(error);
     Outcome o = write_image(target, io);
-    EXPECT_EQ(o.status, -2);
+    EXPECT_EQ(o.status, kRefused);
     EXPECT_EQ(o.output, format(sjis(Text::kTempCannotCreate), {target}));
     EXPECT_EQ(o.reason, target + ": " + std::strerror(error));
     EXPECT_EQ(read_file(target), old);
@@ -308,7 +313,7 @@ TEST(Writer, ATemporaryNameThatAnotherRunTookIsLeftToIt) {
     Outcome o = write_image(target, io);
     EXPECT_EQ(o.status, 0) << o.output;
     EXPECT_EQ(io.named, 2);
-    EXPECT_EQ(read_file(target).size(), 14948u);
+    EXPECT_EQ(read_file(target).size(), kEmptyImageSize);
     std::vector<std::string> expected = {"zel.com"};
     if (again) expected.insert(expected.begin(), io.taken);
     EXPECT_EQ(entries(dir.path()), expected);
@@ -323,7 +328,7 @@ TEST(Writer, ANameTakenByAnotherFileIsTriedAgain) {
   Outcome o = write_image(target, io);
   EXPECT_EQ(o.status, 0) << o.output;
   EXPECT_EQ(io.attempts, 4);
-  EXPECT_EQ(read_file(target).size(), 14948u);
+  EXPECT_EQ(read_file(target).size(), kEmptyImageSize);
 }
 
 // Puts another file under the target's name once the new image is on the
@@ -359,7 +364,7 @@ TEST(Writer, ATargetSwappedDuringTheRunIsNotReplaced) {
       }
     });
     Outcome o = write_image(target, io);
-    EXPECT_EQ(o.status, -2);
+    EXPECT_EQ(o.status, kRefused);
     EXPECT_EQ(o.output, format(sjis(Text::kTargetChanged), {target}));
     EXPECT_EQ(read_file(dir.file("victim")), victim);
     EXPECT_EQ(read_file(target), as_link ? victim : other);
@@ -409,10 +414,10 @@ TEST(Writer, ANewOutputFileNeverReplacesOneThatCameMeanwhile) {
       EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"new.com", "zel.com"}));
       if (!another) {
         EXPECT_EQ(status, 0) << reason;
-        EXPECT_EQ(read_file(output).size(), 14948u);
+        EXPECT_EQ(read_file(output).size(), kEmptyImageSize);
         continue;
       }
-      EXPECT_EQ(status, -2);
+      EXPECT_EQ(status, kRefused);
       EXPECT_EQ(out.text(), format(sjis(Text::kTargetChanged), {output}));
       EXPECT_NE(reason.find("another file of this name came into being"), std::string::npos) << reason;
       EXPECT_EQ(read_file(output), "another's");
@@ -428,7 +433,7 @@ TEST(Writer, OnlyRegularFilesAreOpened) {
   for (const std::string& target : {fifo, std::string("/dev/null")}) {
     SCOPED_TRACE(target);
     Outcome o = write_image(target);
-    EXPECT_EQ(o.status, -2);
+    EXPECT_EQ(o.status, kRefused);
     EXPECT_EQ(o.output, cannot_open(target));
     EXPECT_EQ(o.reason, target + ": not a regular file");
   }
@@ -463,7 +468,7 @@ TEST(Writer, ALinkThatCannotBeFollowedIsNeverReplaced) {
   EXPECT_EQ(::realpath(link.c_str(), resolved), nullptr);
 
   Outcome o = write_image(link);
-  EXPECT_EQ(o.status, -2);
+  EXPECT_EQ(o.status, kRefused);
   EXPECT_EQ(o.output, cannot_open(link));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   char bytes[kHeadSize + 1];
@@ -479,7 +484,7 @@ TEST(Writer, ALoopOfLinksIsNoFile) {
   std::filesystem::create_symlink("b", dir.file("a"));
   std::filesystem::create_symlink("a", dir.file("b"));
   Outcome o = write_image(dir.file("a"));
-  EXPECT_EQ(o.status, -2);
+  EXPECT_EQ(o.status, kRefused);
   EXPECT_EQ(o.output, cannot_open(dir.file("a")));
   EXPECT_EQ(o.reason, dir.file("a") + ": " + std::strerror(ELOOP));
 }
@@ -492,7 +497,7 @@ TEST(Writer, ChainsOfRelativeLinksLeadToTheFile) {
   std::filesystem::create_symlink("a/one", dir.file("two"));
   Outcome o = write_image(dir.file("two"));
   EXPECT_EQ(o.status, 0) << o.output;
-  EXPECT_EQ(read_file(dir.file("a/b/zel.com")).size(), 14948u);
+  EXPECT_EQ(read_file(dir.file("a/b/zel.com")).size(), kEmptyImageSize);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("two")));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("a/one")));
 
@@ -502,7 +507,7 @@ TEST(Writer, ChainsOfRelativeLinksLeadToTheFile) {
   std::filesystem::create_symlink(padded + "a/b/zel.com", dir.file("long"));
   write_file(dir.file("a/b/zel.com"), test::standin_head());
   EXPECT_EQ(write_image(dir.file("long")).status, 0);
-  EXPECT_EQ(read_file(dir.file("a/b/zel.com")).size(), 14948u);
+  EXPECT_EQ(read_file(dir.file("a/b/zel.com")).size(), kEmptyImageSize);
 }
 
 TEST(Writer, OwnerGroupAndSpecialModeBitsAreKept) {
@@ -548,7 +553,7 @@ TEST(Writer, ExtendedAttributesAndAclsAreKept) {
   ASSERT_EQ(::setxattr(target.c_str(), "user.empty", "", 0, 0), 0);
   Outcome o = write_image(target);
   EXPECT_EQ(o.status, 0) << o.output;
-  EXPECT_EQ(read_file(target).size(), 14948u);
+  EXPECT_EQ(read_file(target).size(), kEmptyImageSize);
   EXPECT_EQ(xattr_of(target, "user.zelcust"), user_value);
   EXPECT_EQ(xattr_of(target, "user.empty"), "");
   EXPECT_EQ(xattr_of(target, "system.posix_acl_access"), access);
@@ -566,7 +571,7 @@ TEST(Writer, TellsHowManyNamesTheReplacedFileHad) {
   Outcome o = write_image(target);
   EXPECT_EQ(o.status, 0) << o.output;
   EXPECT_EQ(o.links, 2u);
-  EXPECT_EQ(read_file(target).size(), 14948u);
+  EXPECT_EQ(read_file(target).size(), kEmptyImageSize);
   EXPECT_EQ(read_file(dir.file("second")), old);  // kept: only the name given is replaced
   EXPECT_EQ(write_image(target).links, 1u);
 
@@ -640,7 +645,7 @@ TEST(Writer, TheTemporaryFileIsKnownExactlyWhileItExists) {
     failing.unnamed = c.unnamed;
     failing.before = &before;
     Outcome o = write_image(target, failing);
-    EXPECT_EQ(o.status, c.budget == SIZE_MAX ? 0 : -2);
+    EXPECT_EQ(o.status, c.budget == SIZE_MAX ? 0 : kRefused);
     ASSERT_EQ(failing.seen.size(), 2 * c.names);
     if (c.names) {
       EXPECT_TRUE(failing.seen[0].starts_with(".zelcust-"));
