@@ -1,9 +1,13 @@
 #include "compile_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include "base/console.h"
 #include "base/messages.h"
 #include "compile/compiler.h"
 #include "driver/run.h"
+#include "dump/config_writer.h"
+#include "dump/self_check.h"
 #include "image/words.h"
 #include "test_support.h"
 
@@ -27,14 +31,11 @@ std::string Result::compiled_block(Block b) const {
   return bytes ? std::string(*bytes) : std::string();
 }
 
-std::vector<CleanCompile>& clean_compiles() {
-  static std::vector<CleanCompile> compiles;
-  return compiles;
-}
-
 namespace {
 
-Result compile_as(const std::map<std::string, std::string>& files, InputCharset charset) {
+void check_round_trip(const std::map<std::string, std::string>& files, const std::string& image);
+
+Result compile_as(const std::map<std::string, std::string>& files, InputCharset charset, bool round_trip) {
   MemoryFiles memory;
   for (const auto& [name, contents] : files) memory.add(name, contents);
   StringConsole out, err;
@@ -53,16 +54,36 @@ Result compile_as(const std::map<std::string, std::string>& files, InputCharset 
   std::copy(head.begin(), head.end(), bytes.begin());
   r.compiled = serialize_image(bytes, compiler->tables);
   r.image = r.status == 0 ? r.compiled : head;
-  if (r.status == 0 && charset == InputCharset::sjis) clean_compiles().push_back({files, r.image});
+  if (r.status == 0 && round_trip) check_round_trip(files, r.image);
   return r;
+}
+
+void check_round_trip(const std::map<std::string, std::string>& files, const std::string& image) {
+  const std::string config = files.begin()->second.substr(0, 2000);
+  std::string error;
+  auto decoded = decode_image(image, error);
+  ASSERT_TRUE(decoded) << error;
+  RecoveredConfig recovered = recover_config(*decoded, image);
+  std::string problems;
+  for (const std::string& p : recovered.problems) problems += p + "\n";
+  EXPECT_TRUE(recovered.problems.empty()) << "configuration:\n" << config << "\nproblems:\n" << problems;
+  Result again = compile_as({{"zel.cfg", recovered.text}}, InputCharset::sjis, false);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(again.image == image) << "configuration:\n" << config;
+  if (!lines_not_surviving_utf8(recovered.text).empty()) return;
+  Result utf8 = compile_as({{"zel.cfg", utf8_of(recovered.text)}}, InputCharset::utf8, false);
+  EXPECT_EQ(utf8.status, 0) << utf8.output;
+  EXPECT_TRUE(utf8.image == image) << "configuration:\n" << config;
 }
 
 }  // namespace
 
-Result compile(const std::map<std::string, std::string>& files) { return compile_as(files, InputCharset::sjis); }
+Result compile(const std::map<std::string, std::string>& files) {
+  return compile_as(files, InputCharset::sjis, true);
+}
 
 Result compile_utf8(const std::string& config) {
-  return compile_as({{"zel.cfg", config}}, InputCharset::utf8);
+  return compile_as({{"zel.cfg", config}}, InputCharset::utf8, false);
 }
 
 Result compile(const std::string& config) {

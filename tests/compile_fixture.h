@@ -32,20 +32,15 @@ struct Result {
 
 // Compiles `files` (the configuration is "zel.cfg") in memory, both passes
 // as zelcust runs them, and writes the image as it would behind the
-// stand-in head; a run with faults leaves the head alone.
+// stand-in head; a run with faults leaves the head alone. An image written
+// must come back, byte for byte, from the configuration that zeldump
+// --config writes for it (and through UTF-8, wherever every line survives
+// it): the test that compiled it fails where it does not.
 Result compile(const std::map<std::string, std::string>& files);
 // The same for a configuration file in UTF-8, read with --input-charset=utf-8.
 Result compile_utf8(const std::string& config);
 // The same with one configuration file named zel.cfg.
 Result compile(const std::string& config);
-
-// Every compile() of this process that wrote an image: its files and the
-// image. The round trip through zeldump --config takes them all.
-struct CleanCompile {
-  std::map<std::string, std::string> files;
-  std::string image;
-};
-std::vector<CleanCompile>& clean_compiles();
 
 // Every diagnostic and warning of an in-memory compile, each as
 // "file:line:code:word" (code "E2" or "W-line-cut"), in order, and the image

@@ -17,35 +17,6 @@
 namespace zel {
 namespace {
 
-// After the tests of this process: every image they compiled comes back,
-// byte for byte, from the configuration that zeldump --config writes for it.
-class RoundTrip : public testing::Environment {
- public:
-  void TearDown() override {
-    // The list grows while it is checked: copy it first.
-    const std::vector<test::CleanCompile> compiles = test::clean_compiles();
-    for (const test::CleanCompile& c : compiles) {
-      std::string error;
-      auto image = decode_image(c.image, error);
-      ASSERT_TRUE(image) << error;
-      RecoveredConfig recovered = recover_config(*image, c.image);
-      std::string problems;
-      for (const std::string& p : recovered.problems) problems += p + "\n";
-      EXPECT_TRUE(recovered.problems.empty())
-          << "configuration:\n" << c.files.begin()->second.substr(0, 2000) << "\nproblems:\n" << problems;
-      test::Result again = test::compile(recovered.text);
-      EXPECT_EQ(again.status, 0);
-      EXPECT_TRUE(again.image == c.image) << "configuration:\n" << c.files.begin()->second.substr(0, 2000);
-      // And through UTF-8, wherever every line survives it.
-      if (!lines_not_surviving_utf8(recovered.text).empty()) continue;
-      test::Result utf8 = test::compile_utf8(utf8_of(recovered.text));
-      EXPECT_EQ(utf8.status, 0) << utf8.output;
-      EXPECT_TRUE(utf8.image == c.image) << "configuration:\n" << c.files.begin()->second.substr(0, 2000);
-    }
-  }
-};
-const auto* const kRoundTrip = testing::AddGlobalTestEnvironment(new RoundTrip);
-
 // What zeldump --config makes of a compiled image.
 RecoveredConfig recover(const test::Result& r) {
   std::string error;
