@@ -40,11 +40,11 @@ Result compile_as(const std::map<std::string, std::string>& files, InputCharset 
   for (const auto& [name, contents] : files) memory.add(name, contents);
   StringConsole out, err;
   auto compiler = std::make_unique<Compiler>(out, memory);
-  compiler->reader.read_as(charset);
+  compiler->read_as(charset);
   Result r;
   try {
     compiler->run_two_passes("zel.cfg", [&](PassNo pass) { print_pass_line(pass, out); });
-    r.status = static_cast<int>(compiler->diag.error_flag() ? ExitStatus::diagnostics : ExitStatus::ok);
+    r.status = static_cast<int>(compiler->diagnostics().error_flag() ? ExitStatus::diagnostics : ExitStatus::ok);
   } catch (const InputStop& stop) {
     r.status = static_cast<int>(report_input_stop(stop, {out, err, err}));
   }
@@ -52,7 +52,7 @@ Result compile_as(const std::map<std::string, std::string>& files, InputCharset 
   const std::string head = standin_head();
   std::array<uint8_t, kHeadSize> bytes;
   std::copy(head.begin(), head.end(), bytes.begin());
-  r.compiled = serialize_image(bytes, compiler->tables);
+  r.compiled = serialize_image(bytes, compiler->tables());
   r.image = r.status == 0 ? r.compiled : head;
   if (r.status == 0 && round_trip) check_round_trip(files, r.image);
   return r;
@@ -116,10 +116,10 @@ Findings findings_of(const std::map<std::string, std::string>& files, const Warn
   Findings f;
   RecordingSink sink(f);
   Compiler compiler(sink, settings, memory);
-  compiler.reader.read_as(charset);
+  compiler.read_as(charset);
   compiler.run_two_passes("zel.cfg");
   std::array<uint8_t, kHeadSize> head{};
-  f.image = serialize_image(head, compiler.tables);
+  f.image = serialize_image(head, compiler.tables());
   return f;
 }
 

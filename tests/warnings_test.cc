@@ -120,13 +120,13 @@ TEST(Warnings, SettingsSwitchThemOffOneByOneOrMakeThemFail) {
   as_errors.as_errors = true;
   Compiler strict(sink, as_errors, memory);
   strict.run_two_passes("zel.cfg");
-  EXPECT_TRUE(strict.diag.error_flag());
-  EXPECT_EQ(strict.diag.errors(), 0);
-  EXPECT_EQ(strict.diag.warnings(), 2);
+  EXPECT_TRUE(strict.diagnostics().error_flag());
+  EXPECT_EQ(strict.diagnostics().errors(), 0);
+  EXPECT_EQ(strict.diagnostics().warnings(), 2);
 
   Compiler lenient(sink, {}, memory);
   lenient.run_two_passes("zel.cfg");
-  EXPECT_FALSE(lenient.diag.error_flag());
+  EXPECT_FALSE(lenient.diagnostics().error_flag());
 }
 
 TEST(Warnings, TheExampleHasNone) {

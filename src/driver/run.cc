@@ -199,9 +199,9 @@ class Run {
         break;
     }
     compiler_ = std::make_unique<Compiler>(*sink_, line_.warnings, platform_.files, platform_.read_budget);
-    if (line_.utf8_input) compiler_->reader.read_as(InputCharset::utf8);
+    if (line_.utf8_input) compiler_->read_as(InputCharset::utf8);
     settings_ = read_command_line(line_, out_, err_, lang_);
-    if (line_.names.size() > 2) compiler_->diag.warn(Warning::extra_argument, line_.names[2]);
+    if (line_.names.size() > 2) compiler_->diagnostics().warn(Warning::extra_argument, line_.names[2]);
     if (settings_.from_stdin) platform_.files.read_stdin_as(settings_.input);
   }
 
@@ -218,12 +218,12 @@ class Run {
   std::optional<int> compile() {
     compiler_->run_two_passes(settings_.input, [&](PassNo pass) { print_pass_line(pass, out_); });
     if (settings_.stats) print_stats(*compiler_, err_);
-    if (compiler_->diag.error_flag()) {
+    if (compiler_->diagnostics().error_flag()) {
       print_summary();
       return static_cast<int>(ExitStatus::diagnostics);
     }
     if (!settings_.check) return std::nullopt;
-    if (settings_.key_list) print_key_list(compiler_->tables, out_, lang_);
+    if (settings_.key_list) print_key_list(compiler_->tables(), out_, lang_);
     return done_without_writing();
   }
 
@@ -242,7 +242,7 @@ class Run {
       return true;
     };
     const WriteReport report =
-        write_custom_image(settings_.target, compiler_->tables, out_, platform_.io, may_commit, write_options());
+        write_custom_image(settings_.target, compiler_->tables(), out_, platform_.io, may_commit, write_options());
     for (const auto& [attribute, error] : report.attributes_not_kept)
       explain(err_, {"zelcust: warning: ", written, ": the attribute ", attribute, " was not kept: ",
                      std::strerror(error)});
@@ -258,13 +258,13 @@ class Run {
 
   WriteOptions write_options() {
     WriteOptions options{settings_.output, settings_.backup, settings_.in_place, lang_, {}, {}, {}, {}, &hold_};
-    for (const Reader::FileRead& f : compiler_->reader.files_read())
+    for (const Reader::FileRead& f : compiler_->files_read())
       options.files_read.push_back({{f.dev, f.ino}, f.path});
     if (settings_.depfile) {
       options.depfile = settings_.depfile;
       options.depfile_rule = [this](const std::string& program_file) {
         std::vector<std::string> names;
-        for (const Reader::FileRead& f : compiler_->reader.files_read())
+        for (const Reader::FileRead& f : compiler_->files_read())
           if (!(settings_.from_stdin && f.path == "-")) names.push_back(f.path);
         return make_rule(program_file, names);
       };
@@ -276,7 +276,7 @@ class Run {
   // A file of several names: only the one given gets the new image.
   void warn_of_other_names(nlink_t links) {
     if (links <= 1) return;
-    Diagnostics& d = compiler_->diag;
+    Diagnostics& d = compiler_->diagnostics();
     if (form_ != DiagnosticForm::classic) {
       d.warn(Warning::hard_links, settings_.written());
     } else if (d.take_warning(Warning::hard_links)) {
@@ -294,7 +294,7 @@ class Run {
   int report() {
     int error = 0;
     try {
-      if (settings_.key_list) print_key_list(compiler_->tables, out_, lang_);
+      if (settings_.key_list) print_key_list(compiler_->tables(), out_, lang_);
       print(out_, sjis(Text::kSuccess, lang_), {Name{settings_.written()}});
       error = out_.flush();
     } catch (const std::bad_alloc&) {
@@ -309,7 +309,7 @@ class Run {
   // After a run that diagnostics failed: how many there were, and that
   // nothing was written.
   void print_summary() {
-    const Diagnostics& d = compiler_->diag;
+    const Diagnostics& d = compiler_->diagnostics();
     if (form_ == DiagnosticForm::json)
       err_.write("{\"errors\":" + std::to_string(d.errors()) + ",\"warnings\":" + std::to_string(d.warnings()) +
                  ",\"written\":false}\n");

@@ -7,7 +7,8 @@
 namespace zel {
 
 void print_stats(const Compiler& c, Console& err) {
-  const Tables& t = c.tables;
+  const Tables& t = c.tables();
+  const RegistryUse use = c.registry_use();
   int captions = 0;
   for (int i = 0; i < kCaptionSlots; ++i) captions += t.funckey_labels[static_cast<size_t>(i * kCaptionBytes)] != 0;
   struct Row {
@@ -15,17 +16,17 @@ void print_stats(const Compiler& c, Console& err) {
     int used, capacity;
   };
   const Row rows[] = {
-      {"macro labels", c.sections.labels.macro.count(), kMacroLabelLimit},
-      {"menu labels", c.sections.labels.menu.count(), kMenus - 1},
-      {"launch labels", c.sections.labels.launch.count(), kLaunchGroups - 1},
+      {"macro labels", use.macro_labels, kMacroLabelLimit},
+      {"menu labels", use.menu_labels, kMenus - 1},
+      {"launch labels", use.launch_labels, kLaunchGroups - 1},
       {"macro_code", t.macro_code_size, kMacroCodeCapacity},
       {"help_text", t.help_text_size, kHelpTextCapacity},
       {"menu_text", t.menu_text_size, kMenuTextCapacity},
       {"launch_text", t.launch_text_size, kLaunchTextCapacity},
       {"treedir_text", t.treedir_text_size, kTreedirTextCapacity},
       {"captions", captions, kCaptionSlots},
-      {"#def bodies", c.reader.def_count(), MacroRegistry::kCapacity},
-      {"#string variables", c.reader.string_count(), StringRegistry::kCapacity},
+      {"#def bodies", use.defs, MacroRegistry::kCapacity},
+      {"#string variables", use.strings, StringRegistry::kCapacity},
   };
   for (const Row& r : rows) {
     char line[96];

@@ -30,11 +30,11 @@ RecoveredConfig recover_config(const DecodedImage& image, std::string_view file)
   } catch (const InputStop&) {
     // Its diagnostic is in the console; the error flag is set.
   }
-  if (compiler.diag.error_flag()) {
+  if (compiler.diagnostics().error_flag()) {
     result.problems.push_back("the configuration does not compile cleanly");
     return result;
   }
-  const std::string again = serialize_image(image.head, compiler.tables);
+  const std::string again = serialize_image(image.head, compiler.tables());
   for (const std::string& block : differing_blocks(file, again))
     result.problems.push_back(block + ": the recovered configuration gives other bytes");
   return result;
