@@ -148,6 +148,7 @@ class Run {
       if (const auto status = compile()) return *status;
       if (const auto status = commit()) return *status;
     } catch (const Stop& stop) {
+      if (stop.text) print(out_, sjis(*stop.text, lang_), {Name{stop.word}});
       if (!stop.reason.empty()) explain(err_, {"zelcust: ", stop.reason});
       return static_cast<int>(stop.status);
     } catch (const InputStop& stop) {
@@ -242,7 +243,7 @@ class Run {
       return true;
     };
     const WriteReport report =
-        write_custom_image(settings_.target, compiler_->tables(), out_, platform_.io, may_commit, write_options());
+        write_custom_image(settings_.target, compiler_->tables(), platform_.io, may_commit, write_options());
     for (const auto& [attribute, error] : report.attributes_not_kept)
       explain(err_, {"zelcust: warning: ", written, ": the attribute ", attribute, " was not kept: ",
                      std::strerror(error)});

@@ -21,23 +21,17 @@ constexpr ExitStatus kWriterStop = ExitStatus::target_failed;
 bool is_program_head(std::string_view head) { return has_version_mark(head); }
 constexpr HeadCheck kProgramHead{kHeadSize, is_program_head};
 
-// The console and the language of the writer's messages.
-struct Say {
-  Console& out;
-  Lang lang;
-};
-
-[[noreturn]] void stop(Say say, Text text, const std::string& target, const TargetResult& r,
+// The writer's stops carry their text; the run prints it.
+[[noreturn]] void stop(Text text, const std::string& target, const TargetResult& r,
                        std::string_view reason = {}) {
-  print(say.out, sjis(text, say.lang), {Name{target}});
   if (reason.empty() && r.error != 0) reason = std::strerror(r.error);
-  throw Stop(kWriterStop, reason.empty() ? std::string() : target + ": " + std::string(reason));
+  throw Stop(kWriterStop, text, target, reason.empty() ? std::string() : target + ": " + std::string(reason));
 }
 
 // Stops where `name` is a file the run must not write, saying as `what`.
-[[noreturn]] void refuse(Say say, const std::string& name, std::string_view what, const std::string& words) {
-  print(say.out, sjis(Text::kTargetCannotOpen, say.lang), {Name{name}});
-  throw Stop(kWriterStop, std::string(what) + " " + name + " is " + words + "; nothing was written");
+[[noreturn]] void refuse(const std::string& name, std::string_view what, const std::string& words) {
+  throw Stop(kWriterStop, Text::kTargetCannotOpen, name,
+             std::string(what) + " " + name + " is " + words + "; nothing was written");
 }
 
 // The identity of the file that `name` leads to, links followed; 0 and 0
@@ -53,66 +47,66 @@ std::string lock_wait_reason() {
 }
 
 // Stops on a file that cannot be opened as a program file.
-void check_opened(Say out, const std::string& name, const TargetResult& r) {
+void check_opened(const std::string& name, const TargetResult& r) {
   switch (r.status) {
     case TargetStatus::ok:
       return;
     case TargetStatus::wrong_version:
-      stop(out, Text::kWrongVersion, name, r, "not ZEL's program file (no version mark)");
+      stop(Text::kWrongVersion, name, r, "not ZEL's program file (no version mark)");
     case TargetStatus::not_regular:
-      stop(out, Text::kTargetCannotOpen, name, r, "not a regular file");
+      stop(Text::kTargetCannotOpen, name, r, "not a regular file");
     case TargetStatus::dangling:
-      stop(out, Text::kTargetCannotOpen, name, r, "a symbolic link to a file that does not exist");
+      stop(Text::kTargetCannotOpen, name, r, "a symbolic link to a file that does not exist");
     case TargetStatus::busy:
-      stop(out, Text::kTargetCannotOpen, name, r, lock_wait_reason());
+      stop(Text::kTargetCannotOpen, name, r, lock_wait_reason());
     case TargetStatus::changed:
-      stop(out, Text::kTargetChanged, name, r, "the name no longer leads to the file that was opened");
+      stop(Text::kTargetChanged, name, r, "the name no longer leads to the file that was opened");
     default:
-      stop(out, Text::kTargetCannotOpen, name, r);
+      stop(Text::kTargetCannotOpen, name, r);
   }
 }
 
 // Stops on a write that failed.
-void check_written(Say out, const std::string& name, const TargetResult& r) {
+void check_written(const std::string& name, const TargetResult& r) {
   switch (r.status) {
     case TargetStatus::ok:
       return;
     case TargetStatus::no_temp_file:
-      stop(out, Text::kTempCannotCreate, name, r);
+      stop(Text::kTempCannotCreate, name, r);
     case TargetStatus::changed:
-      stop(out, Text::kTargetChanged, name, r,
+      stop(Text::kTargetChanged, name, r,
            r.error == EEXIST ? "another file of this name came into being during the run"
                              : "the name no longer leads to the file that was checked");
     case TargetStatus::aborted:
       throw Stop(kWriterStop);  // the caller has said why
     case TargetStatus::no_backup:
-      stop(out, Text::kTargetCannotWrite, name, r,
+      stop(Text::kTargetCannotWrite, name, r,
            std::string("cannot keep the old bytes as ") + name + "~: " + std::strerror(r.error) +
                "; nothing was changed");
     case TargetStatus::guarded:
-      stop(out, Text::kTargetCannotWrite, name, r,
+      stop(Text::kTargetCannotWrite, name, r,
            "cannot keep the old bytes as " + name + "~: it is " + r.detail + "; nothing was changed");
     case TargetStatus::attribute:
-      stop(out, Text::kTargetCannotWrite, name, r,
+      stop(Text::kTargetCannotWrite, name, r,
            (r.detail.empty() ? std::string("cannot copy the extended attributes: ")
                              : "cannot give the new file the attribute " + r.detail + ": ") +
                std::strerror(r.error) + "; nothing was changed");
     case TargetStatus::not_restored:
-      stop(out, Text::kTargetCannotWrite, name, r,
+      stop(Text::kTargetCannotWrite, name, r,
            std::string(std::strerror(r.error)) + "; the old bytes could not be put back: the file is DAMAGED");
     default:
-      stop(out, Text::kTargetCannotWrite, name, r);
+      stop(Text::kTargetCannotWrite, name, r);
   }
 }
 
 // Stops on a dependency file that was refused or could not be written.
-[[noreturn]] void depfile_failed(Say say, const std::string& depfile, const std::string& written,
+[[noreturn]] void depfile_failed(const std::string& depfile, const std::string& written,
                                  const TargetResult& r) {
   switch (r.status) {
     case TargetStatus::guarded:
-      refuse(say, depfile, "the dependency file", r.detail);
+      refuse(depfile, "the dependency file", r.detail);
     case TargetStatus::not_regular:
-      refuse(say, depfile, "the dependency file", r.error ? std::strerror(r.error)
+      refuse(depfile, "the dependency file", r.error ? std::strerror(r.error)
                                                           : std::string("a symbolic link or not a regular file"));
     default:
       throw Stop(kWriterStop, depfile + ": " + std::strerror(r.error) + "; " + written + " is unchanged");
@@ -121,20 +115,19 @@ void check_written(Say out, const std::string& name, const TargetResult& r) {
 
 }  // namespace
 
-WriteReport write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
+WriteReport write_custom_image(const std::string& target, const Tables& tables, FileIo& io,
                                const std::function<bool()>& may_commit, const WriteOptions& options) {
-  const Say say{out, options.lang};
   Guarded guarded;
   for (const auto& [id, path] : options.files_read)
     guarded.files.push_back({id, path + ", which the configuration was read from"});
   // A file read is named as such before it is looked at as a program file.
   if (options.output)
     if (const std::string* words = guarded.file(id_of(*options.output)))
-      refuse(say, *options.output, "the output file", *words);
+      refuse(*options.output, "the output file", *words);
 
   const Access access = options.in_place ? Access::in_place : Access::replace;
   TargetFile base;
-  check_opened(say, target, base.open(target, kProgramHead, options.output ? Access::read : access));
+  check_opened(target, base.open(target, kProgramHead, options.output ? Access::read : access));
   const std::string base_words = "the program file " + target;
   guarded.files.push_back({base.id(), base_words});
   guarded.entries.push_back({base.entry(), base_words});
@@ -155,15 +148,15 @@ WriteReport write_custom_image(const std::string& target, const Tables& tables, 
   };
   Commit commit{io, commit_step, options.backup, &guarded, options.hold};
   auto check = [&](const TargetResult& r) {
-    if (r.status == TargetStatus::aborted && depfile_result) depfile_failed(say, *options.depfile, *name, *depfile_result);
-    check_written(say, *name, r);
+    if (r.status == TargetStatus::aborted && depfile_result) depfile_failed(*options.depfile, *name, *depfile_result);
+    check_written(*name, r);
   };
 
   if (options.output) {
     name = &*options.output;
     file = &fresh;
     const std::string made_from = " itself, which it is made from";
-    if (id_of(*name) == base.id()) refuse(say, *name, "the output file", base_words + made_from);
+    if (id_of(*name) == base.id()) refuse(*name, "the output file", base_words + made_from);
     const TargetResult r = fresh.open(*name, kProgramHead, access);
     if (r.status == TargetStatus::cannot_open && r.error == ENOENT) {
       // A new program file, made the way a replacement is.
@@ -171,9 +164,9 @@ WriteReport write_custom_image(const std::string& target, const Tables& tables, 
       check(TargetFile().create(*name, base.mode() & 0777, contents, commit));
       return {};
     }
-    check_opened(say, *name, r);
-    if (fresh.id() == base.id()) refuse(say, *name, "the output file", base_words + made_from);
-    if (const std::string* words = guarded.file(fresh.id())) refuse(say, *name, "the output file", *words);
+    check_opened(*name, r);
+    if (fresh.id() == base.id()) refuse(*name, "the output file", base_words + made_from);
+    if (const std::string* words = guarded.file(fresh.id())) refuse(*name, "the output file", *words);
     guarded.files.push_back({fresh.id(), "the output file " + *name});
     guarded.entries.push_back({fresh.entry(), "the output file " + *name});
   }

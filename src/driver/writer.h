@@ -47,10 +47,10 @@ struct WriteReport {
 
 // Writes the image and puts it in place. `may_commit` runs once the new file
 // is on the disk and before the dependency file, the backup and the rename;
-// when it returns false nothing changes. A fault prints its message on `out`
-// and throws Stop with status -2 and the reason; the files are then
-// unchanged.
-WriteReport write_custom_image(const std::string& target, const Tables& tables, Console& out, FileIo& io,
+// when it returns false nothing changes. A fault throws Stop with status -2,
+// its text and the reason; the files are then unchanged. Nothing is printed
+// here.
+WriteReport write_custom_image(const std::string& target, const Tables& tables, FileIo& io,
                                const std::function<bool()>& may_commit, const WriteOptions& options = {});
 
 }  // namespace zel

@@ -59,18 +59,24 @@ struct Outcome {
   nlink_t links = 0;
 };
 
-Outcome write_image(const std::string& target, FileIo& io, const Tables& tables = Tables()) {
+// The text a stop carries, as the run prints it.
+std::string text_of(const Stop& stop) {
   StringConsole out;
+  if (stop.text) print(out, sjis(*stop.text), {Name{stop.word}});
+  return out.text();
+}
+
+Outcome write_image(const std::string& target, FileIo& io, const Tables& tables = Tables()) {
   Outcome o;
   try {
     WriteOptions options;
     options.before_write = [&](nlink_t links) { o.links = links; };
-    write_custom_image(target, tables, out, io, [] { return true; }, options);
+    write_custom_image(target, tables, io, [] { return true; }, options);
   } catch (const Stop& stop) {
     o.status = static_cast<int>(stop.status);
     o.reason = stop.reason;
+    o.output = text_of(stop);
   }
-  o.output = out.text();
   return o;
 }
 
@@ -399,16 +405,17 @@ TEST(Writer, ANewOutputFileNeverReplacesOneThatCameMeanwhile) {
         if (another) write_file(output, "another's");
       });
       io.unnamed = unnamed;
-      StringConsole out;
+      std::string printed;
       int status = 0;
       std::string reason;
       try {
         WriteOptions options;
         options.output = output;
-        write_custom_image(base, Tables(), out, io, [] { return true; }, options);
+        write_custom_image(base, Tables(), io, [] { return true; }, options);
       } catch (const Stop& stop) {
         status = static_cast<int>(stop.status);
         reason = stop.reason;
+        printed = text_of(stop);
       }
       EXPECT_EQ(read_file(base), test::standin_head());
       EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"new.com", "zel.com"}));
@@ -418,7 +425,7 @@ TEST(Writer, ANewOutputFileNeverReplacesOneThatCameMeanwhile) {
         continue;
       }
       EXPECT_EQ(status, kRefused);
-      EXPECT_EQ(out.text(), format(sjis(Text::kTargetChanged), {output}));
+      EXPECT_EQ(printed, format(sjis(Text::kTargetChanged), {output}));
       EXPECT_NE(reason.find("another file of this name came into being"), std::string::npos) << reason;
       EXPECT_EQ(read_file(output), "another's");
     }
@@ -577,11 +584,10 @@ TEST(Writer, TellsHowManyNamesTheReplacedFileHad) {
 
   // It is told before anything is written: a stop there writes nothing.
   write_file(target, old);
-  StringConsole out;
   FileIo io;
   WriteOptions stop_there;
   stop_there.before_write = [](nlink_t) { throw Stop(ExitStatus::diagnostics); };
-  EXPECT_THROW(write_custom_image(target, Tables(), out, io, [] { return true; }, stop_there), Stop);
+  EXPECT_THROW(write_custom_image(target, Tables(), io, [] { return true; }, stop_there), Stop);
   EXPECT_EQ(read_file(target), old);
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"second", "zel.com"}));
 }
