@@ -248,7 +248,9 @@ TEST(OptionSafety, TheWaitForALockIsBounded) {
                                         " zel.cfg zel.com; s=$?; kill $f; wait; exit $s");
   EXPECT_EQ(held.status, 254) << held.errors;
   EXPECT_TRUE(held.output.ends_with(format(sjis(Text::kTargetCannotOpen), {"zel.com"}))) << test::utf8(held.output);
-  EXPECT_TRUE(has(held.errors, "another run holds its lock; waited 5 seconds")) << held.errors;
+  EXPECT_TRUE(has(held.errors, "zelcust: zel.com: another run holds its lock; waiting 5 seconds at most\n"
+                               "zelcust: zel.com: another run holds its lock; waited 5 seconds, nothing was changed\n"))
+      << held.errors;
   EXPECT_TRUE(s.target() == s.old);
   // A shared lock (a reader) holds up only a run in place.
   BinaryRun shared = run_shell(s.dir, "flock -o -s zel.com sleep 7 > /dev/null 2>&1 & f=$!; " + until_locked("zel.com") + kZelcust +

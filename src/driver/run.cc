@@ -258,7 +258,7 @@ class Run {
   }
 
   WriteOptions write_options() {
-    WriteOptions options{settings_.output, settings_.backup, settings_.in_place, lang_, {}, {}, {}, {}, &hold_};
+    WriteOptions options{settings_.output, settings_.backup, settings_.in_place, lang_, {}, {}, {}, {}, &hold_, {}};
     for (const Reader::FileRead& f : compiler_->files_read())
       options.files_read.push_back({{f.dev, f.ino}, f.path});
     if (settings_.depfile) {
@@ -271,6 +271,10 @@ class Run {
       };
     }
     options.before_write = [this](nlink_t links) { warn_of_other_names(links); };
+    options.lock_wait = [this](const std::string& name) {
+      explain(err_, {"zelcust: ", name, ": another run holds its lock; waiting ", std::to_string(kLockWaitMs / 1000),
+                     " seconds at most"});
+    };
     return options;
   }
 

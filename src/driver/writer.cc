@@ -127,6 +127,7 @@ WriteReport write_custom_image(const std::string& target, const Tables& tables, 
 
   const Access access = options.in_place ? Access::in_place : Access::replace;
   TargetFile base;
+  if (options.lock_wait) base.on_lock_wait([&] { options.lock_wait(target); });
   check_opened(target, base.open(target, kProgramHead, options.output ? Access::read : access));
   const std::string base_words = "the program file " + target;
   guarded.files.push_back({base.id(), base_words});
@@ -157,6 +158,7 @@ WriteReport write_custom_image(const std::string& target, const Tables& tables, 
     file = &fresh;
     const std::string made_from = " itself, which it is made from";
     if (id_of(*name) == base.id()) refuse(*name, "the output file", base_words + made_from);
+    if (options.lock_wait) fresh.on_lock_wait([&] { options.lock_wait(*name); });
     const TargetResult r = fresh.open(*name, kProgramHead, access);
     if (r.status == TargetStatus::cannot_open && r.error == ENOENT) {
       // A new program file, made the way a replacement is.

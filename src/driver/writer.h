@@ -37,6 +37,9 @@ struct WriteOptions {
   // Holds the ending signals from the moment the new bytes land; the caller
   // releases it.
   SignalHold* hold = nullptr;
+  // Told the name of a file whose lock another run holds, once, when the
+  // wait for it begins.
+  std::function<void(const std::string&)> lock_wait;
 };
 
 // What a write that succeeded could not keep.

@@ -319,6 +319,7 @@ TargetResult TargetFile::lock(Access access) {
     if (::flock(fd_, how | LOCK_NB) == 0) break;
     if (errno == ENOLCK || errno == ENOTSUP || errno == ENOSYS || errno == EINVAL) return {};  // no locks here
     if (errno != EWOULDBLOCK && errno != EINTR) return failure(TargetStatus::cannot_open);
+    if (on_lock_wait_) std::exchange(on_lock_wait_, nullptr)();
     struct timespec now;
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     const long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;

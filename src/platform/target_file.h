@@ -169,6 +169,8 @@ class TargetFile {
   // counts as one that cannot be opened. The lock is held until the object
   // goes.
   TargetResult open(const std::string& path, const HeadCheck& check, Access access = Access::replace);
+  // Told once when open has to wait for another run's lock.
+  void on_lock_wait(std::function<void()> told) { on_lock_wait_ = std::move(told); }
 
   // The head as read and checked.
   std::string_view head() const { return head_; }
@@ -244,6 +246,7 @@ class TargetFile {
   FileIo* io_ = nullptr;  // the calls that made them
   bool cleaned_ = false;  // stale temporary files looked for in dir_
   std::vector<std::pair<std::string, int>> not_kept_;
+  std::function<void()> on_lock_wait_;
 };
 
 // The name `path` in its folder (the folder's identity and the last part of
