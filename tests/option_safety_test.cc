@@ -344,6 +344,14 @@ TEST(OptionSafety, AnAttributeThatCannotBeKeptStopsTheRun) {
                                     " was not kept"))
           << r.errors;
       EXPECT_TRUE(s.target() == s.image());
+      // With a backup, which lacks it too, it is said once.
+      write_file(target, s.old);
+      ASSERT_EQ(::setxattr(target.c_str(), c.attribute, value.data(), value.size(), 0), 0);
+      BinaryRun backup = run_shell(s.dir, kStrace + " -o /dev/null -e inject=fsetxattr:error=" + c.error + " " +
+                                              kZelcust + " --backup zel.cfg zel.com");
+      EXPECT_EQ(backup.status, 0) << backup.errors;
+      const std::string warning = "zelcust: warning: zel.com: the attribute " + std::string(c.attribute);
+      EXPECT_EQ(backup.errors.find(warning), backup.errors.rfind(warning)) << backup.errors;
     } else {
       EXPECT_TRUE(r.output.ends_with(format(sjis(Text::kTargetCannotWrite), {"zel.com"}))) << test::utf8(r.output);
       EXPECT_TRUE(s.target() == s.old);

@@ -36,8 +36,8 @@ constexpr bool is_exit_status(int status) {
 
 // A fatal stop: the run ends with `status`. Thrown where the stop happens
 // and caught only by the run's entry point, which prints `text` (with `word`
-// in it) on standard output, where one is given and has not been printed,
-// and shows `reason` (the system's, in English) on standard error.
+// in it) on standard output, where one is given, and shows `reason` (the
+// system's, in English) on standard error.
 struct Stop {
   explicit Stop(ExitStatus s, std::string r = {}) : status(s), reason(std::move(r)) {}
   Stop(ExitStatus s, Text t, std::string w, std::string r)

@@ -61,12 +61,8 @@ bool is_program_file(const RunSettings& settings, FileOpener& files) {
   std::array<char, kVersionMarkOffset + kVersionMark.size()> head;
   size_t got = 0;
   for (ssize_t n = 1; got < head.size() && n > 0; got += static_cast<size_t>(n))
-    if ((n = opened.bytes->read(head.data() + got, head.size() - got)) < 0) {
-      if (errno == ENOMEM) throw std::bad_alloc();
-      const int error = errno;
-      throw InputStop{error == EFBIG ? InputStop::Kind::too_large : InputStop::Kind::cannot_read, PassNo::one,
-                      settings.input, error, {}, std::nullopt, opened.bytes->failure()};
-    }
+    if ((n = opened.bytes->read(head.data() + got, head.size() - got)) < 0)
+      stop_reading(PassNo::one, settings.input, errno, opened.bytes->failure());
   return has_version_mark({head.data(), got});
 }
 
@@ -258,7 +254,12 @@ class Run {
   }
 
   WriteOptions write_options() {
-    WriteOptions options{settings_.output, settings_.backup, settings_.in_place, lang_, {}, {}, {}, {}, &hold_, {}};
+    WriteOptions options;
+    options.output = settings_.output;
+    options.backup = settings_.backup;
+    options.in_place = settings_.in_place;
+    options.lang = lang_;
+    options.hold = &hold_;
     for (const Reader::FileRead& f : compiler_->files_read())
       options.files_read.push_back({{f.dev, f.ino}, f.path});
     if (settings_.depfile) {

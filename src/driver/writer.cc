@@ -18,8 +18,7 @@ namespace {
 constexpr ExitStatus kWriterStop = ExitStatus::target_failed;
 
 // ZEL's program file: the preserved head with the version mark.
-bool is_program_head(std::string_view head) { return has_version_mark(head); }
-constexpr HeadCheck kProgramHead{kHeadSize, is_program_head};
+constexpr HeadCheck kProgramHead{kHeadSize, has_version_mark};
 
 // The writer's stops carry their text; the run prints it.
 [[noreturn]] void stop(Text text, const std::string& target, const TargetResult& r,
@@ -157,6 +156,8 @@ WriteReport write_custom_image(const std::string& target, const Tables& tables, 
     name = &*options.output;
     file = &fresh;
     const std::string made_from = " itself, which it is made from";
+    // Before its open too: opened in place, it would wait for the base's own
+    // lock.
     if (id_of(*name) == base.id()) refuse(*name, "the output file", base_words + made_from);
     if (options.lock_wait) fresh.on_lock_wait([&] { options.lock_wait(*name); });
     const TargetResult r = fresh.open(*name, kProgramHead, access);

@@ -119,8 +119,10 @@ const DiskFiles::Spool& DiskFiles::spool(int fd, dev_t dev, ino_t ino) {
     else if (total + static_cast<uint64_t>(n) > spool_limit_)
       failure = EFBIG;
     else if (!write_all({buf.data(), static_cast<size_t>(n)},
-                        [&](const char* p, size_t size) { return ::write(s.fd, p, size); }))
-      s.failure = kept_failure(failure = errno);
+                        [&](const char* p, size_t size) { return ::write(s.fd, p, size); })) {
+      failure = errno;
+      s.failure = kept_failure(failure);
+    }
     if (failure != 0) {
       s.error = failure;
       ::close(s.fd);

@@ -84,19 +84,13 @@ namespace {
 // Holds off the ending signals while a temporary name comes into being, is
 // renamed or is removed, so that a handler always finds the names up to
 // date.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    const sigset_t set = ending_signals();
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t old_;
+struct SignalsBlocked : SignalHold {
+  SignalsBlocked() { hold(); }
 };
+
+// Whether flock failed because the file system has no locks: runs go on
+// without them there.
+bool no_locks_here(int error) { return error == ENOLCK || error == ENOTSUP || error == ENOSYS || error == EINVAL; }
 
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -222,12 +216,10 @@ bool xattr_names(int fd, std::vector<std::string>& names) {
   }
 }
 
-bool is_acl(std::string_view name) { return name.starts_with("system.") && name.find("acl") != name.npos; }
-
 // Whether an attribute that cannot be set may be left behind: one of the
 // namespaces only a privileged caller may set, refused for lack of the
-// privilege. An ACL, and any attribute that fails for lack of room or of a
-// working disk, stops the run.
+// privilege. An ACL (a `system.` attribute), and any attribute that fails
+// for lack of room or of a working disk, stops the run.
 bool may_skip(std::string_view name, int error) {
   return (name.starts_with("security.") || name.starts_with("trusted.")) &&
          (error == EPERM || error == EACCES || error == ENOTSUP);
@@ -317,7 +309,7 @@ TargetResult TargetFile::lock(Access access) {
   ::clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     if (::flock(fd_, how | LOCK_NB) == 0) break;
-    if (errno == ENOLCK || errno == ENOTSUP || errno == ENOSYS || errno == EINVAL) return {};  // no locks here
+    if (no_locks_here(errno)) return {};
     if (errno != EWOULDBLOCK && errno != EINTR) return failure(TargetStatus::cannot_open);
     if (on_lock_wait_) std::exchange(on_lock_wait_, nullptr)();
     struct timespec now;
@@ -385,7 +377,7 @@ TargetResult TargetFile::write_temp(TempRole role, std::string_view contents, bo
     // that took it in the moment before the lock has it, or has removed it:
     // then the name is left to it and another one tried.
     struct stat mine, now;
-    const bool locked = ::flock(t.fd, LOCK_EX | LOCK_NB) == 0 || errno == ENOLCK || errno == ENOTSUP;
+    const bool locked = ::flock(t.fd, LOCK_EX | LOCK_NB) == 0 || no_locks_here(errno);
     if (!locked || ::fstat(t.fd, &mine) != 0 || ::fstatat(dir_, t.name, &now, AT_SYMLINK_NOFOLLOW) != 0 ||
         !same_file(mine, now)) {
       t.name[0] = '\0';
@@ -421,14 +413,19 @@ TargetResult TargetFile::write_temp(TempRole role, std::string_view contents, bo
 TargetResult TargetFile::copy_xattrs(int to) {
   // The new file gets exactly the old one's attributes (ACLs among them).
   auto lost = [](const std::string& name, int error) { return TargetResult{TargetStatus::attribute, error, name}; };
+  // Said once, though the backup and the new file both lack it.
+  auto not_kept = [&](const std::string& name, int error) {
+    if (std::none_of(not_kept_.begin(), not_kept_.end(), [&](const auto& n) { return n.first == name; }))
+      not_kept_.emplace_back(name, error);
+  };
   std::vector<std::string> wanted, present;
   if (!xattr_names(fd_, wanted)) return lost("", errno);
   if (!xattr_names(to, present)) return lost("", errno);
   for (const std::string& name : present)
     if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() && ::fremovexattr(to, name.c_str()) != 0 &&
         errno != ENODATA) {
-      if (!may_skip(name, errno) || is_acl(name)) return lost(name, errno);
-      not_kept_.emplace_back(name, errno);
+      if (!may_skip(name, errno)) return lost(name, errno);
+      not_kept(name, errno);
     }
   std::vector<char> value;
   for (const std::string& name : wanted) {
@@ -442,8 +439,8 @@ TargetResult TargetFile::copy_xattrs(int to) {
       return lost(name, errno);
     }
     if (::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0) == 0) continue;
-    if (is_acl(name) || !may_skip(name, errno)) return lost(name, errno);
-    not_kept_.emplace_back(name, errno);
+    if (!may_skip(name, errno)) return lost(name, errno);
+    not_kept(name, errno);
   }
   return {};
 }
@@ -628,7 +625,6 @@ TargetResult write_beside(const std::string& path, std::string_view contents, co
     if (!S_ISREG(st.st_mode)) return failure(TargetStatus::not_regular, 0);
     if (const std::string* what = guarded.file({st.st_dev, st.st_ino})) return {TargetStatus::guarded, 0, *what};
     mode = st.st_mode & 07777;
-    file.st_ = st;
   } else if (errno != ENOENT) {
     return failure(TargetStatus::cannot_open);
   } else {

@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace zel {
 
 // The identity of a file on the disk.
@@ -61,7 +60,6 @@ class SignalHold {
   SignalHold(const SignalHold&) = delete;
   SignalHold& operator=(const SignalHold&) = delete;
   void hold();
-  bool held() const { return held_; }
   // An ending signal that came while held and ends the process once
   // released (one the process ignores does not count), or 0.
   int pending() const;

@@ -2,8 +2,11 @@
 // happened; the program chooses what it prints and its exit status.
 #pragma once
 
+#include <cerrno>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/diagnostics.h"
@@ -29,5 +32,13 @@ struct InputStop {
   // The reason where the errno alone would mislead.
   std::string reason = {};
 };
+
+// Ends the run for a read of `file` that failed with `error`: no memory as
+// such, a file that is too large, or a read error with `reason`.
+[[noreturn]] inline void stop_reading(PassNo pass, const std::string& file, int error, std::string reason) {
+  if (error == ENOMEM) throw std::bad_alloc();
+  throw InputStop{error == EFBIG ? InputStop::Kind::too_large : InputStop::Kind::cannot_read,
+                  pass, file, error, {}, std::nullopt, std::move(reason)};
+}
 
 }  // namespace zel

@@ -101,12 +101,8 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   }
   if (pass == PassNo::one) report_what_reading_dropped(file);
   open_ifs_.resize(if_base_);
-  if (const int read_error = file.error()) {
-    // What was read of the file is not the file: the run stops.
-    if (read_error == ENOMEM) throw std::bad_alloc();
-    throw InputStop{read_error == EFBIG ? InputStop::Kind::too_large : InputStop::Kind::cannot_read,
-                    pass, name, read_error, {}, std::nullopt, file.failure()};
-  }
+  // What was read of the file is not the file: the run stops.
+  if (const int read_error = file.error()) stop_reading(pass, name, read_error, file.failure());
 }
 
 void Reader::section_header(std::string_view key) {
