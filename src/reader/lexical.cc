@@ -43,6 +43,46 @@ inline size_t count_bits(uint64_t x) {
   return static_cast<size_t>((x * 0x0101010101010101u) >> 56);
 }
 
+inline size_t lowest_bit(uint64_t x) { return static_cast<size_t>(__builtin_ctzll(x)); }
+
+// The bytes of a line of at most 64 bytes that the split and the cleaning
+// look at, one bit per position (and bits for the bytes behind the line).
+struct ByteMasks {
+  uint64_t quotes = 0, blanks = 0, colons = 0, equals = 0, ends = 0, escapes = 0, hashes = 0;
+};
+
+[[gnu::always_inline]] inline ByteMasks masks_of(const char* p, size_t n) {
+  static constexpr ByteSet kQuote("\""), kBlanks(" \t"), kColon(":"), kEquals("="), kEnd(";"),
+      kBackslash("\\"), kHash("#");
+  ByteMasks m;
+  for (size_t k = 0; k < n; k += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    m.quotes |= uint64_t{hits_in<kQuote>(block)} << k;
+    m.blanks |= uint64_t{hits_in<kBlanks>(block)} << k;
+    m.colons |= uint64_t{hits_in<kColon>(block)} << k;
+    m.equals |= uint64_t{hits_in<kEquals>(block)} << k;
+    m.ends |= uint64_t{hits_in<kEnd>(block)} << k;
+    m.escapes |= uint64_t{hits_in<kBackslash>(block)} << k;
+    m.hashes |= uint64_t{hits_in<kHash>(block)} << k;
+  }
+  return m;
+}
+
+// Copies the runs of bytes of `p` whose bits `keep` holds to `o` from `w`
+// on, each 16 bytes at a time; returns the end of the output.
+[[gnu::always_inline]] inline size_t copy_runs(char* o, size_t w, const char* p, uint64_t keep) {
+  while (keep != 0) {
+    // The lowest run of ones: adding its lowest bit carries out of it.
+    const size_t from = lowest_bit(keep);
+    const uint64_t carried = keep + (keep & (0 - keep));
+    const size_t length = (carried != 0 ? lowest_bit(carried) : 64) - from;
+    copy_padded(o + w, p + from, length);
+    w += length;
+    keep &= carried;
+  }
+  return w;
+}
+
 // A line of at most 64 bytes without a backslash, split and cleaned by
 // masks of its bytes. Without escapes the split and the cleaning agree on
 // every quote, so one quote state serves both: the bytes inside quotes are
@@ -51,38 +91,26 @@ inline size_t count_bits(uint64_t x) {
 // moves what the line views) is not copied: each statement views it. False,
 // with nothing made, for any other line.
 bool split_by_masks(std::string_view line, PaddedLine& out, LineStatements& statements) {
-  static constexpr ByteSet kQuote("\""), kBlanks(" \t"), kColon(":"), kEquals("="), kEnd(";"),
-      kBackslash("\\"), kHash("#");
   const char* p = line.data();
   size_t n = line.size();
   if (n > 64) return false;
-  uint64_t quotes = 0, blanks = 0, colons = 0, equals = 0, ends = 0, escapes = 0, hashes = 0;
-  for (size_t k = 0; k < n; k += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    quotes |= uint64_t{hits_in<kQuote>(block)} << k;
-    blanks |= uint64_t{hits_in<kBlanks>(block)} << k;
-    colons |= uint64_t{hits_in<kColon>(block)} << k;
-    equals |= uint64_t{hits_in<kEquals>(block)} << k;
-    ends |= uint64_t{hits_in<kEnd>(block)} << k;
-    escapes |= uint64_t{hits_in<kBackslash>(block)} << k;
-    hashes |= uint64_t{hits_in<kHash>(block)} << k;
-  }
+  const ByteMasks m = masks_of(p, n);
   uint64_t in_line = bits_below(n);
-  if ((escapes & in_line) != 0) return false;
+  if ((m.escapes & in_line) != 0) return false;
   // The line ends at its first ';', inside quotes or not.
-  if (const uint64_t end = ends & in_line; end != 0) {
-    n = static_cast<size_t>(__builtin_ctzll(end));
+  if (const uint64_t end = m.ends & in_line; end != 0) {
+    n = lowest_bit(end);
     in_line = bits_below(n);
   }
-  quotes &= in_line;
+  const uint64_t quotes = m.quotes & in_line;
   // From each opening quote up to its closing one.
   uint64_t inside = quotes;
   if (quotes != 0)
     for (int shift = 1; shift < 64; shift *= 2) inside ^= inside << shift;
-  const uint64_t dropped = quotes | (blanks & ~inside & in_line);
-  uint64_t splits = colons & ~inside & in_line;
-  equals &= in_line;
-  const bool view = dropped == 0 && (hashes & in_line) == 0;
+  const uint64_t dropped = quotes | (m.blanks & ~inside & in_line);
+  uint64_t splits = m.colons & ~inside & in_line;
+  const uint64_t equals = m.equals & in_line;
+  const bool view = dropped == 0 && (m.hashes & in_line) == 0;
   char* o = out.data();
   size_t w = 0;  // the output so far
   statements.count = 0;
@@ -90,7 +118,7 @@ bool split_by_masks(std::string_view line, PaddedLine& out, LineStatements& stat
   for (size_t start = 0;;) {
     // The statement's bits: those below its ':' (or the line's end).
     const uint64_t split = splits & (0 - splits);
-    const size_t stop = split != 0 ? static_cast<size_t>(__builtin_ctzll(split)) : n;
+    const size_t stop = split != 0 ? lowest_bit(split) : n;
     splits ^= split;
     const uint64_t below = split != 0 ? split - 1 : in_line;
     const uint64_t span = below & ~done;
@@ -104,37 +132,17 @@ bool split_by_masks(std::string_view line, PaddedLine& out, LineStatements& stat
     if (view) {
       text = p + start;
       size = stop - start;
-      if (eq != 0) key = static_cast<size_t>(__builtin_ctzll(eq)) - start;
+      if (eq != 0) key = lowest_bit(eq) - start;
     } else {
       if (eq != 0) key = count_bits(keep & ((eq & (0 - eq)) - 1));
       // The runs of bytes kept, each copied 16 bytes at a time.
       text = o + w;
       const size_t begin = w;
-      while (keep != 0) {
-        // The lowest run of ones: adding its lowest bit carries out of it.
-        const size_t from = static_cast<size_t>(__builtin_ctzll(keep));
-        const uint64_t carried = keep + (keep & (0 - keep));
-        const size_t length = (carried != 0 ? static_cast<size_t>(__builtin_ctzll(carried)) : 64) - from;
-        copy_padded(o + w, p + from, length);
-        w += length;
-        keep &= carried;
-      }
+      w = copy_runs(o, w, p, keep);
       size = w - begin;
     }
-    if (size > 0) {
-      // As make_statement does, written out: calling it here cost 0.7 % of
-      // the dense files' instructions (measured).
-      Statement& s = statements.items[statements.count++];
-      s.copy = std::string_view(text, size);
-      s.raw = std::string_view(p + start, stop - start);
-      if (key == kNoKey) {
-        s.key = s.copy;
-        s.value.reset();
-      } else {
-        s.key = std::string_view(text, key);
-        s.value = std::string_view(text + key + 1, size - key - 1);
-      }
-    }
+    if (size > 0)
+      make_statement(statements.items[statements.count++], text, size, p + start, stop - start, key);
     if (stop == n) break;
     start = stop + 1;
   }
@@ -190,6 +198,80 @@ void clean_statement(std::string& text) {
   text.resize(out);
 }
 
+namespace {
+
+// The byte walk of one statement of split_and_clean from `start`: copies
+// what the cleaning keeps to `o + w` (w moves on), and says where the
+// statement ends, whether at a split, and where its key ends.
+constexpr size_t kNone = ~size_t{0};
+struct StatementEnd {
+  size_t at;
+  bool split;
+  size_t key;  // in the statement's output, or kNoKey
+};
+StatementEnd walk_statement(const char* p, size_t n, size_t start, ByteScan<kWalkStops>& stops, char* o,
+                            size_t& w) {
+  const size_t text_begin = w;
+  size_t equals = kNoKey;  // where the first '=' lies in the statement's output
+  // The split and the cleaning each keep their own quote state and their
+  // own idea of what a backslash escapes: the position it escapes.
+  bool split_quoted = false, clean_quoted = false;
+  size_t split_escape = kNone, clean_escape = kNone, behind_pair = kNone;
+  SecondBytes second(p + start);
+  for (size_t i = start;;) {
+    // Other bytes are copied as they are: an escape matters only here.
+    const size_t stop = stops.next();
+    copy_padded(o + w, p + i, stop - i);
+    w += stop - i;
+    i = stop;
+    if (i == n) return {i, false, equals};
+    const char c = p[i++];
+    // '=' is to both an ordinary byte, escaped or not; the first is where
+    // the key ends. A blank or tab is nothing to the split, escaped or not,
+    // and kept inside quotes (where an escape pair keeps it too). Escaped or
+    // not, ';' ends the line, and ':' outside the split's quotes ends the
+    // statement; inside them it is an ordinary byte.
+    if (c == '=') {
+      if (equals == kNoKey) equals = w - text_begin;
+      o[w++] = c;
+      continue;
+    }
+    if (c == ' ' || c == '\t') {
+      if (clean_quoted) o[w++] = c;
+      continue;
+    }
+    if (c == ';') return {i - 1, false, equals};
+    if (c == ':') {
+      if (!split_quoted) return {i - 1, true, equals};
+      o[w++] = c;
+      continue;
+    }
+    // A quote or a backslash: to the split, unless escaped, a quote opens
+    // or closes quotes and a backslash escapes the byte behind it.
+    if (i - 1 != split_escape) {
+      if (c == '"')
+        split_quoted = !split_quoted;
+      else
+        split_escape = i;
+    }
+    if (i - 1 == clean_escape) {
+      // An escape pair: the byte behind the backslash is copied, and is
+      // never an escape itself.
+      o[w++] = c;
+    } else if (c == '\\' && i - 1 == behind_pair) {
+      o[w++] = c;  // a backslash right behind the pair is copied too
+    } else if (c == '"') {
+      clean_quoted = !clean_quoted;
+    } else if (clean_quoted && !second.at(i - 1 - start)) {
+      clean_escape = i, behind_pair = i + 1;
+    } else {
+      o[w++] = c;  // outside quotes, or a second byte: an ordinary byte
+    }
+  }
+}
+
+}  // namespace
+
 void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& statements) {
 #if defined(__SSE2__)
   if (split_by_masks(line, out, statements)) return;
@@ -198,84 +280,16 @@ void split_and_clean(std::string_view line, PaddedLine& out, LineStatements& sta
   const char* p = line.data();
   const size_t n = line.size();
   char* o = out.data();
-  size_t start = 0;  // the statement's first byte
-  size_t w = 0;      // the output so far
+  size_t w = 0;  // the output so far
   ByteScan<kWalkStops> stops(p, n);
-  for (;;) {
+  for (size_t start = 0;;) {
     const size_t text_begin = w;
-    size_t equals = kNoKey;  // where the first '=' lies in the statement's output
-    constexpr size_t kNone = ~size_t{0};
-    // The split and the cleaning each keep their own quote state and their
-    // own idea of what a backslash escapes: the position it escapes.
-    bool split_quoted = false, clean_quoted = false;
-    size_t split_escape = kNone, clean_escape = kNone, behind_pair = kNone;
-    SecondBytes second(p + start);
-    size_t i = start;
-    bool split = false;
-    for (;;) {
-      // Any other byte is copied as it is, also when escaped: an escape only
-      // matters to the bytes stopped at.
-      const size_t stop = stops.next();
-      copy_padded(o + w, p + i, stop - i);
-      w += stop - i;
-      i = stop;
-      if (i == n) break;
-      const char c = p[i];
-      if (c == '=') {
-        // To both an ordinary byte, escaped or not; the first is where the
-        // key ends.
-        if (equals == kNoKey) equals = w - text_begin;
-        o[w++] = c;
-        ++i;
-        continue;
-      }
-      if (c == ' ' || c == '\t') {
-        // Nothing to the split, escaped or not; kept inside quotes (where an
-        // escape pair keeps it too), else dropped.
-        if (clean_quoted) o[w++] = c;
-        ++i;
-        continue;
-      }
-      // Escaped or not, ';' ends the line, and ':' outside the split's
-      // quotes ends the statement; inside them it is an ordinary byte.
-      if (c == ';') break;
-      if (c == ':') {
-        if (!split_quoted) {
-          split = true;
-          break;
-        }
-        o[w++] = c;
-        ++i;
-        continue;
-      }
-      // A quote or a backslash: to the split, unless escaped, a quote opens
-      // or closes quotes and a backslash escapes the byte behind it.
-      if (i != split_escape) {
-        if (c == '"')
-          split_quoted = !split_quoted;
-        else
-          split_escape = i + 1;
-      }
-      ++i;
-      if (i - 1 == clean_escape) {
-        // An escape pair: the byte behind the backslash is copied, and is
-        // never an escape itself.
-        o[w++] = c;
-      } else if (c == '\\' && i - 1 == behind_pair) {
-        o[w++] = c;  // a backslash right behind the pair is copied too
-      } else if (c == '"') {
-        clean_quoted = !clean_quoted;
-      } else if (clean_quoted && !second.at(i - 1 - start)) {
-        clean_escape = i, behind_pair = i + 1;
-      } else {
-        o[w++] = c;  // outside quotes, or a second byte: an ordinary byte
-      }
-    }
+    const StatementEnd end = walk_statement(p, n, start, stops, o, w);
     if (w > text_begin)
-      make_statement(statements.items[statements.count++], std::string_view(o + text_begin, w - text_begin),
-                     std::string_view(p + start, i - start), equals);
-    if (!split) break;
-    start = i + 1;
+      make_statement(statements.items[statements.count++], o + text_begin, w - text_begin, p + start,
+                     end.at - start, end.key);
+    if (!end.split) break;
+    start = end.at + 1;
   }
   out.resize(w);
 }

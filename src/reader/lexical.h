@@ -82,23 +82,29 @@ inline LineStart line_start(std::string_view line) {
   return LineStart::nothing;
 }
 
-// Removes the comment, the blanks and tabs outside double quotes, the quotes
-// themselves, and the backslash of every escape pair inside quotes.
+// The cleaning rule, which every walk must equal on each statement: removes
+// the comment, the blanks and tabs outside double quotes, the quotes
+// themselves, and the backslash of every escape pair inside quotes. The
+// split rule is the one split_and_clean states; the differential test of the
+// line walks holds the walks to both.
 void clean_statement(std::string& text);
 
-// Makes `s` of a statement's cleaned text `copy`, whose key ends at its
-// byte `key` (kNoKey: no '=', all of it is the key), and of its text as
-// written.
+// The one emit of every walk: makes `s` of a statement's cleaned text (the
+// `size` bytes at `text`), whose key ends at its byte `key` (kNoKey: no
+// '=', all of it is the key), and of its text as written. Its arguments are
+// plain words: taking views here cost the walks 1 % of the dense files'
+// instructions (measured).
 inline constexpr size_t kNoKey = ~size_t{0};
-inline void make_statement(Statement& s, std::string_view copy, std::string_view raw, size_t key) {
-  s.copy = copy;
-  s.raw = raw;
+[[gnu::always_inline]] inline void make_statement(Statement& s, const char* text, size_t size, const char* raw,
+                                                  size_t raw_size, size_t key) {
+  s.copy = std::string_view(text, size);
+  s.raw = std::string_view(raw, raw_size);
   if (key == kNoKey) {
-    s.key = copy;
+    s.key = s.copy;
     s.value.reset();
   } else {
-    s.key = std::string_view(copy.data(), key);
-    s.value = std::string_view(copy.data() + key + 1, copy.size() - key - 1);
+    s.key = std::string_view(text, key);
+    s.value = std::string_view(text + key + 1, size - key - 1);
   }
 }
 

@@ -92,7 +92,7 @@ bool LineSource::take_whole(std::string_view line) {
   text_ = line;
   copy_padded(cleaned_.data(), line.data(), n);
   cleaned_.resize(n);
-  make_statement(statements_.items[0], cleaned_.view(), line, kNoKey);
+  make_statement(statements_.items[0], cleaned_.data(), n, line.data(), n, kNoKey);
   statements_.count = 1;
   return true;
 }
