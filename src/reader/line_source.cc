@@ -37,27 +37,31 @@ bool LineSource::next_line(TextFile& file) {
   statements_.count = 0;
   next_ = 0;
   std::string_view line;
-  bool headers_and_directives_only = unwanted_[static_cast<size_t>(section_ + 1)];
+  // Where the sink wants none of the section's statements, only headers and
+  // directives matter.
+  bool unwanted = section_.unwanted();
   for (;;) {
     if (replay_.active) {
-      if (!next_body_line(line, position_.line)) {
-        replay_.call_site.put_back(position_);  // back at the call
+      int32_t line_no = 0;
+      if (!next_body_line(line, line_no)) {
+        cursor_.leave_body();  // back at the call
         replay_.active = false;
         continue;
       }
+      cursor_.to_line(line_no);
       file.count_bytes(line.size() + 1);
     } else {
       if (!file.next_line(line)) return false;
-      ++position_.line;
+      cursor_.next_line();
       // A comment or blank line holds no statement and, as its substitution
       // ends at that ';', no reference either.
       const LineStart start = line_start(line);
       if (start == LineStart::nothing) continue;
       if (start == LineStart::call) {
-        if (!start_replay(line, headers_and_directives_only)) continue;
+        if (!start_replay(line)) continue;
         file.count_bytes(line.size() + 1);
       } else if (start == LineStart::text) {
-        if (!headers_and_directives_only || !passes_over(line)) break;
+        if (!unwanted || !passes_over(line)) break;
         continue;
       } else if (line[0] == '#' && does_directive(file, line)) {
         continue;
@@ -65,36 +69,41 @@ bool LineSource::next_line(TextFile& file) {
     }
     // A header or directive line, a body line, or a call's first body line.
     if (!line.empty() && (line[0] == '*' || line[0] == '#')) {
-      // Mostly a header is a section's name as it stands: the section
-      // changes here, and the line is done.
-      if (const int section = line[0] == '*' ? section_named(line) : -1; section >= 0) {
-        section_ = section;
-        headers_and_directives_only = unwanted_[static_cast<size_t>(section + 1)];
+      // Mostly a header is a section's name as it stands (only letters match
+      // a name's letters): the section changes here, and the line is done.
+      if (const int named = line[0] == '*' ? section_named(line) : -1; named >= 0) {
+        section_.enter(line, named, diag_);
+        unwanted = section_.unwanted();
         continue;
       }
-      if (take_whole(line)) return true;
+      if (is_one_word(line)) {
+        take_whole(line);
+        return true;
+      }
     }
-    if (!headers_and_directives_only || !passes_over(line)) break;
+    if (!unwanted || !passes_over(line)) break;
   }
   // The line is walked where it lies: in the file's read buffer or the
   // registry's bodies (see keep_line).
   text_ = strings_.substitute(line, substituted_, diag_, second_pass_);
   // The values may have brought in a '*' or '#'; if not, none of the line's
   // statements is wanted.
-  if (headers_and_directives_only && text_.data() != line.data() && !holds_header_marks(text_)) return true;
+  if (unwanted && text_.data() != line.data() && !holds_header_marks(text_)) return true;
   split_and_clean(text_, cleaned_, statements_);
   return true;
 }
 
-bool LineSource::take_whole(std::string_view line) {
+bool LineSource::is_one_word(std::string_view line) {
+  return next_of_padded<kWordEnds>(line.data(), 0, line.size()) == line.size();
+}
+
+void LineSource::take_whole(std::string_view line) {
   const size_t n = line.size();
-  if (next_of_padded<kWordEnds>(line.data(), 0, n) != n) return false;
   text_ = line;
   copy_padded(cleaned_.data(), line.data(), n);
   cleaned_.resize(n);
   make_statement(statements_.items[0], cleaned_.data(), n, line.data(), n, kNoKey);
   statements_.count = 1;
-  return true;
 }
 
 // Out of line: it is called for few lines, and kept out of the loop that
@@ -107,18 +116,16 @@ bool LineSource::take_whole(std::string_view line) {
   if (starts_with("#def,")) {
     // A word of its own, as take_whole would make it, naming the body that
     // follows.
-    if (next_of_padded<kWordEnds>(line.data(), 0, n) != n) return false;
-    position_.line = second_pass_ ? MacroRegistry::skip_body(file, position_.line)
-                                  : macros_.define(file, line.substr(5), position_.line, diag_);
+    if (!is_one_word(line)) return false;
+    definitions_.define_body(file, line.substr(5));
     return true;
   }
   if (starts_with("#string,")) {
     // Without a reference or a split, its one statement is the line as it
-    // stands, up to a ';': pass 1 defines the string from it, and pass 2
-    // has nothing to do.
+    // stands, up to a ';'.
     static constexpr ByteSet kReferenceOrSplit("':");
     if (next_of_padded<kReferenceOrSplit>(line.data(), 0, n) != n) return false;
-    if (!second_pass_) strings_.define(line.substr(8, std::min(find_padded<';'>(line), n) - 8), diag_);
+    definitions_.define_string(line.substr(0, std::min(find_padded<';'>(line), n)));
     return true;
   }
   return false;
@@ -145,26 +152,22 @@ void LineSource::keep_line() {
   text_ = line_.view();
 }
 
-bool LineSource::start_replay(std::string_view& line, bool headers_and_directives_only) {
+bool LineSource::start_replay(std::string_view& line) {
   const std::string_view name = line.substr(find_padded<'%'>(line) + 1);
   const int index = macros_.find(name, diag_);
   const MacroBody& body = macros_.body(index);
-  if (headers_and_directives_only && !body.holds_marks &&
+  if (section_.unwanted() && !body.holds_marks &&
       (body.references.quotes == 0 || (!second_pass_ && strings_.substitution_is_silent(body.references))))
     return false;
-  replay_.active = true;
-  replay_.index = index;
-  replay_.next = 0;
-  replay_.call_site = Replay::Place::of(position_);
+  replay_ = Replay{true, index, 0};
   // The call's file is the reader's, the body's names the registry's.
-  position_.call = SourceSiteView{position_.name, position_.line};
-  position_.body = body.name;
-  position_.name = body.source_name;
-  if (!next_body_line(line, position_.line)) {
+  cursor_.enter_body(body.name, body.source_name);
+  int32_t line_no = 0;
+  if (!next_body_line(line, line_no)) {
     // A body with no line replays as nothing.
-    position_.line = 0;
     line = std::string_view(kNoLine, 0);
   }
+  cursor_.to_line(line_no);
   return true;
 }
 

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "reader/current_section.h"
+#include "reader/cursor.h"
+#include "reader/definitions.h"
 #include "reader/header_names.h"
 #include "reader/lexical.h"
 #include "reader/macros.h"
@@ -23,17 +26,10 @@ namespace zel {
 
 class LineSource {
  public:
-  // By section + 1 (kNoSection is -1): whether no handler wants the
-  // section's statements in this pass.
-  using UnwantedSections = std::array<bool, kSectionCount + 1>;
-
-  // `section` is the reader's current section, which a line that is a
-  // section's name alone sets here; `unwanted` the reader's table for the
-  // pass.
-  LineSource(Diagnostics& diag, SourcePosition& position, MacroRegistry& macros,
-             StringRegistry& strings, int& section, const UnwantedSections& unwanted)
-      : diag_(diag), position_(position), macros_(macros), strings_(strings), section_(section),
-        unwanted_(unwanted) {}
+  LineSource(Diagnostics& diag, Cursor& cursor, CurrentSection& section, const MacroRegistry& macros,
+             const StringRegistry& strings, Definitions& definitions)
+      : diag_(diag), cursor_(cursor), section_(section), macros_(macros), strings_(strings),
+        definitions_(definitions) {}
 
   // The next statement that does not clean to nothing, valid with its views
   // until the next line is read; null at the end of the file. Keeps
@@ -59,30 +55,15 @@ class LineSource {
   bool replaying() const { return replay_.active; }
 
   // Pass 2 warns of references to no #string, which pass 1 cannot know
-  // for sure; the directive lines done before their walk (see
-  // does_directive) do in each pass what that pass's statement would.
+  // for sure.
   void start_pass(PassNo pass) { second_pass_ = pass == PassNo::two; }
 
-  // The replay state, kept aside while an #include in a body reads its file.
+  // The replay state, kept aside while an #include in a body reads its
+  // file; the cursor knows the call it goes back to.
   struct Replay {
     bool active = false;
     int index = 0;
     size_t next = 0;
-    // Where the call stood: what the replay changes of the position (the
-    // file's includes stay as they are), put back at the body's end.
-    struct Place {
-      std::string_view name;
-      int32_t line = 0;
-      std::optional<SourceSiteView> call;
-      std::string_view body;
-      static Place of(const SourcePosition& p) { return {p.name, p.line, p.call, p.body}; }
-      void put_back(SourcePosition& p) const {
-        p.name = name;
-        p.line = line;
-        p.call = call;
-        p.body = body;
-      }
-    } call_site;
   };
   Replay suspend_replay() { return std::exchange(replay_, Replay{}); }
   void resume_replay(Replay r) { replay_ = std::move(r); }
@@ -92,38 +73,38 @@ class LineSource {
   // file.
   bool next_line(TextFile& file);
 
-  // A section header or directive of one word, which is its own
-  // substitution and its own cleaned text, made the line's one statement;
-  // false for any other line. The line starts with '*' or '#'.
-  bool take_whole(std::string_view line);
+  // A line of one word, which is its own substitution and its own cleaned
+  // text: a section header or directive, as the line starts with '*' or '#'.
+  static bool is_one_word(std::string_view line);
+  // Makes the one-word line its one statement.
+  void take_whole(std::string_view line);
 
   // A line that can hold neither a section header nor a directive, and
   // whose substitution would report nothing: where no handler wants a
   // statement, it is not walked.
   bool passes_over(std::string_view line) const;
 
-  // A line of the file that starts with '#' and is a directive done here,
-  // before its walk, as its statement would do no more: a #def of one word,
-  // whose body pass 1 stores and pass 2 steps over, and a #string without a
-  // reference or a ':', which pass 1 defines and pass 2 passes over (no
-  // statement follows it).
+  // A line of the file that starts with '#' and is a directive whose
+  // statement would be the line as it stands, given to the reader before
+  // its walk: a #def of one word, and a #string without a reference or a
+  // ':' (no statement follows it).
   bool does_directive(TextFile& file, std::string_view line);
 
   // Starts the replay of the body a call line names, `line` becoming its
   // first line; false when the body is inert and only headers and
   // directives matter: the call is then passed over.
-  bool start_replay(std::string_view& line, bool headers_and_directives_only);
+  bool start_replay(std::string_view& line);
 
   // The next line of the body being replayed, its position set; false once
   // the body is done.
   bool next_body_line(std::string_view& line, int32_t& line_no);
 
   Diagnostics& diag_;
-  SourcePosition& position_;
-  // Pass 1 stores here the bodies and strings of the directive lines it
-  // does before their walk (see does_directive).
-  MacroRegistry& macros_;
-  StringRegistry& strings_;
+  Cursor& cursor_;
+  CurrentSection& section_;
+  const MacroRegistry& macros_;
+  const StringRegistry& strings_;
+  Definitions& definitions_;
   // The line's statements as written lie in `text_`: the line where it was
   // read, its substitution, or the copy keep_line made. They are cleaned
   // into `cleaned_`.
@@ -131,8 +112,6 @@ class LineSource {
   std::string_view text_;
   LineStatements statements_;
   size_t next_ = 0;  // the next of them to serve
-  int& section_;
-  const UnwantedSections& unwanted_;
   Replay replay_;
   bool second_pass_ = false;
 };

@@ -14,7 +14,7 @@ int32_t MacroRegistry::skip_body(TextFile& file, int32_t line) {
   return line;
 }
 
-int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t line,
+int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t line, std::string_view source,
                               Diagnostics& diag) {
   if (names_.full()) {
     diag.report(Error::too_many_defs);
@@ -24,7 +24,6 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
   names_.add(name, &earlier);
   diag.report(Error::duplicate_def, earlier, name);
   // The bodies of a file come one behind the other: its name is kept once.
-  const std::string_view source = diag.position().name;
   if (bodies_.empty() || last_source_.size() != source.size() ||
       !same_bytes(last_source_.data(), source.data(), source.size()))
     last_source_ = names_text_.append(source);

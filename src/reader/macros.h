@@ -57,8 +57,8 @@ class MacroRegistry {
   // definition of the name, 34 when the registry is full (the body is then
   // stepped over), 35 when the body outgrows kBodyBytes (it stops growing).
   // `name` is not used once the first body line is read: it may lie where
-  // the file's reading refills.
-  int32_t define(TextFile& file, std::string_view name, int32_t line, Diagnostics& diag);
+  // the file's reading refills. `source` names the file the body is in.
+  int32_t define(TextFile& file, std::string_view name, int32_t line, std::string_view source, Diagnostics& diag);
 
   // Pass 2's #def: steps over the body as define() reads it.
   static int32_t skip_body(TextFile& file, int32_t line);

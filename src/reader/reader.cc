@@ -11,65 +11,59 @@
 
 namespace zel {
 
-namespace {
-
-// The position at the start of the file `name`, included from `includer`
-// (unless it is the configuration itself, at depth 1).
-SourcePosition within(const SourcePosition& includer, const std::string& name, int depth) {
-  SourcePosition p;
-  p.name = name;
-  if (depth > 1) {
-    p.includes.push_back({std::string(includer.name), includer.line});
-    p.includes.insert(p.includes.end(), includer.includes.begin(), includer.includes.end());
-  }
-  return p;
-}
-
-}  // namespace
-
 void Reader::run_pass(PassNo pass, const std::string& file_name) {
+  pass_ = pass;
   bytes_read_ = 0;
-  section_ = 0;  // every pass starts in *COLOR
   // Which sections the sink wants none of in this pass, asked once.
   static_assert(kNoSection + 1 == 0);
-  unwanted_[0] = true;
-  for (int section = 0; section < kSectionCount; ++section) unwanted_[section + 1] = sink_.ignores(pass, section);
+  CurrentSection::Unwanted unwanted{};
+  unwanted[0] = true;
+  for (int section = 0; section < kSectionCount; ++section) unwanted[section + 1] = sink_.ignores(pass, section);
+  section_.start_pass(unwanted);
   open_ifs_.clear();
   source_.start_pass(pass);
-  run_file(pass, file_name, 1);
+  definitions_.start_pass(pass);
+  run_file(file_name, 1);
 }
 
-void Reader::run_file(PassNo pass, const std::string& name, int depth) {
+void Reader::run_file(const std::string& name, int depth) {
   // The file's own position, path and #if lines (those it opens lie beyond
   // the includer's), and the includer's again once it is read (or left by a
   // stop).
-  struct Scope {
+  const Cursor::FileScope scope = cursor_.enter_file(name, depth);
+  struct Restore {
     Reader& r;
-    SourcePosition saved;
     std::string saved_path;
     size_t saved_if_base;
-    ~Scope() {
-      r.position_ = std::move(saved);
+    ~Restore() {
       r.path_ = std::move(saved_path);
       r.if_base_ = saved_if_base;
     }
-  } scope{*this, std::exchange(position_, within(position_, name, depth)), path_,
-          std::exchange(if_base_, open_ifs_.size())};
+  } restore{*this, path_, std::exchange(if_base_, open_ifs_.size())};
 
-  OpenedFile opened = files_.open(name, depth == 1 ? nullptr : &scope.saved_path);
+  TextFile file = open_file(name, depth, scope.includer());
+  read_statements(file, depth);
+  if (pass_ == PassNo::one) report_what_reading_dropped(file);
+  open_ifs_.resize(if_base_);
+  // What was read of the file is not the file: the run stops.
+  if (const int read_error = file.error()) stop_reading(pass_, name, read_error, file.failure());
+}
+
+TextFile Reader::open_file(const std::string& name, int depth, const SourcePosition& includer) {
+  OpenedFile opened = files_.open(name, depth == 1 ? nullptr : &path_);
   if (!opened.bytes) {
     if (opened.error == ENOMEM) throw std::bad_alloc();
     std::optional<SourceSite> where;
-    if (depth > 1) where = SourceSite{std::string(scope.saved.name), scope.saved.line};
-    throw InputStop{opened.matches.empty() ? InputStop::Kind::cannot_open : InputStop::Kind::ambiguous, pass,
+    if (depth > 1) where = SourceSite{std::string(includer.name), includer.line};
+    throw InputStop{opened.matches.empty() ? InputStop::Kind::cannot_open : InputStop::Kind::ambiguous, pass_,
                     name, opened.error, std::move(opened.matches), std::move(where)};
   }
-  if (opened.as_dos && pass == PassNo::one) {
+  if (opened.as_dos && pass_ == PassNo::one) {
     // Said at the line that names the file (or, for the configuration, at
     // the file itself).
-    diag_.read_position_from(depth > 1 ? scope.saved : position_);
+    diag_.read_position_from(depth > 1 ? includer : cursor_.position());
     diag_.warn(Warning::dos_name, opened.path);
-    diag_.read_position_from(position_);
+    diag_.read_position_from(cursor_.position());
   }
   path_ = opened.path;
   const bool known = std::any_of(files_read_.begin(), files_read_.end(),
@@ -77,43 +71,30 @@ void Reader::run_file(PassNo pass, const std::string& name, int depth) {
   if (!known) files_read_.push_back({opened.path, opened.dev, opened.ino});
   bytes_read_ += kOpenCost;
   // What the reading drops is told in pass 1 only.
-  TextFile file(std::move(opened.bytes), bytes_read_, charset_, pass == PassNo::one);
+  return TextFile(std::move(opened.bytes), bytes_read_, charset_, pass_ == PassNo::one);
+}
 
-  for (;;) {
-    // Where no handler wants the statement, only a header or a directive
-    // matters.
-    const Statement* next = source_.next_statement(file);
-    if (!next) break;
+void Reader::read_statements(TextFile& file, int depth) {
+  while (const Statement* next = source_.next_statement(file)) {
     const Statement& s = *next;
-    const bool unwanted = unwanted_[static_cast<size_t>(section_ + 1)];
     // A statement is never empty; its key is, where it starts with '='.
     const char first = s.copy[0];
     if (first == '*') {
-      section_header(s.key);
+      section_.enter(s.key, diag_);
     } else if (first == '#') {
-      directive(pass, file, s, position_.line, depth);
-    } else if (!unwanted) {
+      directive(file, s, depth);
+    } else if (!section_.unwanted()) {
+      // Where no handler wants the statement, only a header or a directive
+      // matters.
       if (first != '=')
-        sink_.handle(pass, section_, s);
-      else if (pass == PassNo::two)
+        sink_.handle(pass_, section_.index(), s);
+      else if (pass_ == PassNo::two)
         diag_.warn(Warning::ignored_line);  // "= x": a value with no key, in a section that would handle it
     }
   }
-  if (pass == PassNo::one) report_what_reading_dropped(file);
-  open_ifs_.resize(if_base_);
-  // What was read of the file is not the file: the run stops.
-  if (const int read_error = file.error()) stop_reading(pass, name, read_error, file.failure());
 }
 
-void Reader::section_header(std::string_view key) {
-  section_ = section_named(key);
-  if (section_ < 0) {
-    section_ = kNoSection;
-    diag_.report(Error::unknown_section, key);
-  }
-}
-
-void Reader::directive(PassNo pass, TextFile& file, const Statement& s, int32_t line, int depth) {
+void Reader::directive(TextFile& file, const Statement& s, int depth) {
   source_.keep_line();  // #def, #if and #else read lines of the file
   const std::string_view copy = s.copy;
   size_t comma = find_padded<','>(copy);
@@ -122,39 +103,30 @@ void Reader::directive(PassNo pass, TextFile& file, const Statement& s, int32_t 
   if (comma != std::string_view::npos) argument = copy.substr(comma + 1);
 
   const int d = directive_named(word);
-  if (d < 0) {
-    diag_.report(Error::bad_directive, word);
-    return;
-  }
+  if (d < 0) return diag_.report(Error::bad_directive, word);
   switch (static_cast<Directive>(d)) {
     case Directive::include:
-      return include_file(pass, argument, depth);
+      return include_file(argument, depth);
     case Directive::def:
-      return define_body(pass, file, argument, line);
+      // A body line cannot start a body of its own.
+      if (source_.replaying()) return diag_.report(Error::bad_directive);
+      return definitions_.define_body(file, argument);
     case Directive::string:
-      return define_string(pass, s.raw);
+      return definitions_.define_string(s.raw);
     case Directive::if_:
-      return if_directive(pass, file, argument, line);
-    case Directive::else_: {
-      const bool open = open_ifs_.size() > if_base_;
-      const SkipEnd end = skip_lines(file, line, true);
-      if (!open) {
-        if (pass == PassNo::one) warn_at(line, Warning::stray_else);
-      } else if (end == SkipEnd::endif) {
-        open_ifs_.pop_back();
-      }  // else the #if stays open to the end of the file, and is warned of there
-      return;
-    }
+      return if_directive(file, argument, cursor_.line());
+    case Directive::else_:
+      return else_directive(file, cursor_.line());
     case Directive::endif:
       if (open_ifs_.size() > if_base_)
         open_ifs_.pop_back();
-      else if (pass == PassNo::one)
+      else if (pass_ == PassNo::one)
         diag_.warn(Warning::stray_endif);
       return;
   }
 }
 
-void Reader::if_directive(PassNo pass, TextFile& file, std::optional<std::string_view> argument, int32_t line) {
+void Reader::if_directive(TextFile& file, std::optional<std::string_view> argument, int32_t line) {
   const size_t comma = argument ? argument->find(',') : std::string_view::npos;
   if (comma == std::string_view::npos) {
     // Malformed: the lines behind it are handled as if the texts were equal.
@@ -169,16 +141,27 @@ void Reader::if_directive(PassNo pass, TextFile& file, std::optional<std::string
   const SkipEnd end = skip_lines(file, line, false);
   if (end == SkipEnd::else_)
     open_ifs_.push_back(line);
-  else if (end == SkipEnd::end_of_input && pass == PassNo::one)
+  else if (end == SkipEnd::end_of_input && pass_ == PassNo::one)
     warn_at(line, Warning::unclosed_if);
 }
 
+void Reader::else_directive(TextFile& file, int32_t line) {
+  const bool open = open_ifs_.size() > if_base_;
+  const SkipEnd end = skip_lines(file, line, true);
+  if (!open) {
+    if (pass_ == PassNo::one) warn_at(line, Warning::stray_else);
+  } else if (end == SkipEnd::endif) {
+    open_ifs_.pop_back();
+  }  // else the #if stays open to the end of the file, and is warned of there
+}
+
 void Reader::warn_at(int32_t line, Warning warning) {
-  at_line(line, [&] { diag_.warn(warning); });
+  cursor_.at_line(line, [&] { diag_.warn(warning); });
 }
 
 void Reader::report_what_reading_dropped(const TextFile& file) {
-  for (int32_t line : file.unconverted_lines()) at_line(line, [&] { diag_.report(Error::unconvertible_line); });
+  for (int32_t line : file.unconverted_lines())
+    cursor_.at_line(line, [&] { diag_.report(Error::unconvertible_line); });
   if (file.looks_utf8()) warn_at(1, Warning::utf8_input);
   for (int32_t line : file.cut_lines()) warn_at(line, Warning::line_cut);
   if (file.zero_byte_line()) warn_at(file.zero_byte_line(), Warning::binary_input);
@@ -186,7 +169,7 @@ void Reader::report_what_reading_dropped(const TextFile& file) {
   for (size_t i = if_base_; i < open_ifs_.size(); ++i) warn_at(open_ifs_[i], Warning::unclosed_if);
 }
 
-void Reader::include_file(PassNo pass, std::optional<std::string_view> name, int depth) {
+void Reader::include_file(std::optional<std::string_view> name, int depth) {
   if (!name) return diag_.report(Error::bad_directive);
   if (depth >= kIncludeDepth) return diag_.report(Error::includes_too_deep);
   if (bytes_read_ >= read_budget_) return diag_.report(Error::too_many_includes);
@@ -194,25 +177,8 @@ void Reader::include_file(PassNo pass, std::optional<std::string_view> name, int
   // replay goes on behind it.
   LineSource::Replay replay = source_.suspend_replay();
   // A UTF-8 file names its file in UTF-8, as the file system does.
-  run_file(pass, charset_ == InputCharset::utf8 ? utf8_of(*name) : std::string(*name), depth + 1);
+  run_file(charset_ == InputCharset::utf8 ? utf8_of(*name) : std::string(*name), depth + 1);
   source_.resume_replay(std::move(replay));
-}
-
-void Reader::define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int32_t line) {
-  // A body line cannot start a body of its own.
-  if (source_.replaying()) return diag_.report(Error::bad_directive);
-  if (!name) diag_.report(Error::bad_directive);
-  // Pass 1 stores the body; pass 2, and a #def without a name, step over it.
-  position_.line = name && pass == PassNo::one ? macros_.define(file, *name, line, diag_)
-                                                : macros_.skip_body(file, line);
-}
-
-void Reader::define_string(PassNo pass, std::string_view raw) {
-  // #string reads its argument from the raw statement, in pass 1 only.
-  if (pass != PassNo::one) return;
-  const size_t raw_comma = find_padded<','>(raw);
-  if (raw_comma == std::string_view::npos) return diag_.report(Error::bad_directive);
-  strings_.define(raw.substr(raw_comma + 1), diag_);
 }
 
 Reader::SkipEnd Reader::skip_lines(TextFile& file, int32_t line, bool after_else) {
@@ -237,7 +203,7 @@ Reader::SkipEnd Reader::skip_lines(TextFile& file, int32_t line, bool after_else
       diag_.report(Error::misplaced_else);
     }
   }
-  position_.line = line;
+  cursor_.to_line(line);
   return end;
 }
 

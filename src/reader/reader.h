@@ -33,16 +33,13 @@ inline constexpr int kIncludeDepth = 16;
 inline constexpr uint64_t kReadBudget = uint64_t{256} << 20;
 inline constexpr uint64_t kOpenCost = 4096;
 
-// No valid section: set by a header that names none; its statements reach no
-// handler.
-inline constexpr int kNoSection = -1;
-
 class Reader {
  public:
   Reader(Diagnostics& diag, FileOpener& files, StatementSink& sink, uint64_t read_budget = kReadBudget)
-      : diag_(diag), files_(files), sink_(sink), source_(diag, position_, macros_, strings_, section_, unwanted_),
+      : diag_(diag), files_(files), sink_(sink), definitions_(diag, cursor_, macros_, strings_),
+        source_(diag, cursor_, section_, macros_, strings_, definitions_),
         read_budget_(read_budget) {
-    diag_.read_position_from(position_);
+    diag_.read_position_from(cursor_.position());
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -68,26 +65,22 @@ class Reader {
   int string_count() const { return strings_.count(); }
 
  private:
-  void run_file(PassNo pass, const std::string& name, int depth);
-  void section_header(std::string_view key);
-  void directive(PassNo pass, TextFile& file, const Statement& s, int32_t line, int depth);
-  void include_file(PassNo pass, std::optional<std::string_view> name, int depth);
-  void define_body(PassNo pass, TextFile& file, std::optional<std::string_view> name, int32_t line);
-  void define_string(PassNo pass, std::string_view raw);
-  void if_directive(PassNo pass, TextFile& file, std::optional<std::string_view> argument, int32_t line);
+  void run_file(const std::string& name, int depth);
+  // Opens the file `name` as the current one, stopping the run where it
+  // cannot; the includer's position names the #include line.
+  TextFile open_file(const std::string& name, int depth, const SourcePosition& includer);
+  // Hands each statement of the file to its place.
+  void read_statements(TextFile& file, int depth);
+  void directive(TextFile& file, const Statement& s, int depth);
+  void include_file(std::optional<std::string_view> name, int depth);
+  void if_directive(TextFile& file, std::optional<std::string_view> argument, int32_t line);
+  void else_directive(TextFile& file, int32_t line);
   enum class SkipEnd { endif, else_, end_of_input };
   // Steps over lines up to the #endif (or, unless `after_else`, the #else)
   // of the branch from `line` on, leaves the position at the last line read
   // and says what ended the walk.
   SkipEnd skip_lines(TextFile& file, int32_t line, bool after_else);
   void warn_at(int32_t line, Warning warning);
-  // Runs `report` with the position at `line` of the current file.
-  template <typename F>
-  void at_line(int32_t line, F report) {
-    const int32_t now = std::exchange(position_.line, line);
-    report();
-    position_.line = now;
-  }
   // The errors and warnings for what the reading of a file dropped or could
   // not convert, and for the #if lines it left open.
   void report_what_reading_dropped(const TextFile& file);
@@ -95,23 +88,22 @@ class Reader {
   Diagnostics& diag_;
   FileOpener& files_;
   StatementSink& sink_;
-  SourcePosition position_;  // where the pass stands; reports name it
+  Cursor cursor_;  // where the pass stands; reports name it
+  PassNo pass_ = PassNo::one;
   std::string path_;  // the path the current file was found under
   std::vector<FileRead> files_read_;
   // The lines of the #if directives whose #endif has not come yet; those of
   // the file being read lie from if_base_ on.
   std::vector<int32_t> open_ifs_;
   size_t if_base_ = 0;
+  CurrentSection section_;
   MacroRegistry macros_;
   StringRegistry strings_;
+  Definitions definitions_;
   LineSource source_;
   std::string skip_line_;
   const uint64_t read_budget_;
   InputCharset charset_ = InputCharset::sjis;
-  int section_ = 0;  // the current section index; every pass starts at 0
-  // Whether the sink wants none of a section's statements in this pass;
-  // none are wanted under kNoSection.
-  LineSource::UnwantedSections unwanted_{};
   uint64_t bytes_read_ = 0;  // in this pass
 };
 
