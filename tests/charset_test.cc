@@ -10,7 +10,7 @@
 
 #include "base/charset.h"
 #include "base/diagnostics.h"
-#include "compile/compiler.h"
+#include "compile/compile.h"
 #include "image/image.h"
 #include "base/files.h"
 #include "compile_fixture.h"

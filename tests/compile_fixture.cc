@@ -4,7 +4,7 @@
 
 #include "base/console.h"
 #include "base/messages.h"
-#include "compile/compiler.h"
+#include "compile/compile.h"
 #include "driver/run.h"
 #include "dump/config_writer.h"
 #include "dump/self_check.h"
@@ -39,20 +39,22 @@ Result compile_as(const std::map<std::string, std::string>& files, InputCharset 
   MemoryFiles memory;
   for (const auto& [name, contents] : files) memory.add(name, contents);
   StringConsole out, err;
-  auto compiler = std::make_unique<Compiler>(out, memory);
-  compiler->read_as(charset);
+  ClassicSink classic(out, nullptr);
+  ForwardSink sink(classic, [&](PassNo pass) { print_pass_line(pass, out); });
+  CompileInput input;
+  input.files = &memory;
+  input.charset = charset;
+  const CompileResult compiled = compile(input, sink);
   Result r;
-  try {
-    compiler->run_two_passes("zel.cfg", [&](PassNo pass) { print_pass_line(pass, out); });
-    r.status = static_cast<int>(compiler->diagnostics().error_flag() ? ExitStatus::diagnostics : ExitStatus::ok);
-  } catch (const InputStop& stop) {
-    r.status = static_cast<int>(report_input_stop(stop, {out, err, err}));
-  }
+  if (compiled.stop)
+    r.status = static_cast<int>(report_input_stop(*compiled.stop, {out, err, err}));
+  else
+    r.status = static_cast<int>(compiled.error_flag ? ExitStatus::diagnostics : ExitStatus::ok);
   r.output = out.text();
   const std::string head = standin_head();
   std::array<uint8_t, kHeadSize> bytes;
   std::copy(head.begin(), head.end(), bytes.begin());
-  r.compiled = serialize_image(bytes, compiler->tables());
+  r.compiled = serialize_image(bytes, *compiled.tables);
   r.image = r.status == 0 ? r.compiled : head;
   if (r.status == 0 && round_trip) check_round_trip(files, r.image);
   return r;
@@ -92,7 +94,7 @@ Result compile(const std::string& config) {
 
 namespace {
 
-class RecordingSink : public DiagnosticSink {
+class RecordingSink : public CompileSink {
  public:
   explicit RecordingSink(Findings& f) : f_(f) {}
   void emit(const Finding& f, const SourcePosition& at) override {
@@ -115,11 +117,14 @@ Findings findings_of(const std::map<std::string, std::string>& files, const Warn
   for (const auto& [name, contents] : files) memory.add(name, contents);
   Findings f;
   RecordingSink sink(f);
-  Compiler compiler(sink, settings, memory);
-  compiler.read_as(charset);
-  compiler.run_two_passes("zel.cfg");
+  CompileInput input;
+  input.files = &memory;
+  input.charset = charset;
+  input.warnings = settings;
+  const CompileResult compiled = compile(input, sink);
+  if (compiled.stop) throw *compiled.stop;
   std::array<uint8_t, kHeadSize> head{};
-  f.image = serialize_image(head, compiler.tables());
+  f.image = serialize_image(head, *compiled.tables);
   return f;
 }
 

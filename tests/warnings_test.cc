@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/diagnostics.h"
-#include "compile/compiler.h"
+#include "compile/compile.h"
 #include "image/image.h"
 #include "base/files.h"
 #include "compile_fixture.h"
@@ -111,22 +111,17 @@ TEST(Warnings, SettingsSwitchThemOffOneByOneOrMakeThemFail) {
   one_off.off.set(static_cast<size_t>(Warning::treedir_key));
   EXPECT_EQ(compile({{"zel.cfg", config}}, one_off).warnings, std::vector<std::string>{"zel.cfg:3:W-stray-endif:"});
 
-  MemoryFiles memory;
-  memory.add("zel.cfg", config);
-  struct Discard : DiagnosticSink {
+  struct Discard : CompileSink {
     void emit(const Finding&, const SourcePosition&) override {}
   } sink;
-  WarningSettings as_errors;
-  as_errors.as_errors = true;
-  Compiler strict(sink, as_errors, memory);
-  strict.run_two_passes("zel.cfg");
-  EXPECT_TRUE(strict.diagnostics().error_flag());
-  EXPECT_EQ(strict.diagnostics().errors(), 0);
-  EXPECT_EQ(strict.diagnostics().warnings(), 2);
+  CompileInput strict;
+  strict.warnings.as_errors = true;
+  const CompileResult failed = compile_text(config, sink, strict);
+  EXPECT_TRUE(failed.error_flag);
+  EXPECT_EQ(failed.errors, 0);
+  EXPECT_EQ(failed.warnings, 2);
 
-  Compiler lenient(sink, {}, memory);
-  lenient.run_two_passes("zel.cfg");
-  EXPECT_FALSE(lenient.diagnostics().error_flag());
+  EXPECT_FALSE(compile_text(config, sink).error_flag);
 }
 
 TEST(Warnings, TheExampleHasNone) {

@@ -13,7 +13,7 @@
 #include "base/exit_status.h"
 #include "base/format.h"
 #include "base/messages.h"
-#include "compile/compiler.h"
+#include "compile/compile.h"
 #include "driver/command_line.h"
 #include "driver/depfile.h"
 #include "driver/diagnostic_forms.h"
@@ -148,9 +148,7 @@ class Run {
       if (!stop.reason.empty()) explain(err_, {"zelcust: ", stop.reason});
       return static_cast<int>(stop.status);
     } catch (const InputStop& stop) {
-      const ExitStatus status = report_input_stop(stop, {out_, err_, err_texts_, lang_, form_});
-      if (status == ExitStatus::diagnostics) print_summary();
-      return static_cast<int>(status);
+      return stopped(stop);
     } catch (const std::bad_alloc&) {
       if (!titled_) {
         try {
@@ -195,10 +193,9 @@ class Run {
         sink_ = std::make_unique<JsonSink>(err_, lang_);
         break;
     }
-    compiler_ = std::make_unique<Compiler>(*sink_, line_.warnings, platform_.files, platform_.read_budget);
-    if (line_.utf8_input) compiler_->read_as(InputCharset::utf8);
+    own_ = std::make_unique<Diagnostics>(*sink_, line_.warnings);
     settings_ = read_command_line(line_, out_, err_, lang_);
-    if (line_.names.size() > 2) compiler_->diagnostics().warn(Warning::extra_argument, line_.names[2]);
+    if (line_.names.size() > 2) own_->warn(Warning::extra_argument, line_.names[2]);
     if (settings_.from_stdin) platform_.files.read_stdin_as(settings_.input);
   }
 
@@ -213,16 +210,35 @@ class Run {
 
   // Both passes; a run with diagnostics, or with --check, ends here.
   std::optional<int> compile() {
-    compiler_->run_two_passes(settings_.input, [&](PassNo pass) { print_pass_line(pass, out_); });
-    if (settings_.stats) print_stats(*compiler_, err_);
-    if (compiler_->diagnostics().error_flag()) {
+    ForwardSink sink(*sink_, [&](PassNo pass) { print_pass_line(pass, out_); });
+    CompileInput input;
+    input.file = settings_.input;
+    input.files = &platform_.files;
+    if (line_.utf8_input) input.charset = InputCharset::utf8;
+    input.warnings = line_.warnings;
+    input.read_budget = platform_.read_budget;
+    result_ = zel::compile(input, sink);
+    if (result_.stop) return stopped(*result_.stop);
+    if (settings_.stats) print_stats(result_, err_);
+    if (error_flag()) {
       print_summary();
       return static_cast<int>(ExitStatus::diagnostics);
     }
     if (!settings_.check) return std::nullopt;
-    if (settings_.key_list) print_key_list(compiler_->tables(), out_, lang_);
+    if (settings_.key_list) print_key_list(*result_.tables, out_, lang_);
     return done_without_writing();
   }
+
+  // A configuration file that cannot be read, or a call of no #def.
+  int stopped(const InputStop& stop) {
+    const ExitStatus status = report_input_stop(stop, {out_, err_, err_texts_, lang_, form_});
+    if (status == ExitStatus::diagnostics) print_summary();
+    return static_cast<int>(status);
+  }
+
+  // The compile's findings and the run's own (about its arguments and the
+  // program file) count alike.
+  bool error_flag() const { return result_.error_flag || own_->error_flag(); }
 
   // The image into the program file, with the dependency file and the
   // backup; a signal that came while the new bytes landed ends the run here,
@@ -239,7 +255,7 @@ class Run {
       return true;
     };
     const WriteReport report =
-        write_custom_image(settings_.target, compiler_->tables(), platform_.io, may_commit, write_options());
+        write_custom_image(settings_.target, *result_.tables, platform_.io, may_commit, write_options());
     for (const auto& [attribute, error] : report.attributes_not_kept)
       explain(err_, {"zelcust: warning: ", written, ": the attribute ", attribute, " was not kept: ",
                      std::strerror(error)});
@@ -260,13 +276,13 @@ class Run {
     options.in_place = settings_.in_place;
     options.lang = lang_;
     options.hold = &hold_;
-    for (const Reader::FileRead& f : compiler_->files_read())
+    for (const Reader::FileRead& f : result_.files_read)
       options.files_read.push_back({{f.dev, f.ino}, f.path});
     if (settings_.depfile) {
       options.depfile = settings_.depfile;
       options.depfile_rule = [this](const std::string& program_file) {
         std::vector<std::string> names;
-        for (const Reader::FileRead& f : compiler_->files_read())
+        for (const Reader::FileRead& f : result_.files_read)
           if (!(settings_.from_stdin && f.path == "-")) names.push_back(f.path);
         return make_rule(program_file, names);
       };
@@ -282,14 +298,14 @@ class Run {
   // A file of several names: only the one given gets the new image.
   void warn_of_other_names(nlink_t links) {
     if (links <= 1) return;
-    Diagnostics& d = compiler_->diagnostics();
+    Diagnostics& d = *own_;
     if (form_ != DiagnosticForm::classic) {
       d.warn(Warning::hard_links, settings_.written());
     } else if (d.take_warning(Warning::hard_links)) {
       explain(err_, {"zelcust: warning: ", settings_.written(), " has ", std::to_string(links),
                      " names: only this one leads to the new image, the others keep the old file"});
     }
-    if (d.error_flag()) {  // warnings fail the run
+    if (error_flag()) {  // warnings fail the run
       print_summary();
       throw Stop(ExitStatus::diagnostics);
     }
@@ -300,7 +316,7 @@ class Run {
   int report() {
     int error = 0;
     try {
-      if (settings_.key_list) print_key_list(compiler_->tables(), out_, lang_);
+      if (settings_.key_list) print_key_list(*result_.tables, out_, lang_);
       print(out_, sjis(Text::kSuccess, lang_), {Name{settings_.written()}});
       error = out_.flush();
     } catch (const std::bad_alloc&) {
@@ -315,14 +331,14 @@ class Run {
   // After a run that diagnostics failed: how many there were, and that
   // nothing was written.
   void print_summary() {
-    const Diagnostics& d = compiler_->diagnostics();
+    const int errors = result_.errors + own_->errors(), warnings = result_.warnings + own_->warnings();
     if (form_ == DiagnosticForm::json)
-      err_.write("{\"errors\":" + std::to_string(d.errors()) + ",\"warnings\":" + std::to_string(d.warnings()) +
+      err_.write("{\"errors\":" + std::to_string(errors) + ",\"warnings\":" + std::to_string(warnings) +
                  ",\"written\":false}\n");
     else
-      err_texts_.write(settings_.check ? format(sjis(Text::kSummaryChecked, lang_), {d.errors(), d.warnings()})
+      err_texts_.write(settings_.check ? format(sjis(Text::kSummaryChecked, lang_), {errors, warnings})
                                        : format(sjis(Text::kSummaryFailed, lang_),
-                                                {d.errors(), d.warnings(), settings_.written()}));
+                                                {errors, warnings, settings_.written()}));
   }
 
   // The end of a run that writes no program file (--help, --version,
@@ -345,7 +361,8 @@ class Run {
   bool titled_ = false;
   CommandLine line_;
   std::unique_ptr<DiagnosticSink> sink_;
-  std::unique_ptr<Compiler> compiler_;
+  std::unique_ptr<Diagnostics> own_;  // the run's own findings
+  CompileResult result_;
   RunSettings settings_;
 };
 

@@ -6,9 +6,9 @@
 
 namespace zel {
 
-void print_stats(const Compiler& c, Console& err) {
-  const Tables& t = c.tables();
-  const RegistryUse use = c.registry_use();
+void print_stats(const CompileResult& c, Console& err) {
+  const Tables& t = *c.tables;
+  const RegistryUse& use = c.use;
   int captions = 0;
   for (int i = 0; i < kCaptionSlots; ++i) captions += t.funckey_labels[static_cast<size_t>(i * kCaptionBytes)] != 0;
   struct Row {

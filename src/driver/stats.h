@@ -2,11 +2,11 @@
 #pragma once
 
 #include "base/console.h"
-#include "compile/compiler.h"
+#include "compile/compile.h"
 
 namespace zel {
 
 // A line each on `err`: used, capacity and percent.
-void print_stats(const Compiler& c, Console& err);
+void print_stats(const CompileResult& c, Console& err);
 
 }  // namespace zel

@@ -1,7 +1,7 @@
 #include "dump/self_check.h"
 
 #include "base/console.h"
-#include "compile/compiler.h"
+#include "compile/compile.h"
 #include "image/image.h"
 
 namespace zel {
@@ -21,20 +21,16 @@ std::vector<std::string> differing_blocks(std::string_view a, std::string_view b
 
 RecoveredConfig recover_config(const DecodedImage& image, std::string_view file) {
   RecoveredConfig result = write_config(image);
+  // Its diagnostics, and a stop's, only count.
   StringConsole console;
-  MemoryFiles files;
-  files.add("zel.cfg", result.text);
-  Compiler compiler(console, files);
-  try {
-    compiler.run_two_passes("zel.cfg");
-  } catch (const InputStop&) {
-    // Its diagnostic is in the console; the error flag is set.
-  }
-  if (compiler.diagnostics().error_flag()) {
+  ClassicSink classic(console, nullptr);
+  ForwardSink sink(classic);
+  const CompileResult compiled = compile_text(result.text, sink);
+  if (compiled.error_flag || compiled.stop) {
     result.problems.push_back("the configuration does not compile cleanly");
     return result;
   }
-  const std::string again = serialize_image(image.head, compiler.tables());
+  const std::string again = serialize_image(image.head, *compiled.tables);
   for (const std::string& block : differing_blocks(file, again))
     result.problems.push_back(block + ": the recovered configuration gives other bytes");
   return result;

@@ -1,0 +1,53 @@
+#include "compile/compile.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "sections/sections.h"
+
+namespace zel {
+
+CompileResult compile(const CompileInput& input, CompileSink& sink) {
+  CompileResult result;
+  result.tables = std::make_unique<Tables>();
+  MemoryFiles none;
+  Diagnostics diag(sink, input.warnings);
+  Sections sections(*result.tables, diag);
+  Reader reader(diag, input.files ? *input.files : none, sections, input.read_budget);
+  reader.read_as(input.charset);
+  try {
+    for (PassNo pass : {PassNo::one, PassNo::two}) {
+      sink.pass_begins(pass);
+      reader.run_pass(pass, input.file);
+    }
+  } catch (InputStop& stop) {
+    result.stop = std::move(stop);
+  }
+  result.errors = diag.errors();
+  result.warnings = diag.warnings();
+  result.error_flag = diag.error_flag();
+  result.files_read = reader.files_read();
+  result.use = {sections.labels.macro.count(), sections.labels.menu.count(), sections.labels.launch.count(),
+                reader.def_count(), reader.string_count()};
+  return result;
+}
+
+void OverlayFiles::add(const std::string& name, std::string contents) {
+  buffers_.add(name, std::move(contents));
+  names_.push_back(name);
+}
+
+OpenedFile OverlayFiles::open(const std::string& name, const std::string* including_file) {
+  if (std::find(names_.begin(), names_.end(), name) != names_.end() || !under_)
+    return buffers_.open(name, including_file);
+  return under_->open(name, including_file);
+}
+
+CompileResult compile_text(std::string text, CompileSink& sink, CompileInput how) {
+  OverlayFiles files(how.files);
+  files.add(how.file, std::move(text));
+  how.files = &files;
+  return compile(how, sink);
+}
+
+}  // namespace zel

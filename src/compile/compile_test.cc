@@ -1,0 +1,75 @@
+// Compiling as one call: what the sink is told and when, faults as data,
+// and the in-memory forms.
+#include "compile/compile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zel {
+namespace {
+
+// Each event as a line: a pass as it begins, a finding with its place.
+struct Events : CompileSink {
+  std::vector<std::string> seen;
+  void pass_begins(PassNo pass) override { seen.push_back("pass " + std::to_string(static_cast<int>(pass))); }
+  void emit(const Finding& f, const SourcePosition& at) override {
+    const std::string code = f.severity == Severity::error ? "E" + std::to_string(static_cast<int>(f.error))
+                                                           : std::string(warning_id(f.warning));
+    seen.push_back(std::string(at.name) + ":" + std::to_string(at.line) + " " + code);
+  }
+};
+
+std::string code_of(Error e) { return "E" + std::to_string(static_cast<int>(e)); }
+
+TEST(Compile, TheSinkHearsEachFindingBetweenThePassesAsItComes) {
+  Events events;
+  const CompileResult r = compile_text("*COLOR\nnosuch=1\n#endif\n*NOSUCH\n", events);
+  const std::vector<std::string> expected = {
+      "pass 1",  "zel.cfg:3 W-stray-endif", "zel.cfg:4 " + code_of(Error::unknown_section),
+      "pass 2",  "zel.cfg:2 " + code_of(Error::unknown_color_item), "zel.cfg:4 " + code_of(Error::unknown_section)};
+  EXPECT_EQ(events.seen, expected);
+  EXPECT_TRUE(r.error_flag);
+  EXPECT_EQ(r.errors, 3);
+  EXPECT_EQ(r.warnings, 1);
+  EXPECT_FALSE(r.stop);
+}
+
+TEST(Compile, AFileThatCannotBeOpenedIsAFaultInTheResult) {
+  Events events;
+  const CompileResult r = compile_text("#include,gone.cfg\n", events);
+  ASSERT_TRUE(r.stop);
+  EXPECT_EQ(r.stop->kind, InputStop::Kind::cannot_open);
+  EXPECT_EQ(r.stop->file, "gone.cfg");
+  ASSERT_TRUE(r.stop->where);
+  EXPECT_EQ(r.stop->where->line, 1);
+  EXPECT_EQ(events.seen, std::vector<std::string>{"pass 1"});  // the stop is told by the caller
+}
+
+TEST(Compile, UnsavedBuffersLieOverTheFilesBelow) {
+  MemoryFiles disk;
+  disk.add("zel.cfg", "#include,keys.cfg\n#include,other.cfg\n");
+  disk.add("keys.cfg", "*NOSUCH\n");  // as saved: an error
+  disk.add("other.cfg", "*COLOR\n");
+  OverlayFiles files(&disk);
+  files.add("keys.cfg", "*COLOR\nframe=3\n");  // as edited
+  Events events;
+  CompileInput input;
+  input.files = &files;
+  const CompileResult r = compile(input, events);
+  EXPECT_FALSE(r.error_flag) << testing::PrintToString(events.seen);
+  ASSERT_EQ(r.files_read.size(), 3u);
+  EXPECT_EQ(r.files_read[1].path, "keys.cfg");
+  EXPECT_EQ(r.files_read[2].path, "other.cfg");
+
+  // Compiled as a text of its own, a configuration includes only what lies
+  // below it.
+  CompileInput alone;
+  EXPECT_TRUE(compile_text("#include,other.cfg\n", events, alone).stop);
+  alone.files = &disk;
+  EXPECT_FALSE(compile_text("#include,other.cfg\n", events, alone).stop);
+}
+
+}  // namespace
+}  // namespace zel
