@@ -321,7 +321,10 @@ std::string Writer::command_line(const MacroRecord& r) {
 }
 
 // Beyond the stream the records follow each other; a gap is a start label
-// defined again, and only so many labels exist.
+// defined again, as often as the gap is long, up to a length no image of
+// sense holds.
+constexpr uint32_t kLongestStartRun = 2048;
+
 void Writer::labels_beyond_the_stream(uint32_t trailing) {
   for (auto it = labels_at_.begin(); it != labels_at_.end() && it->first < trailing;) {
     problems_.push_back("macro_entry_offsets: label " + std::to_string(it->second.front()) +
@@ -329,7 +332,7 @@ void Writer::labels_beyond_the_stream(uint32_t trailing) {
     it = labels_at_.erase(it);
   }
   for (uint32_t position = trailing; !labels_at_.empty(); ++position) {
-    if (labels_at_.begin()->first - position > kMacroLabelSlots) {
+    if (labels_at_.begin()->first - position > kLongestStartRun) {
       problems_.push_back("macro_entry_offsets: label " + std::to_string(labels_at_.begin()->second.front()) +
                           " lies beyond every record");
       labels_at_.erase(labels_at_.begin());

@@ -14,9 +14,6 @@ namespace zel {
 
 inline constexpr int kMacroCodeCapacity = 10240;
 inline constexpr int kMacroEntries = 1024;
-// Macro labels a configuration can name; only the first kMacroEntries have
-// an entry offset in the image.
-inline constexpr int kMacroLabelSlots = 2048;
 inline constexpr int kLaunchGroups = 5;
 inline constexpr int kLaunchEntries = 120;
 inline constexpr int kPatternBytes = 12;

@@ -9,9 +9,6 @@
 
 namespace zel {
 
-// Macro labels stop at this index: macro_entry_offsets has no entry beyond.
-inline constexpr int kMacroLabelLimit = kMacroEntries;
-
 void define_macro_label(Sections& s, const Statement& st);
 void define_menu_label(Sections& s, const Statement& st);
 void define_launch_label(Sections& s, const Statement& st);

@@ -12,13 +12,19 @@
 
 namespace zel {
 
+// Macro labels stop at this index: macro_entry_offsets has no entry beyond.
+inline constexpr int kMacroLabelLimit = kMacroEntries;
+
 inline constexpr int kMenuLabelSlots = kMenus;
 inline constexpr int kLaunchLabelSlots = kLaunchGroups;
 
 struct LabelRegistries {
   LabelRegistries() { macro.add(""); }  // slot 0: the start label, empty until defined
 
-  NameRegistry macro{kMacroLabelSlots};
+  // Room for twice the labels there can be: the table of a full registry
+  // stays a quarter full, which the lookups of label-heavy configurations
+  // need (measured: 1 % of the largest one's instructions).
+  NameRegistry macro{2 * kMacroLabelLimit};
   NameRegistry menu{kMenuLabelSlots};
   NameRegistry launch{kLaunchLabelSlots};
 };
