@@ -112,6 +112,28 @@ void check_written(const std::string& name, const TargetResult& r) {
   }
 }
 
+// Opens the --output file `name` as the base was opened, and guards it;
+// false where there is none yet, to be made new (its entry is guarded then).
+bool open_output(const std::string& name, TargetFile& fresh, const TargetFile& base, const std::string& base_words,
+                 Guarded& guarded, const WriteOptions& options, Access access) {
+  const std::string made_from = " itself, which it is made from";
+  // Before its open too: opened in place, it would wait for the base's own
+  // lock.
+  if (id_of(name) == base.id()) refuse(name, "the output file", base_words + made_from);
+  if (options.lock_wait) fresh.on_lock_wait([&] { options.lock_wait(name); });
+  const TargetResult r = fresh.open(name, kProgramHead, access);
+  if (r.status == TargetStatus::cannot_open && r.error == ENOENT) {
+    guarded.entries.push_back({entry_of(name), "the output file " + name});
+    return false;
+  }
+  check_opened(name, r);
+  if (fresh.id() == base.id()) refuse(name, "the output file", base_words + made_from);
+  if (const std::string* words = guarded.file(fresh.id())) refuse(name, "the output file", *words);
+  guarded.files.push_back({fresh.id(), "the output file " + name});
+  guarded.entries.push_back({fresh.entry(), "the output file " + name});
+  return true;
+}
+
 }  // namespace
 
 WriteReport write_custom_image(const std::string& target, const Tables& tables, FileIo& io,
@@ -155,23 +177,11 @@ WriteReport write_custom_image(const std::string& target, const Tables& tables, 
   if (options.output) {
     name = &*options.output;
     file = &fresh;
-    const std::string made_from = " itself, which it is made from";
-    // Before its open too: opened in place, it would wait for the base's own
-    // lock.
-    if (id_of(*name) == base.id()) refuse(*name, "the output file", base_words + made_from);
-    if (options.lock_wait) fresh.on_lock_wait([&] { options.lock_wait(*name); });
-    const TargetResult r = fresh.open(*name, kProgramHead, access);
-    if (r.status == TargetStatus::cannot_open && r.error == ENOENT) {
+    if (!open_output(*name, fresh, base, base_words, guarded, options, access)) {
       // A new program file, made the way a replacement is.
-      guarded.entries.push_back({entry_of(*name), "the output file " + *name});
       check(TargetFile().create(*name, base.mode() & 0777, contents, commit));
       return {};
     }
-    check_opened(*name, r);
-    if (fresh.id() == base.id()) refuse(*name, "the output file", base_words + made_from);
-    if (const std::string* words = guarded.file(fresh.id())) refuse(*name, "the output file", *words);
-    guarded.files.push_back({fresh.id(), "the output file " + *name});
-    guarded.entries.push_back({fresh.entry(), "the output file " + *name});
   }
   if (options.backup) guarded.entries.push_back({file->backup_entry(), "the backup " + *name + "~"});
   if (options.in_place) {

@@ -110,10 +110,28 @@ int diff(const std::string& old_path, const std::string& new_path, zel::Console&
   return lines.empty() ? kEqual : kDifferent;
 }
 
+enum class Charset { console, sjis, utf8 };
+
+// The recovered configuration in the encoding asked for, whatever the
+// console; the lines that UTF-8 would not carry back become problems.
+void write_recovered(zel::RecoveredConfig& recovered, Charset charset, zel::StandardOutput& standard) {
+  zel::Console& out = standard.console();
+  if (charset == Charset::sjis) {
+    standard.bytes().write(recovered.text);
+  } else if (charset == Charset::utf8) {
+    zel::Utf8Console utf8(standard.bytes());
+    utf8.write(recovered.text);
+  } else {
+    out.write(recovered.text);
+  }
+  if (charset == Charset::utf8 || (charset == Charset::console && &out != &standard.bytes()))
+    for (const std::string& p : zel::lines_not_surviving_utf8(recovered.text)) recovered.problems.push_back(p);
+}
+
 int dump(const std::vector<std::string>& args, zel::StandardOutput& standard) {
   zel::Console& out = standard.console();
   bool config = false;
-  enum class Charset { console, sjis, utf8 } charset = Charset::console;
+  Charset charset = Charset::console;
   std::string path;
   for (const std::string& a : args) {
     if (a == "-h" || a == "--help") {
@@ -156,17 +174,7 @@ int dump(const std::vector<std::string>& args, zel::StandardOutput& standard) {
   // configuration compiles into must be the image itself.
   zel::RecoveredConfig recovered = zel::recover_config(*image, file);
   if (config) {
-    // The configuration in the encoding asked for, whatever the console.
-    if (charset == Charset::sjis) {
-      standard.bytes().write(recovered.text);
-    } else if (charset == Charset::utf8) {
-      zel::Utf8Console utf8(standard.bytes());
-      utf8.write(recovered.text);
-    } else {
-      out.write(recovered.text);
-    }
-    if (charset == Charset::utf8 || (charset == Charset::console && &out != &standard.bytes()))
-      for (const std::string& p : zel::lines_not_surviving_utf8(recovered.text)) recovered.problems.push_back(p);
+    write_recovered(recovered, charset, standard);
   } else {
     zel::print_listing(*image, out);
   }

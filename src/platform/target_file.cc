@@ -346,13 +346,7 @@ void TargetFile::remove_temp(TempRole role, FileIo& io) {
   close_fd(t.fd);
 }
 
-TargetResult TargetFile::write_temp(TempRole role, std::string_view contents, bool metadata, mode_t mode,
-                                    FileIo& io) {
-  io_ = &io;
-  if (!cleaned_) {
-    remove_stale_temps(dir_);
-    cleaned_ = true;
-  }
+TargetResult TargetFile::open_temp(TempRole role, FileIo& io) {
   Temp& t = temp(role);
   // A file without a name first: nothing is left of it whatever ends the
   // run. It gets a name only just before the rename.
@@ -387,6 +381,18 @@ TargetResult TargetFile::write_temp(TempRole role, std::string_view contents, bo
   }
   if (t.name[0] == '\0') ::flock(t.fd, LOCK_EX | LOCK_NB);
 
+  return {};
+}
+
+TargetResult TargetFile::write_temp(TempRole role, std::string_view contents, bool metadata, mode_t mode,
+                                    FileIo& io) {
+  io_ = &io;
+  if (!cleaned_) {
+    remove_stale_temps(dir_);
+    cleaned_ = true;
+  }
+  if (TargetResult r = open_temp(role, io); r.status != TargetStatus::ok) return r;
+  Temp& t = temp(role);
   auto fail = [&](int error) {
     remove_temp(role, io);
     return TargetResult{TargetStatus::cannot_write, error, {}};

@@ -215,6 +215,8 @@ class TargetFile {
   // The new file in a temporary file of `role`, its descriptor kept (and
   // locked) in temp_fd_; with `metadata`, the old file's owner and
   // attributes.
+  // The temporary file of `role` in dir_, open for writing and locked.
+  TargetResult open_temp(TempRole role, FileIo& io);
   TargetResult write_temp(TempRole role, std::string_view contents, bool metadata, mode_t mode, FileIo& io);
   // Gives the temporary file of `role` the name `name` in dir_, `over` a
   // file of that name or never over one; on failure removes it. 0, or the
