@@ -46,8 +46,8 @@ Result compile_as(const std::map<std::string, std::string>& files, InputCharset 
   input.charset = charset;
   const CompileResult compiled = compile(input, sink);
   Result r;
-  if (compiled.stop)
-    r.status = static_cast<int>(report_input_stop(*compiled.stop, {out, err, err}));
+  if (compiled.fault)
+    r.status = static_cast<int>(report_fault(*compiled.fault, {out, err, err}));
   else
     r.status = static_cast<int>(compiled.error_flag ? ExitStatus::diagnostics : ExitStatus::ok);
   r.output = out.text();
@@ -122,7 +122,7 @@ Findings findings_of(const std::map<std::string, std::string>& files, const Warn
   input.charset = charset;
   input.warnings = settings;
   const CompileResult compiled = compile(input, sink);
-  if (compiled.stop) throw *compiled.stop;
+  if (compiled.fault) throw *compiled.fault;
   std::array<uint8_t, kHeadSize> head{};
   f.image = serialize_image(head, *compiled.tables);
   return f;

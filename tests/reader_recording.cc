@@ -59,9 +59,9 @@ Recording record(const std::map<std::string, std::string>& files, uint64_t read_
     reader.run_pass(PassNo::one, "zel.cfg");
     out.write(sjis(Text::kPath2));
     reader.run_pass(PassNo::two, "zel.cfg");
-  } catch (const InputStop& stop) {
+  } catch (const Fault& fault) {
     StringConsole err;
-    r.status = static_cast<int>(report_input_stop(stop, {out, err, err}));
+    r.status = static_cast<int>(report_fault(fault, {out, err, err}));
   }
   r.output = out.text();
   return r;

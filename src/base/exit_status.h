@@ -1,12 +1,6 @@
-// The exit statuses of zelcust, and the stop that carries one from where the
-// run ends to main. Negative statuses are seen as their low 8 bits.
+// The exit statuses of zelcust. Negative statuses are seen as their low 8
+// bits.
 #pragma once
-
-#include <optional>
-#include <string>
-#include <utility>
-
-#include "base/messages.h"
 
 namespace zel {
 
@@ -33,19 +27,5 @@ constexpr bool is_exit_status(int status) {
 #undef ZEL_STATUS
   return false;
 }
-
-// A fatal stop: the run ends with `status`. Thrown where the stop happens
-// and caught only by the run's entry point, which prints `text` (with `word`
-// in it) on standard output, where one is given, and shows `reason` (the
-// system's, in English) on standard error.
-struct Stop {
-  explicit Stop(ExitStatus s, std::string r = {}) : status(s), reason(std::move(r)) {}
-  Stop(ExitStatus s, Text t, std::string w, std::string r)
-      : status(s), reason(std::move(r)), text(t), word(std::move(w)) {}
-  ExitStatus status;
-  std::string reason;  // "<name>: <what the system said>", or empty
-  std::optional<Text> text;
-  std::string word;  // the file the text names
-};
 
 }  // namespace zel

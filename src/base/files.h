@@ -6,12 +6,17 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace zel {
+
+// The most bytes kept of a configuration file that is not a regular one
+// (a pipe, a device), which pass 2 reads again.
+inline constexpr uint64_t kSpoolLimit = uint64_t{256} << 20;
 
 // Raw bytes of one open file.
 class ByteSource {

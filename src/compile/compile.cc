@@ -20,8 +20,8 @@ CompileResult compile(const CompileInput& input, CompileSink& sink) {
       sink.pass_begins(pass);
       reader.run_pass(pass, input.file);
     }
-  } catch (InputStop& stop) {
-    result.stop = std::move(stop);
+  } catch (Fault& fault) {
+    result.fault = std::move(fault);
   }
   result.errors = diag.errors();
   result.warnings = diag.warnings();

@@ -15,7 +15,7 @@
 #include "base/diagnostics.h"
 #include "base/files.h"
 #include "image/tables.h"
-#include "reader/input_stop.h"
+#include "base/fault.h"
 #include "reader/reader.h"
 #include "reader/text_file.h"
 
@@ -68,7 +68,7 @@ struct CompileResult {
   bool error_flag = false;  // errors, or warnings where they count as errors
   // The fault that ended the compile early: a file that cannot be opened
   // or read, or a call of no #def.
-  std::optional<InputStop> stop;
+  std::optional<Fault> fault;
   // Every file the passes read, each once, the configuration first.
   std::vector<Reader::FileRead> files_read;
   RegistryUse use{};

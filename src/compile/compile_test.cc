@@ -33,17 +33,19 @@ TEST(Compile, TheSinkHearsEachFindingBetweenThePassesAsItComes) {
   EXPECT_TRUE(r.error_flag);
   EXPECT_EQ(r.errors, 3);
   EXPECT_EQ(r.warnings, 1);
-  EXPECT_FALSE(r.stop);
+  EXPECT_FALSE(r.fault);
 }
 
 TEST(Compile, AFileThatCannotBeOpenedIsAFaultInTheResult) {
   Events events;
   const CompileResult r = compile_text("#include,gone.cfg\n", events);
-  ASSERT_TRUE(r.stop);
-  EXPECT_EQ(r.stop->kind, InputStop::Kind::cannot_open);
-  EXPECT_EQ(r.stop->file, "gone.cfg");
-  ASSERT_TRUE(r.stop->where);
-  EXPECT_EQ(r.stop->where->line, 1);
+  ASSERT_TRUE(r.fault);
+  EXPECT_EQ(r.fault->status, ExitStatus::input_failed);
+  EXPECT_EQ(r.fault->text, Text::kFileNotFound);
+  EXPECT_EQ(r.fault->word, "gone.cfg");
+  EXPECT_TRUE(r.fault->of_input);
+  ASSERT_TRUE(r.fault->where);
+  EXPECT_EQ(r.fault->where->line, 1);
   EXPECT_EQ(events.seen, std::vector<std::string>{"pass 1"});  // the stop is told by the caller
 }
 
@@ -66,9 +68,9 @@ TEST(Compile, UnsavedBuffersLieOverTheFilesBelow) {
   // Compiled as a text of its own, a configuration includes only what lies
   // below it.
   CompileInput alone;
-  EXPECT_TRUE(compile_text("#include,other.cfg\n", events, alone).stop);
+  EXPECT_TRUE(compile_text("#include,other.cfg\n", events, alone).fault);
   alone.files = &disk;
-  EXPECT_FALSE(compile_text("#include,other.cfg\n", events, alone).stop);
+  EXPECT_FALSE(compile_text("#include,other.cfg\n", events, alone).fault);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <utility>
 #include <string_view>
 
-#include "base/exit_status.h"
+#include "base/fault.h"
 #include "base/format.h"
 #include "base/messages.h"
 
@@ -106,15 +106,6 @@ bool is_option(const std::string& arg) {
   return arg.starts_with('/') && arg.find('/', 1) == std::string::npos;
 }
 
-void show_usage(Console& out, Lang lang) {
-  out.write(sjis(Text::kUsage1, lang));
-  out.write("\n");
-  out.write(sjis(Text::kUsage2, lang));
-  out.write("\n");
-  out.write(sjis(Text::kUsage3, lang));
-  out.write("\n");
-}
-
 // Why a long option that stayed among the one-letter ones is wrong.
 std::string long_option_fault(const std::string& arg) {
   const size_t eq = arg.find('=');
@@ -161,20 +152,20 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   return line;
 }
 
-RunSettings read_command_line(const CommandLine& line, Console& out, Console& err, Lang lang) {
+std::variant<RunSettings, Fault> check_command_line(const CommandLine& line) {
   if (line.options.size() + line.names.size() > kMaxArguments) {
-    out.write(sjis(Text::kShortUsage1, lang));
-    out.write(sjis(Text::kShortUsage2, lang));
-    throw Stop(ExitStatus::too_many_arguments);
+    Fault f(ExitStatus::too_many_arguments);
+    f.usage = Fault::Usage::brief;
+    return f;
   }
   RunSettings settings;
   for (const std::string& option : line.options) {
+    Fault f(ExitStatus::usage);
+    f.usage = Fault::Usage::full;
     if (option.starts_with("--")) {
-      err.write("zelcust: " + long_option_fault(option) + "\n");
-      out.write(sjis(Text::kBadParameter, lang));
-      out.write("\n");
-      show_usage(out, lang);
-      throw Stop(ExitStatus::usage);
+      f.reason = long_option_fault(option);
+      f.text = Text::kBadParameter;
+      return f;
     }
     // Only the second character counts; an argument that is only '/' has
     // its terminator there.
@@ -184,12 +175,8 @@ RunSettings read_command_line(const CommandLine& line, Console& out, Console& er
       settings.key_list = true;
       continue;
     }
-    if (letter != '?') {
-      out.write(sjis(Text::kBadParameter, lang));
-      out.write("\n");
-    }
-    show_usage(out, lang);
-    throw Stop(ExitStatus::usage);
+    if (letter != '?') f.text = Text::kBadParameter;
+    return f;
   }
   if (!line.names.empty()) settings.input = line.names[0];
   if (line.names.size() > 1) settings.target = line.names[1];
@@ -198,12 +185,29 @@ RunSettings read_command_line(const CommandLine& line, Console& out, Console& er
     if (line.stdin_name) settings.input = *line.stdin_name;
   }
   static_cast<LongOptions&>(settings) = line;
+  return settings;
+}
+
+void print_file_lines(const CommandLine& line, const RunSettings& settings, Console& out, Console& err, Lang lang) {
   if (line.names.size() > 1 && settings.target.starts_with("--") && !line.options_ended)
     err.write("zelcust: hint: options come before the file names; '" + settings.target +
               "' is taken as the name of the program file\n");
   print(out, sjis(Text::kInputFile, lang), {Name{settings.input}});
   if (!settings.check) print(out, sjis(Text::kOutputFile, lang), {Name{settings.written()}});
-  return settings;
+}
+
+void print_usage(Fault::Usage usage, Console& out, Lang lang) {
+  if (usage == Fault::Usage::brief) {
+    out.write(sjis(Text::kShortUsage1, lang));
+    out.write(sjis(Text::kShortUsage2, lang));
+  } else if (usage == Fault::Usage::full) {
+    out.write(sjis(Text::kUsage1, lang));
+    out.write("\n");
+    out.write(sjis(Text::kUsage2, lang));
+    out.write("\n");
+    out.write(sjis(Text::kUsage3, lang));
+    out.write("\n");
+  }
 }
 
 void print_help(Console& out) { out.write(sjis(Text::kHelp)); }

@@ -3,10 +3,12 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/console.h"
 #include "base/diagnostics.h"
+#include "base/fault.h"
 #include "base/messages.h"
 #include "driver/diagnostic_forms.h"
 
@@ -48,10 +50,17 @@ struct RunSettings : LongOptions {
   const std::string& written() const { return output ? *output : target; }
 };
 
-// Checks the sorted arguments and prints the input and output lines. Too
-// many arguments, -? and a bad option print their texts on `out` (the reason
-// for a bad long option on `err`) and throw Stop.
-RunSettings read_command_line(const CommandLine& line, Console& out, Console& err, Lang lang = Lang::ja);
+// Checks the sorted arguments: the settings of the run, or the fault that
+// ends it (too many arguments, -? and a bad option, with the usage it
+// shows). Nothing is printed.
+std::variant<RunSettings, Fault> check_command_line(const CommandLine& line);
+
+// The input and output lines of a run, and on `err` the hint for a program
+// file named like a long option.
+void print_file_lines(const CommandLine& line, const RunSettings& settings, Console& out, Console& err,
+                      Lang lang = Lang::ja);
+// The usage a fault of the command line shows.
+void print_usage(Fault::Usage usage, Console& out, Lang lang = Lang::ja);
 
 // --help and --version.
 void print_help(Console& out);

@@ -1,5 +1,6 @@
 #include "base/format.h"
 #include "driver/command_line.h"
+#include "driver/run.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 struct Case {
   std::vector<std::string> args;
-  int status;  // the Stop's status, or 0 when the line is read
+  int status;  // the Fault's status, or 0 when the line is read
   std::string input, target;
   bool key_list;
   bool bad_parameter;  // the parameter error is printed
@@ -25,8 +26,17 @@ std::string usage() {
          std::string(sjis(Text::kUsage3)) + "\n";
 }
 
+// The command line read as a run reads it: the file lines, or the fault
+// reported.
 RunSettings read(const std::vector<std::string>& args, Console& out, Console& err) {
-  return read_command_line(parse_command_line(args), out, err);
+  const CommandLine line = parse_command_line(args);
+  std::variant<RunSettings, Fault> checked = check_command_line(line);
+  if (const Fault* fault = std::get_if<Fault>(&checked)) {
+    report_fault(*fault, {out, err, err});
+    throw *fault;
+  }
+  print_file_lines(line, std::get<RunSettings>(checked), out, err);
+  return std::get<RunSettings>(checked);
 }
 
 TEST(CommandLine, ReadsOptionsAndFileNames) {
@@ -78,7 +88,7 @@ TEST(CommandLine, ReadsOptionsAndFileNames) {
     RunSettings settings;
     try {
       settings = read(c.args, out, err);
-    } catch (const Stop& stop) {
+    } catch (const Fault& stop) {
       status = static_cast<int>(stop.status);
     }
     EXPECT_EQ(status, c.status);

@@ -9,8 +9,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <variant>
 
-#include "base/exit_status.h"
+#include "base/fault.h"
 #include "base/format.h"
 #include "base/messages.h"
 #include "compile/compile.h"
@@ -20,6 +21,7 @@
 #include "driver/key_list.h"
 #include "driver/stats.h"
 #include "driver/writer.h"
+#include "reader/input_fault.h"
 #include "image/layout.h"
 #include "platform/disk_files.h"
 
@@ -53,7 +55,7 @@ bool names_file(const std::string& name, dev_t dev, ino_t ino) {
 // Whether the configuration named is ZEL's program file: the target itself
 // (also through a link), or any file with the version mark. (A configuration
 // that is the --output file is refused later, with the files it includes.)
-// A read that fails stops the run as one in pass 1 would.
+// A read that fails stops the run as one in a pass would.
 bool is_program_file(const RunSettings& settings, FileOpener& files) {
   OpenedFile opened = files.open(settings.input, nullptr);
   if (!opened.bytes) return false;  // pass 1 says why
@@ -62,7 +64,7 @@ bool is_program_file(const RunSettings& settings, FileOpener& files) {
   size_t got = 0;
   for (ssize_t n = 1; got < head.size() && n > 0; got += static_cast<size_t>(n))
     if ((n = opened.bytes->read(head.data() + got, head.size() - got)) < 0)
-      stop_reading(PassNo::one, settings.input, errno, opened.bytes->failure());
+      stop_reading(settings.input, errno, opened.bytes->failure());
   return has_version_mark({head.data(), got});
 }
 
@@ -72,52 +74,40 @@ void print_pass_line(PassNo pass, Console& out) {
   out.write(sjis(pass == PassNo::one ? Text::kPath1 : Text::kPath2));
 }
 
-ExitStatus report_input_stop(const InputStop& stop, const Reporting& how) {
-  using Kind = InputStop::Kind;
-  Console& out = how.out;
-  Text fatal = Text::kFileNotFound;
-  std::string reason;
-  switch (stop.kind) {
-    case Kind::undefined_def:
-      return ExitStatus::diagnostics;  // its diagnostic line says it all
-    case Kind::cannot_open:
-      fatal = stop.pass == PassNo::one ? Text::kFileNotFound : Text::kConfigCannotOpen;
-      reason = std::strerror(stop.error);
-      break;
-    case Kind::ambiguous:
-      fatal = Text::kAmbiguousName;
-      reason = "fits more than one file but for letter case:";
-      for (const std::string& m : stop.matches) reason += (reason.ends_with(':') ? " " : ", ") + m;
-      break;
-    case Kind::cannot_read:
-      fatal = Text::kFileCannotRead;
-      reason = stop.reason.empty() ? std::strerror(stop.error) : stop.reason;
-      break;
-    case Kind::too_large:
-      fatal = Text::kFileTooLarge;
-      reason = "more than " + std::to_string(kSpoolLimit >> 20) + " MiB from a file that is not a regular one";
-      break;
+ExitStatus report_fault(const Fault& fault, const Reporting& how) {
+  if (fault.usage != Fault::Usage::none) {
+    if (!fault.reason.empty()) explain(how.err, {"zelcust: ", fault.reason});
+    if (fault.text) {
+      how.out.write(sjis(*fault.text, how.lang));
+      how.out.write("\n");
+    }
+    print_usage(fault.usage, how.out, how.lang);
+    return fault.status;
   }
-  print(out, sjis(fatal, how.lang), {Name{stop.file}});
-  // The stop in the form of the diagnostics: at the #include line that
-  // named the file, or at the file itself; the fatal text without its line
-  // feed.
-  const std::string& file = stop.where ? stop.where->name : stop.file;
-  const int line = stop.where ? stop.where->line : 0;
-  std::string_view text = sjis(fatal, how.lang);
+  if (fault.text) print(how.out, sjis(*fault.text, how.lang), {Name{fault.word}});
+  if (!fault.of_input) {
+    if (!fault.reason.empty()) explain(how.err, {"zelcust: ", fault.reason});
+    return fault.status;
+  }
+  // A fault of the input in the form of the diagnostics: at the #include
+  // line that named the file, or at the file itself; the fatal text without
+  // its line feed.
+  const std::string& file = fault.where ? fault.where->name : fault.word;
+  const int line = fault.where ? fault.where->line : 0;
+  std::string_view text = fault.text ? sjis(*fault.text, how.lang) : std::string_view();
   if (text.ends_with('\n')) text.remove_suffix(1);
   switch (how.form) {
     case DiagnosticForm::classic:
-      explain(how.err, {"zelcust: ", stop.file, ": ", reason});
+      explain(how.err, {"zelcust: ", fault.word, ": ", fault.reason});
       break;
     case DiagnosticForm::gnu:
-      print_gnu_fatal(how.err_texts, file, line, text, stop.file, reason);
+      print_gnu_fatal(how.err_texts, file, line, text, fault.word, fault.reason);
       break;
     case DiagnosticForm::json:
-      print_json_fatal(how.err, file, line, text, stop.file, reason);
+      print_json_fatal(how.err, file, line, text, fault.word, fault.reason);
       break;
   }
-  return ExitStatus::input_failed;
+  return fault.status;
 }
 
 namespace {
@@ -139,16 +129,12 @@ class Run {
   int operator()(const std::vector<std::string>& args) {
     try {
       if (const auto status = parse(args)) return *status;
-      open_sink();
+      if (const auto status = open_sink()) return *status;
       if (const auto status = refuse_program_file_as_input()) return *status;
       if (const auto status = compile()) return *status;
       if (const auto status = commit()) return *status;
-    } catch (const Stop& stop) {
-      if (stop.text) print(out_, sjis(*stop.text, lang_), {Name{stop.word}});
-      if (!stop.reason.empty()) explain(err_, {"zelcust: ", stop.reason});
-      return static_cast<int>(stop.status);
-    } catch (const InputStop& stop) {
-      return stopped(stop);
+    } catch (const Fault& fault) {
+      return stopped(fault);
     } catch (const std::bad_alloc&) {
       if (!titled_) {
         try {
@@ -179,7 +165,7 @@ class Run {
 
   // The title, the sink of the chosen form and the compiler; then the
   // command line is checked (the tables are taken before, as ever).
-  void open_sink() {
+  std::optional<int> open_sink() {
     out_.write(sjis(Text::kTitle, lang_));
     titled_ = true;
     switch (form_) {
@@ -194,9 +180,13 @@ class Run {
         break;
     }
     own_ = std::make_unique<Diagnostics>(*sink_, line_.warnings);
-    settings_ = read_command_line(line_, out_, err_, lang_);
+    std::variant<RunSettings, Fault> checked = check_command_line(line_);
+    if (const Fault* fault = std::get_if<Fault>(&checked)) return stopped(*fault);
+    settings_ = std::get<RunSettings>(std::move(checked));
+    print_file_lines(line_, settings_, out_, err_, lang_);
     if (line_.names.size() > 2) own_->warn(Warning::extra_argument, line_.names[2]);
     if (settings_.from_stdin) platform_.files.read_stdin_as(settings_.input);
+    return std::nullopt;
   }
 
   // The arguments in the wrong order would compile ZEL's program file as an
@@ -218,7 +208,7 @@ class Run {
     input.warnings = line_.warnings;
     input.read_budget = platform_.read_budget;
     result_ = zel::compile(input, sink);
-    if (result_.stop) return stopped(*result_.stop);
+    if (result_.fault) return stopped(*result_.fault);
     if (settings_.stats) print_stats(result_, err_);
     if (error_flag()) {
       print_summary();
@@ -229,9 +219,10 @@ class Run {
     return done_without_writing();
   }
 
-  // A configuration file that cannot be read, or a call of no #def.
-  int stopped(const InputStop& stop) {
-    const ExitStatus status = report_input_stop(stop, {out_, err_, err_texts_, lang_, form_});
+  // The fault that ends the run, in the form of its diagnostics; one of the
+  // configuration is summed up as they are.
+  int stopped(const Fault& fault) {
+    const ExitStatus status = report_fault(fault, {out_, err_, err_texts_, lang_, form_});
     if (status == ExitStatus::diagnostics) print_summary();
     return static_cast<int>(status);
   }
@@ -305,10 +296,7 @@ class Run {
       explain(err_, {"zelcust: warning: ", settings_.written(), " has ", std::to_string(links),
                      " names: only this one leads to the new image, the others keep the old file"});
     }
-    if (error_flag()) {  // warnings fail the run
-      print_summary();
-      throw Stop(ExitStatus::diagnostics);
-    }
+    if (error_flag()) throw Fault(ExitStatus::diagnostics);  // warnings fail the run
   }
 
   // The image is in place; nothing here can undo that, so a failure has a

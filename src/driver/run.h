@@ -6,10 +6,10 @@
 
 #include "base/console.h"
 #include "base/exit_status.h"
+#include "base/fault.h"
 #include "base/messages.h"
 #include "driver/diagnostic_forms.h"
 #include "platform/target_file.h"
-#include "reader/input_stop.h"
 #include "reader/reader.h"
 #include "reader/text_file.h"
 
@@ -45,9 +45,10 @@ struct Reporting {
   DiagnosticForm form = DiagnosticForm::classic;
 };
 
-// What a fault of the input prints (its text on standard output; the
-// system's reason, in the form of the diagnostics, on standard error), and
+// What a fault prints (its text on standard output; the system's reason on
+// standard error, in the form of the diagnostics for a fault of the input,
+// first for one of the command line, with the usage behind its text), and
 // the exit status it ends the run with.
-ExitStatus report_input_stop(const InputStop& stop, const Reporting& how);
+ExitStatus report_fault(const Fault& fault, const Reporting& how);
 
 }  // namespace zel

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/exit_status.h"
+#include "base/fault.h"
 #include "base/format.h"
 #include "base/messages.h"
 #include "image/image.h"
@@ -24,12 +24,12 @@ constexpr HeadCheck kProgramHead{kHeadSize, has_version_mark};
 [[noreturn]] void stop(Text text, const std::string& target, const TargetResult& r,
                        std::string_view reason = {}) {
   if (reason.empty() && r.error != 0) reason = std::strerror(r.error);
-  throw Stop(kWriterStop, text, target, reason.empty() ? std::string() : target + ": " + std::string(reason));
+  throw Fault(kWriterStop, text, target, reason.empty() ? std::string() : target + ": " + std::string(reason));
 }
 
 // Stops where `name` is a file the run must not write, saying as `what`.
 [[noreturn]] void refuse(const std::string& name, std::string_view what, const std::string& words) {
-  throw Stop(kWriterStop, Text::kTargetCannotOpen, name,
+  throw Fault(kWriterStop, Text::kTargetCannotOpen, name,
              std::string(what) + " " + name + " is " + words + "; nothing was written");
 }
 
@@ -77,7 +77,7 @@ void check_written(const std::string& name, const TargetResult& r) {
            r.error == EEXIST ? "another file of this name came into being during the run"
                              : "the name no longer leads to the file that was checked");
     case TargetStatus::aborted:
-      throw Stop(kWriterStop);  // the caller has said why
+      throw Fault(kWriterStop);  // the caller has said why
     case TargetStatus::no_backup:
       stop(Text::kTargetCannotWrite, name, r,
            std::string("cannot keep the old bytes as ") + name + "~: " + std::strerror(r.error) +
@@ -108,7 +108,7 @@ void check_written(const std::string& name, const TargetResult& r) {
       refuse(depfile, "the dependency file", r.error ? std::strerror(r.error)
                                                           : std::string("a symbolic link or not a regular file"));
     default:
-      throw Stop(kWriterStop, depfile + ": " + std::strerror(r.error) + "; " + written + " is unchanged");
+      throw Fault(kWriterStop, depfile + ": " + std::strerror(r.error) + "; " + written + " is unchanged");
   }
 }
 

@@ -50,7 +50,7 @@ struct WriteReport {
 
 // Writes the image and puts it in place. `may_commit` runs once the new file
 // is on the disk and before the dependency file, the backup and the rename;
-// when it returns false nothing changes. A fault throws Stop with status -2,
+// when it returns false nothing changes. A fault throws Fault with status -2,
 // its text and the reason; the files are then unchanged. Nothing is printed
 // here.
 WriteReport write_custom_image(const std::string& target, const Tables& tables, FileIo& io,

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/exit_status.h"
+#include "base/fault.h"
 #include "base/messages.h"
 #include "test_support.h"
 
@@ -60,7 +60,7 @@ struct Outcome {
 };
 
 // The text a stop carries, as the run prints it.
-std::string text_of(const Stop& stop) {
+std::string text_of(const Fault& stop) {
   StringConsole out;
   if (stop.text) print(out, sjis(*stop.text), {Name{stop.word}});
   return out.text();
@@ -72,7 +72,7 @@ Outcome write_image(const std::string& target, FileIo& io, const Tables& tables 
     WriteOptions options;
     options.before_write = [&](nlink_t links) { o.links = links; };
     write_custom_image(target, tables, io, [] { return true; }, options);
-  } catch (const Stop& stop) {
+  } catch (const Fault& stop) {
     o.status = static_cast<int>(stop.status);
     o.reason = stop.reason;
     o.output = text_of(stop);
@@ -412,7 +412,7 @@ TEST(Writer, ANewOutputFileNeverReplacesOneThatCameMeanwhile) {
         WriteOptions options;
         options.output = output;
         write_custom_image(base, Tables(), io, [] { return true; }, options);
-      } catch (const Stop& stop) {
+      } catch (const Fault& stop) {
         status = static_cast<int>(stop.status);
         reason = stop.reason;
         printed = text_of(stop);
@@ -586,8 +586,8 @@ TEST(Writer, TellsHowManyNamesTheReplacedFileHad) {
   write_file(target, old);
   FileIo io;
   WriteOptions stop_there;
-  stop_there.before_write = [](nlink_t) { throw Stop(ExitStatus::diagnostics); };
-  EXPECT_THROW(write_custom_image(target, Tables(), io, [] { return true; }, stop_there), Stop);
+  stop_there.before_write = [](nlink_t) { throw Fault(ExitStatus::diagnostics); };
+  EXPECT_THROW(write_custom_image(target, Tables(), io, [] { return true; }, stop_there), Fault);
   EXPECT_EQ(read_file(target), old);
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"second", "zel.com"}));
 }

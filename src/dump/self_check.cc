@@ -21,12 +21,12 @@ std::vector<std::string> differing_blocks(std::string_view a, std::string_view b
 
 RecoveredConfig recover_config(const DecodedImage& image, std::string_view file) {
   RecoveredConfig result = write_config(image);
-  // Its diagnostics, and a stop's, only count.
+  // Its diagnostics, and a fault's, only count.
   StringConsole console;
   ClassicSink classic(console, nullptr);
   ForwardSink sink(classic);
   const CompileResult compiled = compile_text(result.text, sink);
-  if (compiled.error_flag || compiled.stop) {
+  if (compiled.error_flag || compiled.fault) {
     result.problems.push_back("the configuration does not compile cleanly");
     return result;
   }

@@ -15,7 +15,6 @@ namespace zel {
 
 // The most a file that is not a regular one (a pipe, a FIFO, a device) may
 // hold; it is read once and kept for the next pass.
-inline constexpr uint64_t kSpoolLimit = uint64_t{256} << 20;
 
 // Opens files on disk. A name is first opened as written, relative to the
 // working directory. Only where that finds no file is it read as DOS would:

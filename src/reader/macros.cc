@@ -1,7 +1,7 @@
 #include "reader/macros.h"
 
 #include "base/byte_scan.h"
-#include "reader/input_stop.h"
+#include "reader/input_fault.h"
 
 namespace zel {
 
@@ -67,7 +67,7 @@ int MacroRegistry::find(std::string_view name, Diagnostics& diag) const {
   int index = names_.find(name, diag);
   if (index < 0) {
     diag.report(Error::undefined_def, name);
-    throw InputStop{InputStop::Kind::undefined_def, PassNo::one, std::string(name), 0, {}};
+    throw Fault(ExitStatus::diagnostics);  // its diagnostic says it all
   }
   return index;
 }

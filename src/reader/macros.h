@@ -64,7 +64,7 @@ class MacroRegistry {
   static int32_t skip_body(TextFile& file, int32_t line);
 
   // The index of the first definition of `name`. When there is none, reports
-  // error 21 and throws InputStop.
+  // error 21 and throws the Fault that ends the compile.
   int find(std::string_view name, Diagnostics& diag) const;
 
   const MacroBody& body(int index) const { return bodies_[static_cast<size_t>(index)]; }

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "reader/input_stop.h"
+#include "reader/input_fault.h"
 #include "reader/lexical.h"
 
 namespace zel {
@@ -46,7 +46,7 @@ void Reader::run_file(const std::string& name, int depth) {
   if (pass_ == PassNo::one) report_what_reading_dropped(file);
   open_ifs_.resize(if_base_);
   // What was read of the file is not the file: the run stops.
-  if (const int read_error = file.error()) stop_reading(pass_, name, read_error, file.failure());
+  if (const int read_error = file.error()) stop_reading(name, read_error, file.failure());
 }
 
 TextFile Reader::open_file(const std::string& name, int depth, const SourcePosition& includer) {
@@ -55,8 +55,7 @@ TextFile Reader::open_file(const std::string& name, int depth, const SourcePosit
     if (opened.error == ENOMEM) throw std::bad_alloc();
     std::optional<SourceSite> where;
     if (depth > 1) where = SourceSite{std::string(includer.name), includer.line};
-    throw InputStop{opened.matches.empty() ? InputStop::Kind::cannot_open : InputStop::Kind::ambiguous, pass_,
-                    name, opened.error, std::move(opened.matches), std::move(where)};
+    stop_opening(pass_, name, opened.error, opened.matches, std::move(where));
   }
   if (opened.as_dos && pass_ == PassNo::one) {
     // Said at the line that names the file (or, for the configuration, at

@@ -45,7 +45,7 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   // Runs one pass over the named file. A file that cannot be opened or read
-  // throws InputStop; no memory for it throws std::bad_alloc.
+  // throws its Fault; no memory for it throws std::bad_alloc.
   void run_pass(PassNo pass, const std::string& file_name);
 
   // The encoding of every file the passes read.
