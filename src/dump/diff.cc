@@ -26,53 +26,52 @@ std::string commands_at(const DecodedImage& image, uint16_t entry) {
   return s.empty() ? "(no commands)" : s;
 }
 
+// Each part a name and its value.
+class Named : public PartWalk {
+ public:
+  explicit Named(const DecodedImage& image) : image_(image), t_(*image.tables) {}
+  std::vector<std::pair<std::string, std::string>> parts;
+
+  void colour(size_t i, uint16_t value) override {
+    add("*COLOR " + std::string(kColorItems[i].name), std::to_string(value));
+  }
+  void other(size_t i, uint16_t value) override {
+    add("*OTHER " + std::string(kOtherItems[i].name), std::to_string(value));
+  }
+  void comment_file(std::string_view name) override { add("comment file", quoted(name)); }
+  void key(int modifier, int key, int slot) override {
+    add("key " + std::string(1, kModifierMarks[modifier]) + "[ " + std::string(kKeyNames[key]) + " ]",
+        key_binding_text(t_, slot));
+  }
+  void macro_label(int index, uint16_t entry) override {
+    add("macro label " + std::to_string(index), commands_at(image_, entry));
+  }
+  void launch_entry(int g, int e) override {
+    add("launch group " + std::to_string(g) + " entry " + std::to_string(e),
+        launch_entry_text(t_, g * kLaunchEntries + e));
+  }
+  void menu(int m) override { add("menu " + std::to_string(m), menu_header_text(t_, m)); }
+  void menu_item(int m, int i, std::string_view text) override {
+    add("menu " + std::to_string(m) + " item " + std::to_string(i), quoted(text));
+  }
+  void caption(int s, std::string_view text) override {
+    add("caption bank " + std::to_string(s / kCaptionsPerBank) + " slot " + std::to_string(s % kCaptionsPerBank),
+        quoted(text));
+  }
+  void drive(char letter, std::string_view text) override { add("drive " + std::string(1, letter), quoted(text)); }
+
+ private:
+  void add(std::string name, std::string value) { parts.emplace_back(std::move(name), std::move(value)); }
+  const DecodedImage& image_;
+  const Tables& t_;
+};
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> named_parts(const DecodedImage& image) {
-  const Tables& t = *image.tables;
-  std::vector<std::pair<std::string, std::string>> parts;
-  auto add = [&](std::string name, std::string value) { parts.emplace_back(std::move(name), std::move(value)); };
-  for (size_t i = 0; i < kColorItems.size(); ++i)
-    add("*COLOR " + std::string(kColorItems[i].name), std::to_string(t.color_values[i]));
-  for (size_t i = 0; i < kOtherItems.size(); ++i)
-    add("*OTHER " + std::string(kOtherItems[i].name), std::to_string(t.other_values[i]));
-  add("comment file", quoted(field_at(t.comment_file_name, 0, kCommentFileBytes)));
-  for (int modifier = 0; modifier < kModifierCount; ++modifier)
-    for (int i = 0; i < kKeyCount; ++i) {
-      const int key = kKeyListOrder[i];
-      const int slot = key_slot(key, modifier);
-      if (key_slot_used(t, slot))
-        add("key " + std::string(1, kModifierMarks[modifier]) + "[ " + std::string(kKeyNames[key]) + " ]",
-            key_binding_text(t, slot));
-    }
-  for (int i = 0; i < kMacroEntries; ++i)
-    if (t.macro_entry_offsets[i] != 0)
-      add("macro label " + std::to_string(i), commands_at(image, t.macro_entry_offsets[i]));
-  for (int g = 0; g < kLaunchGroups; ++g)
-    for (int e = 0; e < kLaunchEntries; ++e) {
-      const int entry = g * kLaunchEntries + e;
-      if (launch_entry_used(t, entry))
-        add("launch group " + std::to_string(g) + " entry " + std::to_string(e), launch_entry_text(t, entry));
-    }
-  for (int m = 0; m < kMenus; ++m) {
-    if (t.menu_title_offsets[m] == 0) continue;
-    add("menu " + std::to_string(m), menu_header_text(t, m));
-    for (int i = 0; i < kMenuItems; ++i)
-      if (const uint16_t offset = t.menu_item_offsets[m * kMenuItems + i])
-        add("menu " + std::to_string(m) + " item " + std::to_string(i),
-            quoted(text_at(t.menu_text, t.menu_text_size, offset)));
-  }
-  for (int s = 0; s < kCaptionSlots; ++s) {
-    const std::string_view c = field_at(t.funckey_labels, static_cast<size_t>(s), kCaptionBytes);
-    if (!c.empty())
-      add("caption bank " + std::to_string(s / kCaptionsPerBank) + " slot " + std::to_string(s % kCaptionsPerBank),
-          quoted(c));
-  }
-  for (int k = 0; k < kTreedirEntries; ++k)
-    if (t.treedir_offsets[k] != 0)
-      add("drive " + std::string(1, static_cast<char>('A' + k)),
-          quoted(text_at(t.treedir_text, t.treedir_text_size, t.treedir_offsets[k])));
-  return parts;
+  Named named(image);
+  walk_parts(*image.tables, named);
+  return std::move(named.parts);
 }
 
 std::vector<std::string> diff_images(const DecodedImage& a, const DecodedImage& b) {

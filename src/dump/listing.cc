@@ -11,7 +11,7 @@ namespace zel {
 namespace {
 
 // The listing, part by part, each a line at a time.
-class Listing {
+class Listing : public PartWalk {
  public:
   Listing(const DecodedImage& image, Console& out) : image_(image), t_(*image.tables), out_(out) {}
 
@@ -24,26 +24,61 @@ class Listing {
     line(s);
   }
 
-  void settings() {
-    items("[ *COLOR ]", kColorItems, t_.color_values);
-    items("[ *OTHER ]", kOtherItems, t_.other_values);
-    line("  comment file name " + quoted(field_at(t_.comment_file_name, 0, kCommentFileBytes)));
-  }
-
-  void key_bindings() {
-    line("[ key bindings ]");
-    for (int modifier = 0; modifier < kModifierCount; ++modifier) {
-      for (int i = 0; i < kKeyCount; ++i) {
-        const int key = kKeyListOrder[i];
-        const int slot = key_slot(key, modifier);
-        if (!key_slot_used(t_, slot)) continue;
-        std::string s = "    ";
-        s += kModifierMarks[modifier];
-        line(s + "[ " + std::string(kKeyNames[key]) + " ]\t" + key_binding_text(t_, slot));
-      }
+  void begin(Kind kind) override {
+    switch (kind) {
+      case Kind::colours:
+        return line("[ *COLOR ]");
+      case Kind::others:
+        return line("[ *OTHER ]");
+      case Kind::keys:
+        return line("[ key bindings ]");
+      case Kind::macros:
+        return macro_code();
+      case Kind::launch:
+        return line("[ *EXECNAME ]");
+      case Kind::menus:
+        line("[ *MENU ]");
+        return line("  menu_current " + std::to_string(t_.menu_current) + ", menu_item_count " +
+                    std::to_string(t_.menu_item_count));
+      case Kind::captions:
+        return line("[ *FUNCKEY ]");
+      case Kind::drives:
+        return line("[ *TREEDIR ]");
     }
   }
+  void colour(size_t i, uint16_t value) override { item(kColorItems[i], value); }
+  void other(size_t i, uint16_t value) override { item(kOtherItems[i], value); }
+  void comment_file(std::string_view name) override { line("  comment file name " + quoted(name)); }
+  void key(int modifier, int key, int slot) override {
+    std::string s = "    ";
+    s += kModifierMarks[modifier];
+    line(s + "[ " + std::string(kKeyNames[key]) + " ]\t" + key_binding_text(t_, slot));
+  }
+  void macro_label(int index, uint16_t entry) override {
+    line("    label " + std::to_string(index) + " at " + std::to_string(entry));
+  }
+  void launch_entry(int g, int e) override {
+    line("  group " + std::to_string(g) + " entry " + std::to_string(e) + ": " +
+         launch_entry_text(t_, g * kLaunchEntries + e));
+  }
+  void menu(int m) override { line("  menu " + std::to_string(m) + ": " + menu_header_text(t_, m)); }
+  void menu_item(int, int, std::string_view text) override { line("    - " + quoted(text)); }
+  void caption(int s, std::string_view text) override {
+    line("  bank " + std::to_string(s / kCaptionsPerBank) + " slot " + std::to_string(s % kCaptionsPerBank) + ": " +
+         quoted(text));
+  }
+  void drive(char letter, std::string_view text) override { line("  " + std::string(1, letter) + ": " + quoted(text)); }
 
+ private:
+  void line(const std::string& s) { out_.write(s + "\n"); }
+
+  template <typename Item>
+  void item(const Item& item, uint16_t value) {
+    line("  " + std::string(item.name) + " = " + std::to_string(value) +
+         (value == item.default_value ? "  (default)" : ""));
+  }
+
+  // The records of the stream, then the entry offsets, a line each.
   void macro_code() {
     line("[ *MACRO: macro_code ]");
     for (const MacroRecord& r : image_.records) {
@@ -59,63 +94,6 @@ class Listing {
       line(s);
     }
     line("  entry offsets:");
-    for (int i = 0; i < kMacroEntries; ++i)
-      if (t_.macro_entry_offsets[i] != 0)
-        line("    label " + std::to_string(i) + " at " + std::to_string(t_.macro_entry_offsets[i]));
-  }
-
-  void launch() {
-    line("[ *EXECNAME ]");
-    for (int g = 0; g < kLaunchGroups; ++g) {
-      for (int e = 0; e < kLaunchEntries; ++e) {
-        const int entry = g * kLaunchEntries + e;
-        if (launch_entry_used(t_, entry))
-          line("  group " + std::to_string(g) + " entry " + std::to_string(e) + ": " + launch_entry_text(t_, entry));
-      }
-    }
-  }
-
-  void menus() {
-    line("[ *MENU ]");
-    line("  menu_current " + std::to_string(t_.menu_current) + ", menu_item_count " +
-         std::to_string(t_.menu_item_count));
-    for (int m = 0; m < kMenus; ++m) {
-      if (t_.menu_title_offsets[m] == 0) continue;
-      line("  menu " + std::to_string(m) + ": " + menu_header_text(t_, m));
-      for (int i = 0; i < kMenuItems; ++i) {
-        uint16_t offset = t_.menu_item_offsets[m * kMenuItems + i];
-        if (offset != 0) line("    - " + quoted(text_at(t_.menu_text, t_.menu_text_size, offset)));
-      }
-    }
-  }
-
-  void captions() {
-    line("[ *FUNCKEY ]");
-    for (int s = 0; s < kCaptionSlots; ++s) {
-      const std::string_view c = field_at(t_.funckey_labels, static_cast<size_t>(s), kCaptionBytes);
-      if (!c.empty())
-        line("  bank " + std::to_string(s / kCaptionsPerBank) + " slot " + std::to_string(s % kCaptionsPerBank) +
-             ": " + quoted(c));
-    }
-  }
-
-  void treedir() {
-    line("[ *TREEDIR ]");
-    for (int k = 0; k < kTreedirEntries; ++k)
-      if (t_.treedir_offsets[k] != 0)
-        line("  " + std::string(1, static_cast<char>('A' + k)) + ": " +
-             quoted(text_at(t_.treedir_text, t_.treedir_text_size, t_.treedir_offsets[k])));
-  }
-
- private:
-  void line(const std::string& s) { out_.write(s + "\n"); }
-
-  template <typename Table, typename Values>
-  void items(const char* title, const Table& table, const Values& values) {
-    line(title);
-    for (size_t i = 0; i < table.size(); ++i)
-      line("  " + std::string(table[i].name) + " = " + std::to_string(values[i]) +
-           (values[i] == table[i].default_value ? "  (default)" : ""));
   }
 
   const DecodedImage& image_;
@@ -128,13 +106,7 @@ class Listing {
 void print_listing(const DecodedImage& image, Console& out) {
   Listing listing(image, out);
   listing.sizes();
-  listing.settings();
-  listing.key_bindings();
-  listing.macro_code();
-  listing.launch();
-  listing.menus();
-  listing.captions();
-  listing.treedir();
+  walk_parts(*image.tables, listing);
 }
 
 }  // namespace zel

@@ -1,5 +1,7 @@
 #include "dump/parts.h"
 
+#include "image/items.h"
+#include "image/keys.h"
 #include "image/macro_commands.h"
 
 namespace zel {
@@ -34,6 +36,44 @@ std::string command_text(const MacroRecord& r) {
   std::string s(kMacroCommands[r.code]);
   if (!r.argument.empty()) s += "," + r.argument;
   return s;
+}
+
+void walk_parts(const Tables& t, PartWalk& walk) {
+  using Kind = PartWalk::Kind;
+  walk.begin(Kind::colours);
+  for (size_t i = 0; i < kColorItems.size(); ++i) walk.colour(i, t.color_values[i]);
+  walk.begin(Kind::others);
+  for (size_t i = 0; i < kOtherItems.size(); ++i) walk.other(i, t.other_values[i]);
+  walk.comment_file(field_at(t.comment_file_name, 0, kCommentFileBytes));
+  walk.begin(Kind::keys);
+  for (int modifier = 0; modifier < kModifierCount; ++modifier)
+    for (int i = 0; i < kKeyCount; ++i) {
+      const int key = kKeyListOrder[i];
+      if (const int slot = key_slot(key, modifier); key_slot_used(t, slot)) walk.key(modifier, key, slot);
+    }
+  walk.begin(Kind::macros);
+  for (int i = 0; i < kMacroEntries; ++i)
+    if (t.macro_entry_offsets[i] != 0) walk.macro_label(i, t.macro_entry_offsets[i]);
+  walk.begin(Kind::launch);
+  for (int g = 0; g < kLaunchGroups; ++g)
+    for (int e = 0; e < kLaunchEntries; ++e)
+      if (launch_entry_used(t, g * kLaunchEntries + e)) walk.launch_entry(g, e);
+  walk.begin(Kind::menus);
+  for (int m = 0; m < kMenus; ++m) {
+    if (t.menu_title_offsets[m] == 0) continue;
+    walk.menu(m);
+    for (int i = 0; i < kMenuItems; ++i)
+      if (const uint16_t offset = t.menu_item_offsets[m * kMenuItems + i])
+        walk.menu_item(m, i, text_at(t.menu_text, t.menu_text_size, offset));
+  }
+  walk.begin(Kind::captions);
+  for (int s = 0; s < kCaptionSlots; ++s)
+    if (const std::string_view c = field_at(t.funckey_labels, static_cast<size_t>(s), kCaptionBytes); !c.empty())
+      walk.caption(s, c);
+  walk.begin(Kind::drives);
+  for (int k = 0; k < kTreedirEntries; ++k)
+    if (t.treedir_offsets[k] != 0)
+      walk.drive(static_cast<char>('A' + k), text_at(t.treedir_text, t.treedir_text_size, t.treedir_offsets[k]));
 }
 
 }  // namespace zel

@@ -2,6 +2,8 @@
 // the diff alike.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,5 +28,26 @@ std::string menu_header_text(const Tables& t, int menu);
 
 // A macro command record: "message,Hi".
 std::string command_text(const MacroRecord& r);
+
+// The parts of an image in the order zeldump shows them, one call for each
+// part that holds something, and a call as each kind of part begins (also
+// where none of that kind holds anything).
+class PartWalk {
+ public:
+  enum class Kind { colours, others, keys, macros, launch, menus, captions, drives };
+  virtual ~PartWalk() = default;
+  virtual void begin(Kind) {}
+  virtual void colour(size_t item, uint16_t value) = 0;
+  virtual void other(size_t item, uint16_t value) = 0;
+  virtual void comment_file(std::string_view name) = 0;
+  virtual void key(int modifier, int key, int slot) = 0;
+  virtual void macro_label(int index, uint16_t entry) = 0;
+  virtual void launch_entry(int group, int entry) = 0;
+  virtual void menu(int menu) = 0;
+  virtual void menu_item(int menu, int item, std::string_view text) = 0;
+  virtual void caption(int slot, std::string_view text) = 0;
+  virtual void drive(char letter, std::string_view text) = 0;
+};
+void walk_parts(const Tables& t, PartWalk& walk);
 
 }  // namespace zel
