@@ -26,15 +26,16 @@ TEST(Capacity, BodyOfExactly16384Bytes) {
   test::Result full = compile("#def,m\n" + body + ";" + std::string(48, 'y') + "\n#enddef\n%m\n");
   EXPECT_EQ(full.status, 0) << full.output.substr(0, 300);
   test::Result over = compile("#def,m\n" + body + ";" + std::string(49, 'y') + "\n#enddef\n%m\n");
-  EXPECT_EQ(over.diagnostics(), V{"zel.cfg:1:35"});
+  EXPECT_EQ(over.diagnostics(), V{"zel.cfg:1:def_body_too_long"});
 }
 
 TEST(Capacity, SubstitutedLineOf256Characters) {
   const std::string value(127, 'v');
   test::Result full = compile("#string,v=" + value + "\n'v'=x" + value + "\n");  // no colour item
-  EXPECT_EQ(full.diagnostics(), V{"zel.cfg:2:5"});  // the line is whole, not cut
+  EXPECT_EQ(full.diagnostics(), V{"zel.cfg:2:unknown_color_item"});              // the line is whole, not cut
   test::Result over = compile("#string,v=" + value + "\n'v'=xx" + value + "\n");
-  EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:2:38", "zel.cfg:2:38", "zel.cfg:2:5"}));
+  EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:2:substituted_line_too_long", "zel.cfg:2:substituted_line_too_long",
+                                   "zel.cfg:2:unknown_color_item"}));
 }
 
 // Pass 1 walks no line of a section it has no handler for, unless the line
@@ -45,20 +46,23 @@ TEST(Capacity, ReferencesThatPassOneCannotPassOver) {
     std::string config;
     V diagnostics;
   } cases[] = {
-      {"*COLOR\nframe='" + name21 + "'\n", {"zel.cfg:2:19", "zel.cfg:2:19"}},
-      {"*COLOR\nframe='" + name21 + "\n", {"zel.cfg:2:19", "zel.cfg:2:19"}},  // the name ends with the line
+      {"*COLOR\nframe='" + name21 + "'\n", {"zel.cfg:2:name_too_long", "zel.cfg:2:name_too_long"}},
+      {"*COLOR\nframe='" + name21 + "\n",
+       {"zel.cfg:2:name_too_long", "zel.cfg:2:name_too_long"}},  // the name ends with the line
       // The last byte a quote: the empty name's value follows the line.
       {"#string,=" + std::string(199, '1') + "\n*COLOR\nframe=" + std::string(93, '2') + "'\n",
-       {"zel.cfg:3:38", "zel.cfg:3:38"}},
-      {"#string,v=" + std::string(150, '1') + "\n*COLOR\nframe='v'+'v'\n", {"zel.cfg:3:38", "zel.cfg:3:38"}},
+       {"zel.cfg:3:substituted_line_too_long", "zel.cfg:3:substituted_line_too_long"}},
+      {"#string,v=" + std::string(150, '1') + "\n*COLOR\nframe='v'+'v'\n",
+       {"zel.cfg:3:substituted_line_too_long", "zel.cfg:3:substituted_line_too_long"}},
       // A value that brings in a header: pass 1 defines the label behind it.
       {"#string,h=*MACRO\n*COLOR\n'h'\n>start\njump,lab\n>lab\nbeep\n", {}},
       {"#string,h=*MACRO\n*COLOR\nframe=1 : 'h'\n>start\njump,lab\n>lab\nbeep\n", {}},
       // The same in a body: its call is passed over only when none of its
       // lines can do either.
-      {"#def,m\n    frame='" + name21 + "'\n#enddef\n*COLOR\n%m\n", {"zel.cfg:2:19", "zel.cfg:2:19"}},
+      {"#def,m\n    frame='" + name21 + "'\n#enddef\n*COLOR\n%m\n",
+       {"zel.cfg:2:name_too_long", "zel.cfg:2:name_too_long"}},
       {"#string,v=" + std::string(150, '1') + "\n#def,m\nframe='v'+'v'\n#enddef\n*COLOR\n%m\n",
-       {"zel.cfg:3:38", "zel.cfg:3:38"}},
+       {"zel.cfg:3:substituted_line_too_long", "zel.cfg:3:substituted_line_too_long"}},
       {"#def,m\n*MACRO\n#enddef\n*COLOR\n%m\n>start\njump,lab\n>lab\nbeep\n", {}},
       {"#string,h=*MACRO\n#def,m\nframe=1\n  'h'\n#enddef\n*COLOR\n%m\n>start\njump,lab\n>lab\nbeep\n", {}},
       {"#string,v=1\n#def,m\nframe='v':*MACRO\n#enddef\n*COLOR\n%m\n>start\njump,lab\n>lab\nbeep\n", {}},

@@ -68,11 +68,11 @@ TEST(Charset, AUtf8FileCompilesAsItsShiftJisTwin) {
 TEST(Charset, LinesThatDoNotConvertAreErrorsAtTheirLines) {
   // é has no Shift_JIS form; 0xFF is no UTF-8.
   const Findings c = compile({{"zel.cfg", "*TREEDIR\nC=café\nD=x\nE=\xFF\n"}}, InputCharset::utf8);
-  EXPECT_EQ(c.all, (std::vector<std::string>{"zel.cfg:2:E40:", "zel.cfg:4:E40:"}));
+  EXPECT_EQ(c.all, (std::vector<std::string>{"zel.cfg:2:unconvertible_line:", "zel.cfg:4:unconvertible_line:"}));
   // Nothing of such a line is acted on: an #include in it opens no name cut
   // short ("x" is there, and would be compiled).
   const Findings include = compile({{"zel.cfg", "#include,x\xC0\xAE.cfg\n"}, {"x", "*NOPE\n"}}, InputCharset::utf8);
-  EXPECT_EQ(include.all, std::vector<std::string>{"zel.cfg:1:E40:"});
+  EXPECT_EQ(include.all, std::vector<std::string>{"zel.cfg:1:unconvertible_line:"});
   // The limit of a line counts its Shift_JIS bytes: 200 kanji are 600 bytes
   // of UTF-8 and 400 of Shift_JIS, cut at 256 like any line, and a cut never
   // leaves half a character.
@@ -104,7 +104,7 @@ TEST(Charset, LinesThatDoNotConvertAreErrorsAtTheirLines) {
     const std::string line = "C=" + std::string(3 * kLineLimit - 2 - character.size(), 'a') + std::string(character);
     SCOPED_TRACE(testing::PrintToString(std::string(character)) + " at the cut");
     EXPECT_EQ(compile({{"zel.cfg", "*TREEDIR\n" + line + "b\n"}}, InputCharset::utf8).all,
-              (std::vector<std::string>{"zel.cfg:2:E40:", "zel.cfg:2:W-line-cut:"}));
+              (std::vector<std::string>{"zel.cfg:2:unconvertible_line:", "zel.cfg:2:W-line-cut:"}));
   }
   std::string short_kanji;
   for (int i = 0; i < 127; ++i) short_kanji += "表";  // "C=" and 254 bytes
@@ -118,10 +118,12 @@ TEST(Charset, AUtf8FileReadAsShiftJisIsWarnedOfOnce) {
     std::vector<std::string> all;
   } rows[] = {
       {"*TREEDIR\nC=表\nD=ソ\n", {"zel.cfg:1:W-utf8-input:"}},
-      {std::string(kUtf8Bom) + "*TREEDIR\n", {"zel.cfg:1:W-utf8-input:", "zel.cfg:1:E5:" + std::string(kUtf8Bom) + "*TREEDIR"}},
+      {std::string(kUtf8Bom) + "*TREEDIR\n",
+       {"zel.cfg:1:W-utf8-input:", "zel.cfg:1:unknown_color_item:" + std::string(kUtf8Bom) + "*TREEDIR"}},
       // A byte order mark tells of UTF-8 also where Shift_JIS text follows.
       {std::string(kUtf8Bom) + test::sjis_of("*TREEDIR\nC=表\n"),
-       {"zel.cfg:1:W-utf8-input:", "zel.cfg:1:E5:" + std::string(kUtf8Bom) + "*TREEDIR", "zel.cfg:2:E5:C"}},
+       {"zel.cfg:1:W-utf8-input:", "zel.cfg:1:unknown_color_item:" + std::string(kUtf8Bom) + "*TREEDIR",
+        "zel.cfg:2:unknown_color_item:C"}},
       {"*TREEDIR\nC=plain ascii\n", {}},
       // A later line that is no UTF-8 says the file is none, wherever its
       // Shift_JIS bytes lie among the blocks of 16 the line is read in.
@@ -132,11 +134,13 @@ TEST(Charset, AUtf8FileReadAsShiftJisIsWarnedOfOnce) {
       {test::sjis_of("*TREEDIR\nC=表\n"), {}},
       // Once a line has said so, a later one read the slow way (here, a line
       // that is cut) does not make it UTF-8 again.
-      {test::sjis_of("*TREEDIR\nC=表\n") + "D=" + [] {
-         std::string kanji;  // 252 bytes of UTF-8: the cut falls behind "ab"
-         for (int i = 0; i < 84; ++i) kanji += "表";
-         return kanji;
-       }() + "abcdef\n",
+      {test::sjis_of("*TREEDIR\nC=表\n") + "D=" +
+           [] {
+             std::string kanji;  // 252 bytes of UTF-8: the cut falls behind "ab"
+             for (int i = 0; i < 84; ++i) kanji += "表";
+             return kanji;
+           }() +
+           "abcdef\n",
        {"zel.cfg:3:W-line-cut:"}},
   };
   for (const auto& row : rows) {

@@ -99,7 +99,7 @@ class RecordingSink : public CompileSink {
   explicit RecordingSink(Findings& f) : f_(f) {}
   void emit(const Finding& f, const SourcePosition& at) override {
     const bool error = f.severity == Severity::error;
-    const std::string code = error ? "E" + std::to_string(static_cast<int>(f.error)) : std::string(warning_id(f.warning));
+    const std::string code(error ? error_name(f.error) : warning_id(f.warning));
     const std::string line = std::string(at.name) + ":" + std::to_string(at.line) + ":" + code + ":" + std::string(f.word);
     (error ? f_.errors : f_.warnings).push_back(line);
     f_.all.push_back(line);

@@ -20,7 +20,8 @@ struct Result {
   std::string output;  // the console bytes from "[ Path 1 ]" on
   std::string image;   // the target file after the run
   std::string compiled;  // the image of the tables, also where faults keep it from being written
-  // "source line:code" for every diagnostic line, in order.
+  // "source:line:name" for every diagnostic line, in order (see
+  // diagnostics_of).
   std::vector<std::string> diagnostics() const;
   ImageView view() const { return ImageView(image); }
   // Element i of a word block (0 when outside).
@@ -43,7 +44,8 @@ Result compile_utf8(const std::string& config);
 Result compile(const std::string& config);
 
 // Every diagnostic and warning of an in-memory compile, each as
-// "file:line:code:word" (code "E2" or "W-line-cut"), in order, and the image
+// "file:line:name:word" (the name an error's, "unknown_key", or a warning's
+// id, "W-line-cut"), in order, and the image
 // of the tables.
 struct Findings {
   std::vector<std::string> errors, warnings, all;

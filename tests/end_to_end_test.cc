@@ -180,7 +180,7 @@ TEST(EndToEnd, LineNumbersPrintAsSigned16Bit) {
   for (int i = 0; i < 32767; ++i) config += "\n";
   config += "*BAD\n";
   test::Recording r = test::record(config);
-  EXPECT_EQ(r.diagnostics().front(), "zel.cfg:-32768:4");
+  EXPECT_EQ(r.diagnostics().front(), "zel.cfg:-32768:unknown_section");
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(Options, CheckCompilesWithoutAProgramFile) {
   write_file(dir.file("bad.cfg"), "*MACRO\n>a=[enterr]%x\nbeep\n");
   BinaryRun faults = run_binary(dir, "--check bad.cfg");
   EXPECT_EQ(faults.status, 1);
-  EXPECT_EQ(test::diagnostics_of(faults.output), std::vector<std::string>{"bad.cfg:2:2"});
+  EXPECT_EQ(test::diagnostics_of(faults.output), std::vector<std::string>{"bad.cfg:2:unknown_key"});
   EXPECT_EQ(faults.output.find(text(Text::kOutputFile).substr(0, 6)), std::string::npos);
 
   // The key list as usual; the program file named is never opened.
@@ -280,7 +280,9 @@ TEST(Options, AConfigurationFromStandardInput) {
   BinaryRun named =
       run_shell(dir, "printf '#include,keys.cfg\\n*FOO\\n' | " + kZelcust + " --stdin-name=conf/zel.cfg - zel.com");
   EXPECT_EQ(named.status, 1);
-  EXPECT_EQ(test::diagnostics_of(named.output), (std::vector<std::string>{"conf/zel.cfg:2:4", "keys.cfg:2:2", "conf/zel.cfg:2:4"}))
+  EXPECT_EQ(test::diagnostics_of(named.output),
+            (std::vector<std::string>{"conf/zel.cfg:2:unknown_section", "keys.cfg:2:unknown_key",
+                                      "conf/zel.cfg:2:unknown_section"}))
       << test::utf8(named.output);
 
   // ZEL's program file on standard input is no configuration either.
@@ -302,7 +304,7 @@ TEST(Options, NamesAreFoundAsDosFindsThem) {
   EXPECT_EQ(r.status, 1) << r.errors;
   // The diagnostic keeps the name as written; the nested #include was found
   // beside the file that holds it.
-  EXPECT_EQ(test::diagnostics_of(r.output), std::vector<std::string>{hyo + ".cfg:2:2"})
+  EXPECT_EQ(test::diagnostics_of(r.output), std::vector<std::string>{hyo + ".cfg:2:unknown_key"})
       << test::utf8(r.output);
 
   // Two files that differ from the name only in case: it fits neither.

@@ -57,12 +57,11 @@ std::vector<std::string> diagnostics_of(const std::string& output) {
     size_t colon = line.find(':', 6);
     std::string where = line.substr(6, colon - 6);
     std::string message = line.substr(colon + 1);
-    int code = -1;
+    std::string name = "(unknown message)";
     for (int c = 1; c < kErrorCodeCount; ++c)
-      if (error_message(c) == message) code = c;
+      if (error_message(c) == message) name = error_name(static_cast<Error>(c));
     size_t blank = where.rfind(' ');
-    found.push_back(where.substr(0, blank) + ":" + where.substr(blank + 1) + ":" +
-                    std::to_string(code));
+    found.push_back(where.substr(0, blank) + ":" + where.substr(blank + 1) + ":" + name);
   }
   return found;
 }

@@ -35,7 +35,8 @@ class TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& contents);
 
-// "source:line:code" for every diagnostic line of console bytes, in order.
+// "source:line:name" for every diagnostic line of console bytes, in order,
+// the name being the error's in messages.def ("unknown_key").
 std::vector<std::string> diagnostics_of(const std::string& output);
 
 // Lines prefix + i + suffix for i from `first` up to `end`, one per line:

@@ -104,14 +104,15 @@ TEST(Strings, FaultsAndCapacities) {
     std::string config;
     V diagnostics;
   } cases[] = {
-      {"#string\n", {"zel.cfg:1:10"}},
-      {"#string,novalue\n", {"zel.cfg:1:10"}},
-      {"k='" + name21 + "'\n", {"zel.cfg:1:19", "zel.cfg:1:19"}},
+      {"#string\n", {"zel.cfg:1:bad_directive"}},
+      {"#string,novalue\n", {"zel.cfg:1:bad_directive"}},
+      {"k='" + name21 + "'\n", {"zel.cfg:1:name_too_long", "zel.cfg:1:name_too_long"}},
       {many + "#string,v0=y\n", {}},  // a redefinition needs no new slot
-      {many + "#string,extra=y\n", {"zel.cfg:501:36"}},
+      {many + "#string,extra=y\n", {"zel.cfg:501:too_many_strings"}},
       {"#string,v=" + std::string(199, 'x') + "\n", {}},
-      {"#string,v=" + std::string(200, 'x') + "\n", {"zel.cfg:1:37"}},
-      {"#string,v=" + std::string(150, 'x') + "\nk='v'+'v'\n", {"zel.cfg:2:38", "zel.cfg:2:38"}},
+      {"#string,v=" + std::string(200, 'x') + "\n", {"zel.cfg:1:string_value_too_long"}},
+      {"#string,v=" + std::string(150, 'x') + "\nk='v'+'v'\n",
+       {"zel.cfg:2:substituted_line_too_long", "zel.cfg:2:substituted_line_too_long"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config.substr(0, 40));
@@ -135,12 +136,14 @@ TEST(Macros, BodiesReplayInTheCallingSection) {
 TEST(Macros, DiagnosticsNameTheDefiningFileAndLine) {
   Recording r = record({{"zel.cfg", "#include,defs.cfg\n%m\n#bad\n"},
                         {"defs.cfg", "\n#def,m\none=1\ntwo=2\n#bad\n#enddef\n"}});
-  EXPECT_EQ(r.diagnostics(), (V{"defs.cfg:5:10", "zel.cfg:3:10", "defs.cfg:5:10", "zel.cfg:3:10"}));
+  EXPECT_EQ(r.diagnostics(), (V{"defs.cfg:5:bad_directive", "zel.cfg:3:bad_directive", "defs.cfg:5:bad_directive",
+                                "zel.cfg:3:bad_directive"}));
   // Bodies of several files, one behind the other and back: each names its own.
   Recording several = record({{"zel.cfg", "#def,a\n#bad\n#enddef\n#include,defs.cfg\n#def,c\n#bad\n#enddef\n%a\n%b\n%c\n"},
                               {"defs.cfg", "#def,b\n\n#bad\n#enddef\n"}});
-  EXPECT_EQ(several.diagnostics(), (V{"zel.cfg:2:10", "defs.cfg:3:10", "zel.cfg:6:10", "zel.cfg:2:10",
-                                      "defs.cfg:3:10", "zel.cfg:6:10"}));
+  EXPECT_EQ(several.diagnostics(),
+            (V{"zel.cfg:2:bad_directive", "defs.cfg:3:bad_directive", "zel.cfg:6:bad_directive",
+               "zel.cfg:2:bad_directive", "defs.cfg:3:bad_directive", "zel.cfg:6:bad_directive"}));
 }
 
 TEST(Macros, EndLines) {
@@ -172,10 +175,10 @@ TEST(Macros, CallsThatFail) {
     std::string config;
     V diagnostics;
   } cases[] = {
-      {"#def,m\n#enddef\n%m \n", {"zel.cfg:3:21"}},
-      {"#def,m\n#enddef\n%m;c\n", {"zel.cfg:3:21"}},
-      {"%m\n#def,m\n#enddef\n", {"zel.cfg:1:21"}},
-      {"%" + std::string(21, 'm') + "\n", {"zel.cfg:1:19", "zel.cfg:1:21"}},
+      {"#def,m\n#enddef\n%m \n", {"zel.cfg:3:undefined_def"}},
+      {"#def,m\n#enddef\n%m;c\n", {"zel.cfg:3:undefined_def"}},
+      {"%m\n#def,m\n#enddef\n", {"zel.cfg:1:undefined_def"}},
+      {"%" + std::string(21, 'm') + "\n", {"zel.cfg:1:name_too_long", "zel.cfg:1:undefined_def"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);
@@ -190,13 +193,13 @@ TEST(Macros, IndentedCallsEmptyBodiesAndDuplicates) {
   Recording r = record("#def,e\n\n#enddef\n#def,a\nfirst=1\n#enddef\n#def,a\nsecond=1\n#enddef\n"
                        " \t%a\n%e\nlast=1\n");
   EXPECT_EQ(r.of_pass(2), (V{"0 first=1 @zel.cfg:5", "0 last=1 @zel.cfg:12"}));
-  EXPECT_EQ(r.diagnostics(), V{"zel.cfg:7:20"});  // once, in pass 1
+  EXPECT_EQ(r.diagnostics(), V{"zel.cfg:7:duplicate_def"});  // once, in pass 1
 }
 
 TEST(Macros, BodyLinesAreNotCallsAndLinesStayInStep) {
   Recording r = record("#def,b\n%a\n#enddef\n#def\nskipped=1\n#enddef\nn=1\n%b\n");
   EXPECT_EQ(r.of_pass(2), (V{"0 n=1 @zel.cfg:7", "0 %a @zel.cfg:2"}));
-  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:4:10", "zel.cfg:4:10"}));
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:4:bad_directive", "zel.cfg:4:bad_directive"}));
 }
 
 TEST(Macros, VariablesTakeTheirValueAtEachCall) {
@@ -213,7 +216,7 @@ TEST(Macros, DirectivesInsideABody) {
   EXPECT_EQ(r.of_pass(2), (V{"0 yes=1 @zel.cfg:5", "0 sub=1 @sub.cfg:1", "0 last=1 @zel.cfg:8",
                              "0 after=1 @zel.cfg:12"}));
   // #def in the body defines nothing; its #enddef line ended the body of m.
-  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:9:10", "zel.cfg:9:10"}));
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:9:bad_directive", "zel.cfg:9:bad_directive"}));
 }
 
 TEST(Strings, TheRestOfALineOutlivesTheLinesADirectiveReads) {
@@ -296,13 +299,13 @@ TEST(Macros, Capacities) {
   std::string many;
   for (int i = 0; i < 2048; ++i) many += "#def,m" + std::to_string(i) + "\n#enddef\n";
   Recording full = record(many + "#def,extra\nx=1\n#enddef\ny=1\n");
-  EXPECT_EQ(full.diagnostics(), V{"zel.cfg:4097:34"});
+  EXPECT_EQ(full.diagnostics(), V{"zel.cfg:4097:too_many_defs"});
   EXPECT_EQ(full.of_pass(2), V{"0 y=1 @zel.cfg:4100"});
 
   std::string body;
   for (int i = 0; i < 200; ++i) body += "k=" + std::string(97, 'x') + "\n";
   Recording big = record("#def,m\n" + body + "#enddef\nafter=1\n%m\n");
-  EXPECT_EQ(big.diagnostics(), V{"zel.cfg:1:35"});
+  EXPECT_EQ(big.diagnostics(), V{"zel.cfg:1:def_body_too_long"});
   EXPECT_EQ(big.of_pass(2).size(), 1u + 160u);  // the lines that fit in 16384 bytes
 
   // Empty lines are not stored, and take no room.

@@ -73,8 +73,9 @@ TEST(Pass, SectionHeaders) {
   EXPECT_EQ(r.of_pass(2), (V{"0 x=0 @zel.cfg:1", "0 a=1 @zel.cfg:3", "1 b=2 @zel.cfg:5",
                              "2 c @zel.cfg:7", "6 d @zel.cfg:12", "4 f @zel.cfg:18"}));
   // Error 4 in each pass; the statements behind a bad header reach no handler.
-  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:13:4", "zel.cfg:15:4", "zel.cfg:16:4", "zel.cfg:13:4",
-                                "zel.cfg:15:4", "zel.cfg:16:4"}));
+  EXPECT_EQ(r.diagnostics(),
+            (V{"zel.cfg:13:unknown_section", "zel.cfg:15:unknown_section", "zel.cfg:16:unknown_section",
+               "zel.cfg:13:unknown_section", "zel.cfg:15:unknown_section", "zel.cfg:16:unknown_section"}));
   // A header that shares its line behind one that stands alone; the
   // statements behind an #include go to the file it reads, whose last header
   // holds behind it.
@@ -102,13 +103,13 @@ TEST(Pass, HeadersAndDirectivesAreKnownByEveryLetter) {
     variants(name, [](const std::string& header, bool known) {
       SCOPED_TRACE(header);
       EXPECT_EQ(record(header + "\n").diagnostics(),
-                known ? V{} : (V{"zel.cfg:1:4", "zel.cfg:1:4"}));
+                known ? V{} : (V{"zel.cfg:1:unknown_section", "zel.cfg:1:unknown_section"}));
     });
   for (std::string_view name : kDirectiveNames)
     variants(name, [](const std::string& directive, bool known) {
       SCOPED_TRACE(directive);
       // A known directive says something else of the argument (or nothing).
-      const V unknown = {"zel.cfg:1:10", "zel.cfg:1:10"};
+      const V unknown = {"zel.cfg:1:bad_directive", "zel.cfg:1:bad_directive"};
       if (known)
         EXPECT_NE(record(directive + ",x=1\n").diagnostics(), unknown);
       else
@@ -124,8 +125,8 @@ TEST(Pass, KeyPartValuePartAndStatementCopy) {
 
 TEST(Pass, UnknownDirectivesReportErrorTenInEachPass) {
   Recording r = record("#include sub.cfg\n#foo\n#endif,anything\n#include\n");
-  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:1:10", "zel.cfg:2:10", "zel.cfg:4:10", "zel.cfg:1:10",
-                                "zel.cfg:2:10", "zel.cfg:4:10"}));
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:1:bad_directive", "zel.cfg:2:bad_directive", "zel.cfg:4:bad_directive",
+                                "zel.cfg:1:bad_directive", "zel.cfg:2:bad_directive", "zel.cfg:4:bad_directive"}));
 }
 
 TEST(Pass, IncludeKeepsNamesNumbersAndTheSection) {
@@ -133,7 +134,7 @@ TEST(Pass, IncludeKeepsNamesNumbersAndTheSection) {
                         {"sub.cfg", "s=1\n*MENU\n#foo\n"}});
   EXPECT_EQ(r.of_pass(2), (V{"0 a=1 @zel.cfg:1", "0 x=1 @sub.cfg:0", "0 s=1 @sub.cfg:1",
                              "4 b=2 @zel.cfg:3"}));
-  EXPECT_EQ(r.diagnostics(), (V{"sub.cfg:3:10", "sub.cfg:3:10"}));
+  EXPECT_EQ(r.diagnostics(), (V{"sub.cfg:3:bad_directive", "sub.cfg:3:bad_directive"}));
 }
 
 TEST(Pass, MissingFileStopsWithStatusFour) {
@@ -147,7 +148,7 @@ TEST(Pass, MissingFileStopsWithStatusFour) {
 
 TEST(Pass, SelfInclusionEndsWithErrorThirtyThree) {
   Recording r = record("#include,zel.cfg\n");
-  V expected(2, "zel.cfg:1:33");
+  V expected(2, "zel.cfg:1:includes_too_deep");
   EXPECT_EQ(r.diagnostics(), expected);
   EXPECT_EQ(r.status, 0);
 }
@@ -160,7 +161,7 @@ TEST(Pass, IncludesNestSixteenDeep) {
   }
   files["f17"] = "deepest=1\n";
   Recording r = record(files);
-  EXPECT_EQ(r.diagnostics(), (V{"f16:1:33", "f16:1:33"}));
+  EXPECT_EQ(r.diagnostics(), (V{"f16:1:includes_too_deep", "f16:1:includes_too_deep"}));
   EXPECT_EQ(r.of_pass(2).front(), "0 in16=1 @f16:2");
   EXPECT_EQ(r.of_pass(2).size(), 16u);
 }
@@ -172,7 +173,7 @@ TEST(Pass, FilesThatIncludeEachOtherManyTimesAreCut) {
   Recording r = record({{"zel.cfg", config}}, kBudget);
   V d = r.diagnostics();
   ASSERT_FALSE(d.empty());
-  auto budget = [](const std::string& x) { return x.ends_with(":39"); };
+  auto budget = [](const std::string& x) { return x.ends_with(":too_many_includes"); };
   EXPECT_NE(std::find_if(d.begin(), d.end(), budget), d.end());
   // Files are opened only while the pass has read less than the budget, and
   // each of them has four include lines.
@@ -185,7 +186,7 @@ TEST(Pass, TheReadBudgetIsExact) {
   const std::string config = "#include,sub.cfg\n";
   const std::map<std::string, std::string> files = {{"zel.cfg", config}, {"sub.cfg", "s=1\n"}};
   Recording spent = record(files, config.size() + kOpenCost);
-  EXPECT_EQ(spent.diagnostics(), (V{"zel.cfg:1:39", "zel.cfg:1:39"}));
+  EXPECT_EQ(spent.diagnostics(), (V{"zel.cfg:1:too_many_includes", "zel.cfg:1:too_many_includes"}));
   Recording left = record(files, config.size() + kOpenCost + 1);
   EXPECT_TRUE(left.diagnostics().empty());
   EXPECT_EQ(left.of_pass(2), V{"0 s=1 @sub.cfg:1"});
@@ -204,14 +205,16 @@ TEST(Pass, OpensAndReplayedBodiesCountAgainstTheBudget) {
     Recording r = record(files);
     EXPECT_LE(r.opens, 2 * (kReadBudget / kOpenCost + 1));
     V d = r.diagnostics();
-    EXPECT_NE(std::find_if(d.begin(), d.end(), [](const std::string& x) { return x.ends_with(":39"); }), d.end());
+    EXPECT_NE(std::find_if(d.begin(), d.end(), [](const std::string& x) { return x.ends_with(":too_many_includes"); }),
+              d.end());
   }
 }
 
 TEST(Pass, NothingReachesAHandlerUnderAnUnknownHeader) {
   Recording r = record("*NOPE\nkey=#x\n#bad\nk=1\n*MENU\nm=1\n");
   EXPECT_EQ(r.of_pass(2), V{"4 m=1 @zel.cfg:6"});
-  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:1:4", "zel.cfg:3:10", "zel.cfg:1:4", "zel.cfg:3:10"}));
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:1:unknown_section", "zel.cfg:3:bad_directive", "zel.cfg:1:unknown_section",
+                                "zel.cfg:3:bad_directive"}));
 }
 
 TEST(Pass, ManyIncludesOfSmallFilesAreNoFault) {
@@ -253,7 +256,7 @@ TEST(Pass, IfComparesItsTwoTexts) {
 TEST(Pass, MalformedIfIsTakenWithErrorTwentyTwo) {
   Recording r = record("#if,abc\nin=1\n#if\nin=2\n");
   EXPECT_EQ(r.of_pass(2), (V{"0 in=1 @zel.cfg:2", "0 in=2 @zel.cfg:4"}));
-  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:1:22", "zel.cfg:3:22", "zel.cfg:1:22", "zel.cfg:3:22"}));
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:1:bad_if", "zel.cfg:3:bad_if", "zel.cfg:1:bad_if", "zel.cfg:3:bad_if"}));
 }
 
 TEST(Pass, SkippedBlocksNestAndCountTheirLines) {
@@ -275,7 +278,7 @@ TEST(Pass, SkippedBlocksNestAndCountTheirLines) {
       "#endif\n"        // 15
       "after=1\n");     // 16
   EXPECT_EQ(r.of_pass(2), (V{"0 x=1 @zel.cfg:7", "0 yes=1 @zel.cfg:8", "0 after=1 @zel.cfg:16"}));
-  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:9:23", "zel.cfg:9:23"}));
+  EXPECT_EQ(r.diagnostics(), (V{"zel.cfg:9:misplaced_else", "zel.cfg:9:misplaced_else"}));
 }
 
 TEST(Pass, ElseWithoutIfAndEndifWithoutIf) {

@@ -75,10 +75,10 @@ TEST(KeyBindings, KeySpecLists) {
       {"[]]", {64 * 4}, {}, {}},
       {"\\[a],^[a],@[a]", {29 * 4 + 1, 29 * 4 + 2, 29 * 4 + 3}, {}, {}},
       {"[f1]xyz,[f2]", {392, 396}, {}, {}},
-      {"[f1],[nokey],[f3]", {392, 400}, {}, {"zel.cfg:3:2"}},
+      {"[f1],[nokey],[f3]", {392, 400}, {}, {"zel.cfg:3:unknown_key"}},
       {"[f1],[f2", {392}, {}, {}},
       {"%help", {}, {}, {}},
-      {"[f1],[f1]", {392}, {}, {"zel.cfg:3:1"}},
+      {"[f1],[f1]", {392}, {}, {"zel.cfg:3:duplicate_key"}},
       {"[\\]", {13 * 4}, {}, {}},
   };
   for (const auto& c : cases) {
@@ -109,7 +109,7 @@ TEST(KeyBindings, HelpTexts) {
 
   // A rebinding replaces the offset; the old text stays behind.
   test::Result again = compile("*MACRO\n>a=[f1]%one\n>b=[f1]%two\n");
-  EXPECT_EQ(again.diagnostics(), (V{"zel.cfg:3:1"}));
+  EXPECT_EQ(again.diagnostics(), (V{"zel.cfg:3:duplicate_key"}));
 }
 
 TEST(KeyBindings, HelpTextThatDoesNotFitReportsError25) {
@@ -126,7 +126,7 @@ TEST(KeyBindings, HelpTextThatDoesNotFitReportsError25) {
   ASSERT_EQ(fits.status, 0) << fits.output.substr(0, 300);
   EXPECT_EQ(fits.word(Block::help_text_size), 10240);
   test::Result beyond = compile(config + ">last=[enter]%" + std::string(117, 'z') + "\n");
-  EXPECT_EQ(beyond.diagnostics(), V{"zel.cfg:44:25"});
+  EXPECT_EQ(beyond.diagnostics(), V{"zel.cfg:44:help_text_full"});
   EXPECT_EQ(beyond.status, 1);
 }
 

@@ -15,7 +15,7 @@ using V = std::vector<std::string>;
 // with only label lines, the n-th label record ends at offset n.
 TEST(Labels, MacroLabelsTakeSlotsInOrderAndStartTakesSlotZero) {
   test::Result r = compile("*MACRO\n>a\n>start\n>b\n>c\njump,nothere\n");
-  EXPECT_EQ(r.diagnostics(), V{"zel.cfg:6:11"});
+  EXPECT_EQ(r.diagnostics(), V{"zel.cfg:6:undefined_label"});
   // jump,nothere yields the count, 4.
   test::Result ok = compile("*MACRO\n>a\n>start\n>b\n>c\n");
   ASSERT_EQ(ok.status, 0) << ok.output;
@@ -32,25 +32,27 @@ TEST(Labels, Diagnostics) {
     std::string config;
     V diagnostics;
   } cases[] = {
-      {"*MACRO\n>Start\njump,start\n", {"zel.cfg:3:11"}},  // case-sensitive
+      {"*MACRO\n>Start\njump,start\n", {"zel.cfg:3:undefined_label"}},  // case-sensitive
       {"*MACRO\n>start\n>start\njump,start\n", {}},
-      {"*MACRO\n>start\n>0\njump,start\n", {"zel.cfg:2:11", "zel.cfg:4:11"}},
-      {"*MACRO\n>0\n>start\njump,0\n", {"zel.cfg:2:11", "zel.cfg:4:11"}},
-      {"*MACRO\njump\n", {}},                  // the empty name is slot 0's
-      {"*MACRO\n>\n", {"zel.cfg:2:8"}},        // against slot 0
-      {"*MACRO\n>a\n>a\n>a\n", {"zel.cfg:3:8", "zel.cfg:4:8", "zel.cfg:4:8"}},
+      {"*MACRO\n>start\n>0\njump,start\n", {"zel.cfg:2:undefined_label", "zel.cfg:4:undefined_label"}},
+      {"*MACRO\n>0\n>start\njump,0\n", {"zel.cfg:2:undefined_label", "zel.cfg:4:undefined_label"}},
+      {"*MACRO\njump\n", {}},                          // the empty name is slot 0's
+      {"*MACRO\n>\n", {"zel.cfg:2:duplicate_label"}},  // against slot 0
+      {"*MACRO\n>a\n>a\n>a\n", {"zel.cfg:3:duplicate_label", "zel.cfg:4:duplicate_label", "zel.cfg:4:duplicate_label"}},
       {"*MACRO\n>" + name20 + "\n", {}},
-      {"*MACRO\n>" + name21 + "\n", {"zel.cfg:2:19"}},
+      {"*MACRO\n>" + name21 + "\n", {"zel.cfg:2:name_too_long"}},
       {"*MACRO\n>x\n*MENU\n>x=0,0,0,t\n", {}},  // separate registries
-      {"*MENU\n" + menus, {"zel.cfg:21:15"}},
-      {"*MENU\n" + menus + ">extra\n", {"zel.cfg:21:15", "zel.cfg:22:15", "zel.cfg:22:17"}},
-      {"*MENU\n" + menus + ">m3\n", {"zel.cfg:21:15", "zel.cfg:22:12", "zel.cfg:22:15"}},
-      {"*MENU\n>a\n>a\n", {"zel.cfg:3:12"}},
-      {"*EXECNAME\n" + launches, {"zel.cfg:6:16"}},
-      {"*EXECNAME\n>a\n>a\n", {"zel.cfg:3:13"}},
+      {"*MENU\n" + menus, {"zel.cfg:21:too_many_menus"}},
+      {"*MENU\n" + menus + ">extra\n",
+       {"zel.cfg:21:too_many_menus", "zel.cfg:22:too_many_menus", "zel.cfg:22:undefined_menu_label"}},
+      {"*MENU\n" + menus + ">m3\n",
+       {"zel.cfg:21:too_many_menus", "zel.cfg:22:duplicate_menu_label", "zel.cfg:22:too_many_menus"}},
+      {"*MENU\n>a\n>a\n", {"zel.cfg:3:duplicate_menu_label"}},
+      {"*EXECNAME\n" + launches, {"zel.cfg:6:too_many_launch_groups"}},
+      {"*EXECNAME\n>a\n>a\n", {"zel.cfg:3:duplicate_launch_label"}},
       {"*EXECNAME\n>a\n-x=>b\n*MACRO\n>b\n", {}},  // used before its definition
-      {"*MACRO\nextexec,nothere\n", {"zel.cfg:2:18"}},
-      {"*MACRO\nmenu,nothere\n", {"zel.cfg:2:17"}},
+      {"*MACRO\nextexec,nothere\n", {"zel.cfg:2:undefined_launch_label"}},
+      {"*MACRO\nmenu,nothere\n", {"zel.cfg:2:undefined_menu_label"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);
@@ -69,8 +71,8 @@ TEST(Labels, MacroLabelsStopBeforeIndex1024) {
 
   test::Result beyond = compile("*MACRO\n" + labels + ">l1024\n>l1025\njump,l1024\n");
   EXPECT_EQ(beyond.diagnostics(),
-            (V{"zel.cfg:1025:14", "zel.cfg:1026:14", "zel.cfg:1025:11", "zel.cfg:1026:11",
-               "zel.cfg:1027:11"}));
+            (V{"zel.cfg:1025:too_many_labels", "zel.cfg:1026:too_many_labels", "zel.cfg:1025:undefined_label",
+               "zel.cfg:1026:undefined_label", "zel.cfg:1027:undefined_label"}));
 }
 
 }  // namespace

@@ -34,15 +34,44 @@ TEST(MacroCompiler, CommandRecords) {
   } cases[] = {
       {"beep", std::string("\x1d\x00\x00", 3), {}},
       {"end", std::string("\x01\x00\x00", 3), {}},
-      {"message=a,b", std::string("\x1b" "b\x00\x00", 4), {}},
-      {"jump,abc,loop", std::string("\x18" "abc,1\x00\x00", 8), {}},
-      {"Jump,loop", std::string("", 0), {"zel.cfg:4:3"}},
-      {",x", std::string("", 0), {"zel.cfg:4:3"}},
-      {"if,loop\nifc,loop", std::string("\x42" "1\x00\x44" "1\x00\x00", 7), {}},
-      {"ifres,\"a b\",loop", std::string("\x0c" "a b,1\x00\x00", 8), {}},
-      {"call,\"a loop\"", std::string("\x19" "a 1\x00\x00", 6), {}},
-      {"menu,a,b", std::string("\x1a" "0\x00\x00", 4), {}},
-      {"extexec,x,y", std::string("\x0b" "0\x00\x00", 4), {}},
+      {"message=a,b",
+       std::string("\x1b"
+                   "b\x00\x00",
+                   4),
+       {}},
+      {"jump,abc,loop",
+       std::string("\x18"
+                   "abc,1\x00\x00",
+                   8),
+       {}},
+      {"Jump,loop", std::string("", 0), {"zel.cfg:4:unknown_command"}},
+      {",x", std::string("", 0), {"zel.cfg:4:unknown_command"}},
+      {"if,loop\nifc,loop",
+       std::string("\x42"
+                   "1\x00\x44"
+                   "1\x00\x00",
+                   7),
+       {}},
+      {"ifres,\"a b\",loop",
+       std::string("\x0c"
+                   "a b,1\x00\x00",
+                   8),
+       {}},
+      {"call,\"a loop\"",
+       std::string("\x19"
+                   "a 1\x00\x00",
+                   6),
+       {}},
+      {"menu,a,b",
+       std::string("\x1a"
+                   "0\x00\x00",
+                   4),
+       {}},
+      {"extexec,x,y",
+       std::string("\x0b"
+                   "0\x00\x00",
+                   4),
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statements);
@@ -82,7 +111,7 @@ TEST(MacroCompiler, ReferenceGrowsWhenRewritten) {
 TEST(MacroCompiler, DoubleByteNamesBelongToTheReference) {
   const std::string name = "\x83\x5c\x83\x74\x83\x67";  // ソフト
   test::Result r = compile("*MACRO\n>" + name + "\njump,x" + name + "\njump," + name + "\n");
-  EXPECT_EQ(r.diagnostics(), V{"zel.cfg:3:11"});  // x + the name is looked up whole
+  EXPECT_EQ(r.diagnostics(), V{"zel.cfg:3:undefined_label"});  // x + the name is looked up whole
   test::Result ok = compile("*MACRO\n>start\n>" + name + "\njump," + name + "\n");
   ASSERT_EQ(ok.status, 0);
   EXPECT_EQ(ok.block(Block::macro_code).substr(2), std::string("\x18" "1\x00\x00", 4));
@@ -99,11 +128,11 @@ TEST(MacroCompiler, StreamThatDoesNotFitReportsError24) {
   ASSERT_EQ(fits.status, 0) << fits.output.substr(0, 200);
   EXPECT_EQ(fits.word(Block::macro_code_size), 10240);
   test::Result beyond = compile("*MACRO\n>start\n" + lines + "message," + std::string(40, 'y') + "\n");
-  EXPECT_EQ(beyond.diagnostics(), V{"zel.cfg:106:24"});
+  EXPECT_EQ(beyond.diagnostics(), V{"zel.cfg:106:macro_code_full"});
   // A reference counts as the index it is written as: "start" is 0.
   for (size_t n : {37, 38}) {
     test::Result jump = compile("*MACRO\n>start\n" + lines + "jump," + std::string(n, 'y') + ",start\n");
-    EXPECT_EQ(jump.diagnostics(), n == 37 ? V{} : V{"zel.cfg:106:24"}) << n;
+    EXPECT_EQ(jump.diagnostics(), n == 37 ? V{} : V{"zel.cfg:106:macro_code_full"}) << n;
     if (n == 37) {
       EXPECT_EQ(jump.block(Block::macro_code).substr(10198), "\x18" + std::string(37, 'y') + std::string(",0\0\0", 4));
     }

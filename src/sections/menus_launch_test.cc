@@ -52,19 +52,19 @@ TEST(Menus, Capacities) {
   std::string items;
   for (int i = 0; i < 25; ++i) items += "-i" + std::to_string(i) + "\n";
   EXPECT_TRUE(compile("*MENU\n>m=0,0,0,t\n" + items).diagnostics().empty());
-  EXPECT_EQ(compile("*MENU\n>m=0,0,0,t\n" + items + "-extra\n").diagnostics(), V{"zel.cfg:28:27"});
+  EXPECT_EQ(compile("*MENU\n>m=0,0,0,t\n" + items + "-extra\n").diagnostics(), V{"zel.cfg:28:too_many_menu_items"});
 
   // 4095 bytes of room: 17 items of 239 bytes and their terminators take 4080.
   std::string big;
   for (int i = 0; i < 17; ++i) big += (i == 0 ? ">m=0,0,0," : "-") + std::string(239, 'x') + "\n";
   EXPECT_TRUE(compile("*MENU\n" + big + "-" + std::string(14, 'y') + "\n").diagnostics().empty());
-  EXPECT_EQ(compile("*MENU\n" + big + "-" + std::string(15, 'y') + "\n").diagnostics(),
-            V{"zel.cfg:19:26"});
+  EXPECT_EQ(compile("*MENU\n" + big + "-" + std::string(15, 'y') + "\n").diagnostics(), V{"zel.cfg:19:menu_text_full"});
 
   // A header beyond the registry stores nothing for itself and its items.
   const std::string menus = test::numbered(">m", 0, 20);
   test::Result over = compile("*MENU\n" + menus + ">x=1,2,3,t\n-item\n");
-  EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:21:15", "zel.cfg:22:15", "zel.cfg:22:17"}));
+  EXPECT_EQ(over.diagnostics(),
+            (V{"zel.cfg:21:too_many_menus", "zel.cfg:22:too_many_menus", "zel.cfg:22:undefined_menu_label"}));
   EXPECT_EQ(over.compiled_block(Block::menu_text), std::string(21, '\0'));  // 20 empty titles
 }
 
@@ -93,27 +93,28 @@ TEST(Launch, EntriesPatternsAndCommands) {
   EXPECT_EQ(r.block(Block::launch_text), std::string("x>y\0\0\0a=b\0", 10));
 
   EXPECT_TRUE(compile("*EXECNAME\n").block(Block::launch_text).empty());
-  EXPECT_EQ(compile("*EXECNAME\n-ABCDEFGHI.TXT=x\n").diagnostics(), V{"zel.cfg:2:30"});
-  EXPECT_EQ(compile("*EXECNAME\n>g\n-x=>nothere\n").diagnostics(), V{"zel.cfg:3:11"});
+  EXPECT_EQ(compile("*EXECNAME\n-ABCDEFGHI.TXT=x\n").diagnostics(), V{"zel.cfg:2:pattern_too_long"});
+  EXPECT_EQ(compile("*EXECNAME\n>g\n-x=>nothere\n").diagnostics(), V{"zel.cfg:3:undefined_label"});
 }
 
 TEST(Launch, Capacities) {
   std::string entries;
   for (int i = 0; i < 120; ++i) entries += "-p" + std::to_string(i) + "=c\n";
   EXPECT_TRUE(compile("*EXECNAME\n" + entries).diagnostics().empty());
-  EXPECT_EQ(compile("*EXECNAME\n" + entries + "-extra=c\n").diagnostics(), V{"zel.cfg:122:29"});
+  EXPECT_EQ(compile("*EXECNAME\n" + entries + "-extra=c\n").diagnostics(), V{"zel.cfg:122:too_many_launch_entries"});
 
   // 4096 bytes: 16 commands of 250 bytes and their terminators take 4016.
   std::string big;
   for (int i = 0; i < 16; ++i) big += "-p=" + std::string(250, 'x') + "\n";
   EXPECT_TRUE(compile("*EXECNAME\n" + big + "-q=" + std::string(79, 'y') + "\n").diagnostics().empty());
   EXPECT_EQ(compile("*EXECNAME\n" + big + "-q=" + std::string(80, 'y') + "\n").diagnostics(),
-            V{"zel.cfg:18:28"});
+            V{"zel.cfg:18:launch_text_full"});
 
   // A group beyond the registry stores nothing for its entries.
   const std::string groups = test::numbered(">g", 0, 5);
   test::Result over = compile("*EXECNAME\n" + groups + ">x\n-p=c\n");
-  EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:6:16", "zel.cfg:7:16", "zel.cfg:7:18"}));
+  EXPECT_EQ(over.diagnostics(), (V{"zel.cfg:6:too_many_launch_groups", "zel.cfg:7:too_many_launch_groups",
+                                   "zel.cfg:7:undefined_launch_label"}));
   EXPECT_EQ(over.compiled_block(Block::launch_text), "");
   EXPECT_EQ(over.compiled_block(Block::launch_patterns), std::string(7200, '\0'));
 }

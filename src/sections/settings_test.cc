@@ -36,13 +36,13 @@ TEST(Settings, ColourAndOtherStatements) {
       {"*COLOR\nnormal", Block::color_values, 9, 0, {}},
       {"*COLOR\nframe=1\nframe=2", Block::color_values, 0, 2, {}},
       {"cmtdir=9", Block::color_values, 27, 9, {}},  // before any header: *COLOR
-      {"*COLOR\nFrame=7", Block::color_values, 0, 5, {"zel.cfg:2:5"}},
-      {"*COLOR\nframes=7", Block::color_values, 0, 5, {"zel.cfg:2:5"}},
-      {"wdsp=25", Block::color_values, 0, 5, {"zel.cfg:1:5"}},
+      {"*COLOR\nFrame=7", Block::color_values, 0, 5, {"zel.cfg:2:unknown_color_item"}},
+      {"*COLOR\nframes=7", Block::color_values, 0, 5, {"zel.cfg:2:unknown_color_item"}},
+      {"wdsp=25", Block::color_values, 0, 5, {"zel.cfg:1:unknown_color_item"}},
       {"*OTHER\nwdsp=25+1", Block::other_values, 1, 25, {}},
       {"*OTHER\ncmtprd=3", Block::other_values, 11, 3, {}},
       {"*OTHER\ncmtfile=12ab", Block::other_values, 5, 12, {}},
-      {"*OTHER\nframe=1", Block::other_values, 0, 2, {"zel.cfg:2:6"}},
+      {"*OTHER\nframe=1", Block::other_values, 0, 2, {"zel.cfg:2:unknown_other_item"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statements);
@@ -63,7 +63,7 @@ TEST(Settings, CommentFileName) {
       {"memo.txt", std::string("memo.txt\0\0\0\0\0", 13), {}},
       {"ab", std::string("ab\0q.dat\0\0\0\0\0", 13), {}},
       {"abcdefghijkl", std::string("abcdefghijkl\0", 13), {}},
-      {"abcdefghijklm", std::string("dirq.dat\0\0\0\0\0", 13), {"zel.cfg:2:7"}},
+      {"abcdefghijklm", std::string("dirq.dat\0\0\0\0\0", 13), {"zel.cfg:2:comment_file_name_too_long"}},
       {"", std::string("\0irq.dat\0\0\0\0\0", 13), {}},
   };
   for (const auto& c : cases) {

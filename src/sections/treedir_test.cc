@@ -35,14 +35,14 @@ TEST(TreeDir, WorkedExampleAndKeys) {
 TEST(TreeDir, FaultsAndCapacity) {
   for (const char* key : {"1", "@", "_", "\x7f", "\x83\x41", "\\"}) {
     SCOPED_TRACE(key);
-    EXPECT_EQ(compile(std::string("*TREEDIR\n") + key + "=x\n").diagnostics(), V{"zel.cfg:2:32"});
+    EXPECT_EQ(compile(std::string("*TREEDIR\n") + key + "=x\n").diagnostics(), V{"zel.cfg:2:bad_drive"});
   }
   // 31999 bytes of room: 127 texts of 250 bytes and their terminators take 31877.
   std::string big;
   for (int i = 0; i < 127; ++i) big += "a=" + std::string(250, 'x') + "\n";
   EXPECT_TRUE(compile("*TREEDIR\n" + big + "b=" + std::string(121, 'y') + "\n").diagnostics().empty());
   EXPECT_EQ(compile("*TREEDIR\n" + big + "b=" + std::string(122, 'y') + "\n").diagnostics(),
-            V{"zel.cfg:129:31"});
+            V{"zel.cfg:129:treedir_text_full"});
 }
 
 }  // namespace
