@@ -63,6 +63,11 @@ TEST(LineWalk, SplitsAtTheFirstColonOutsideQuotes) {
       {"\"\x83\x5c\":x", {"\"\x83\x5c\":x -> \x83\x5c:x"}},  // which escapes the quote to the split only
       {" : :a", {"a -> a"}},                    // statements that clean to nothing are left out
       {"", {}},
+      // 64 bytes, the longest line the masks take whole: the bytes behind
+      // it hold ';', ':' and '"', which must not count.
+      {std::string(30, 'a') + ":" + std::string(33, 'b'),
+       {std::string(30, 'a') + " -> " + std::string(30, 'a'), std::string(33, 'b') + " -> " + std::string(33, 'b')}},
+      {"\"" + std::string(62, 'c') + "\"", {"\"" + std::string(62, 'c') + "\" -> " + std::string(62, 'c')}},
   };
   // One output for every line, as the reader keeps one.
   PaddedLine out;
