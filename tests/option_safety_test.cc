@@ -460,6 +460,36 @@ TEST(OptionSafety, AStaleTemporaryFileIsRemovedOnlyWhenNoRunHoldsIt) {
                                             ".zelcust-others", ".zelcust-short"}));
 }
 
+// The image a configuration gives on a program file of `old` bytes; empty
+// where the run fails.
+std::string image_of(const std::string& config, const std::string& old) {
+  TempDir dir;
+  write_file(dir.file("other.cfg"), config);
+  write_file(dir.file("zel.com"), old);
+  return run_binary(dir, "other.cfg zel.com").status == 0 ? read_file(dir.file("zel.com")) : std::string();
+}
+
+// Starts zelcust in `dir` with the options in `mode` on `config` and
+// zel.com, its output thrown away.
+pid_t start_run(const TempDir& dir, const char* mode, const char* config) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (::chdir(dir.path().c_str()) != 0) _exit(126);
+  const int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, STDOUT_FILENO);
+  ::dup2(null, STDERR_FILENO);
+  std::vector<std::string> words = {"zelcust"};
+  std::istringstream options(mode);
+  for (std::string w; options >> w;) words.push_back(w);
+  words.push_back(config);
+  words.push_back("zel.com");
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  ::execv(ZELCUST_BINARY, argv.data());
+  _exit(127);
+}
+
 TEST(OptionSafety, MixedRunsOnOneFileLeaveCompleteImages) {
   // Rounds of plain, --backup and --in-place runs of two configurations on
   // one program file at once, some ended by signals (SIGKILL only where the
@@ -468,14 +498,8 @@ TEST(OptionSafety, MixedRunsOnOneFileLeaveCompleteImages) {
   Example s;
   write_file(s.dir.file("other.cfg"), "*TREEDIR\nC=other\n");
   const std::string image = s.image();
-  std::string other_image;
-  {
-    TempDir dir;
-    write_file(dir.file("other.cfg"), "*TREEDIR\nC=other\n");
-    write_file(dir.file("zel.com"), s.old);
-    ASSERT_EQ(run_binary(dir, "other.cfg zel.com").status, 0);
-    other_image = read_file(dir.file("zel.com"));
-  }
+  const std::string other_image = image_of("*TREEDIR\nC=other\n", s.old);
+  ASSERT_FALSE(other_image.empty());
   auto whole = [&](const std::string& bytes) { return bytes == s.old || bytes == image || bytes == other_image; };
   std::mt19937 random(20261221);
   const char* const modes[] = {"", "--backup", "--in-place", "--in-place --backup"};
@@ -490,24 +514,7 @@ TEST(OptionSafety, MixedRunsOnOneFileLeaveCompleteImages) {
       const bool in_place = std::string_view(mode).starts_with("--in-place");
       int sig = random() % 3 == 0 ? signals[random() % 4] : 0;
       if (sig == SIGKILL && in_place) sig = SIGTERM;
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        if (::chdir(s.dir.path().c_str()) != 0) _exit(126);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        std::vector<std::string> words = {"zelcust"};
-        std::istringstream options(mode);
-        for (std::string w; options >> w;) words.push_back(w);
-        words.push_back(i % 2 ? "other.cfg" : "zel.cfg");
-        words.push_back("zel.com");
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        ::execv(ZELCUST_BINARY, argv.data());
-        _exit(127);
-      }
-      runs.push_back({pid, sig});
+      runs.push_back({start_run(s.dir, mode, i % 2 ? "other.cfg" : "zel.cfg"), sig});
     }
     for (const auto& [pid, sig] : runs) {
       if (!sig) continue;

@@ -592,30 +592,50 @@ TEST(Writer, TellsHowManyNamesTheReplacedFileHad) {
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"second", "zel.com"}));
 }
 
+// Checks at each change of the temporary file's name that the ending
+// signals, and nothing else beyond `before`, are blocked and that the name
+// told is a file; fails writes longer than `budget`, and where `unnamed` is
+// false, the creation of a file without a name.
+struct TrackingIo : FileIo {
+  std::vector<std::string> seen;
+  const sigset_t* before = nullptr;
+  size_t budget = SIZE_MAX;
+  bool unnamed = true;
+  void track_temp(TempRole, int d, const char* name) override {
+    sigset_t blocked;
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    const sigset_t ending_set = ending_signals();
+    for (int sig = 1; sig < NSIG; ++sig) {
+      const bool ending = sigismember(&ending_set, sig) == 1;
+      EXPECT_EQ(sigismember(&blocked, sig) == 1, ending || sigismember(before, sig) == 1) << sig;
+    }
+    struct stat st;
+    if (name) {
+      EXPECT_EQ(::fstatat(d, name, &st, 0), 0) << name;
+    }
+    seen.push_back(name ? name : "");
+  }
+  ssize_t write(int fd, const void* data, size_t size) override {
+    if (size > budget) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, size);
+  }
+  int create_temp(int d, const char* name) override {
+    if (!name && !unnamed) {
+      errno = EOPNOTSUPP;
+      return -1;
+    }
+    return FileIo::create_temp(d, name);
+  }
+};
+
 TEST(Writer, TheTemporaryFileIsKnownExactlyWhileItExists) {
   // What a signal handler sees: the name of a file that exists, with the
   // ending signals blocked while it changes.
   sigset_t before;
   sigprocmask(SIG_BLOCK, nullptr, &before);
-  struct TrackingIo : FileIo {
-    std::vector<std::string> seen;
-    const sigset_t* before = nullptr;
-    void track_temp(TempRole, int d, const char* name) override {
-      // The ending signals are blocked, and nothing else is.
-      sigset_t blocked;
-      sigprocmask(SIG_BLOCK, nullptr, &blocked);
-      const sigset_t ending_set = ending_signals();
-      for (int sig = 1; sig < NSIG; ++sig) {
-        const bool ending = sigismember(&ending_set, sig) == 1;
-        EXPECT_EQ(sigismember(&blocked, sig) == 1, ending || sigismember(before, sig) == 1) << sig;
-      }
-      struct stat st;
-      if (name) {
-        EXPECT_EQ(::fstatat(d, name, &st, 0), 0) << name;
-      }
-      seen.push_back(name ? name : "");
-    }
-  };
   // A file without a name has none to leave until just before the rename;
   // where the file system has no such files, the named one is known from
   // its creation.
@@ -629,33 +649,16 @@ TEST(Writer, TheTemporaryFileIsKnownExactlyWhileItExists) {
     TempDir dir;
     std::string target = dir.file("zel.com");
     write_file(target, test::standin_head());
-    struct Failing : TrackingIo {
-      size_t budget;
-      bool unnamed;
-      ssize_t write(int fd, const void* data, size_t size) override {
-        if (size > budget) {
-          errno = ENOSPC;
-          return -1;
-        }
-        return ::write(fd, data, size);
-      }
-      int create_temp(int d, const char* name) override {
-        if (!name && !unnamed) {
-          errno = EOPNOTSUPP;
-          return -1;
-        }
-        return FileIo::create_temp(d, name);
-      }
-    } failing;
-    failing.budget = c.budget;
-    failing.unnamed = c.unnamed;
-    failing.before = &before;
-    Outcome o = write_image(target, failing);
+    TrackingIo io;
+    io.budget = c.budget;
+    io.unnamed = c.unnamed;
+    io.before = &before;
+    Outcome o = write_image(target, io);
     EXPECT_EQ(o.status, c.budget == SIZE_MAX ? 0 : kRefused);
-    ASSERT_EQ(failing.seen.size(), 2 * c.names);
+    ASSERT_EQ(io.seen.size(), 2 * c.names);
     if (c.names) {
-      EXPECT_TRUE(failing.seen[0].starts_with(".zelcust-"));
-      EXPECT_EQ(failing.seen[1], "");
+      EXPECT_TRUE(io.seen[0].starts_with(".zelcust-"));
+      EXPECT_EQ(io.seen[1], "");
     }
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"zel.com"});
   }

@@ -112,9 +112,11 @@ TEST(Zeldump, RefusesDamagedFiles) {
   }
   std::string error;
   EXPECT_TRUE(decode_image(good, error)) << error;
+}
 
-  // A text block without any zero byte is named as such, not by the
-  // offsets that would point into it.
+TEST(Zeldump, ATextBlockWithoutAZeroByteIsNamedAsSuch) {
+  // Not by the offsets that would point into it.
+  std::string error;
   test::Result plain = test::compile("*COLOR\nframe=1\n");
   ASSERT_EQ(plain.status, 0);
   for (Block b : {Block::menu_text, Block::treedir_text, Block::help_text}) {
