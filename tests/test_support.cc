@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +17,16 @@
 #include "image/layout.h"
 
 namespace zel::test {
+
+ssize_t FailingIo::write(int fd, const void* data, size_t size) {
+  if (budget_ == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const size_t n = std::min(size, budget_);
+  budget_ -= n;
+  return ::write(fd, data, n);
+}
 
 std::string standin_head() {
   std::string head(kHeadSize, '\0');

@@ -11,12 +11,23 @@
 #include <vector>
 
 #include "image/image.h"
+#include "platform/target_file.h"
 
 namespace zel::test {
 
 // ZEL's program file is not part of the project: a 463-byte head with the
 // version mark at byte 428 stands in for it.
 std::string standin_head();
+
+// Fails every write once `budget` bytes have been written (disk full).
+class FailingIo : public FileIo {
+ public:
+  explicit FailingIo(size_t budget) : budget_(budget) {}
+  ssize_t write(int fd, const void* data, size_t size) override;
+
+ private:
+  size_t budget_;
+};
 
 // A directory that lives as long as the object.
 class TempDir {

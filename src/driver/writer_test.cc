@@ -25,6 +25,7 @@
 namespace zel {
 namespace {
 
+using test::FailingIo;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
@@ -33,24 +34,6 @@ using test::write_file;
 // that nothing has filled.
 constexpr int kRefused = static_cast<int>(ExitStatus::target_failed);
 const size_t kEmptyImageSize = image_file_size(text_sizes(Tables()));
-
-// Fails every write once `budget` bytes have been written (disk full).
-class FailingIo : public FileIo {
- public:
-  explicit FailingIo(size_t budget) : budget_(budget) {}
-  ssize_t write(int fd, const void* data, size_t size) override {
-    if (budget_ == 0) {
-      errno = ENOSPC;
-      return -1;
-    }
-    size_t n = std::min(size, budget_);
-    budget_ -= n;
-    return ::write(fd, data, n);
-  }
-
- private:
-  size_t budget_;
-};
 
 struct Outcome {
   int status = 0;

@@ -74,24 +74,6 @@ TEST(TargetFile, ReplaceKeepsTheModeAndTheLinkAndLeavesNoTemporaryFile) {
   EXPECT_EQ(test::leftovers(dir.path()), std::vector<std::string>{});
 }
 
-// Fails every write once `budget` bytes have been written (disk full).
-class FullDisk : public FileIo {
- public:
-  explicit FullDisk(size_t budget) : budget_(budget) {}
-  ssize_t write(int fd, const void* data, size_t size) override {
-    if (budget_ == 0) {
-      errno = ENOSPC;
-      return -1;
-    }
-    const size_t n = std::min(size, budget_);
-    budget_ -= n;
-    return ::write(fd, data, n);
-  }
-
- private:
-  size_t budget_;
-};
-
 TEST(TargetFile, AFailedWriteOrACallerThatSaysNoLeavesTheOldFile) {
   for (const bool full : {true, false}) {
     SCOPED_TRACE(full ? "disk full" : "caller says no");
@@ -99,7 +81,7 @@ TEST(TargetFile, AFailedWriteOrACallerThatSaysNoLeavesTheOldFile) {
     write_file(dir.file("file"), "MARK0123old");
     TargetFile target;
     ASSERT_EQ(target.open(dir.file("file"), kCheck).status, TargetStatus::ok);
-    FullDisk io(full ? 4 : 1 << 20);
+    test::FailingIo io(full ? 4 : 1 << 20);
     Commit commit{io};
     commit.may_commit = [] { return false; };
     EXPECT_EQ(target.replace("MARK0123new", commit).status,
