@@ -103,6 +103,11 @@ TEST(Warnings, AWarningInAnIncludedFileNamesThatFile) {
   // includer's.
   const Findings open = compile({{"zel.cfg", "#include,a.cfg\n#endif\n"}, {"a.cfg", "#if,x,x\n"}}, {});
   EXPECT_EQ(open.warnings, (std::vector<std::string>{"a.cfg:1:W-unclosed-if:", "zel.cfg:2:W-stray-endif:"}));
+  // And the includer's #if, open across the #include, is closed by its own
+  // #endif behind it.
+  const Findings across =
+      compile({{"zel.cfg", "#if,x,x\n#include,a.cfg\n#endif\n"}, {"a.cfg", "#if,y,y\n#endif\n"}}, {});
+  EXPECT_EQ(across.warnings, std::vector<std::string>{});
 }
 
 TEST(Warnings, SettingsSwitchThemOffOneByOneOrMakeThemFail) {

@@ -151,6 +151,30 @@ TEST(Zeldump, SaysWhatNoConfigurationCanProduce) {
   }
 }
 
+// Beyond the stream a label is rebuilt by start labels defined again
+// before it, up to a run of 2048 of them; one farther lies beyond every
+// record.
+TEST(Zeldump, ALabelFarBeyondTheStreamIsAProblem) {
+  test::Result r = test::compile("*MACRO\n>a\nbeep\n>b\n");
+  ASSERT_EQ(r.status, 0);
+  const TextSizes sizes = *ImageView(r.image).sizes();
+  const uint32_t entries = block_offset(Block::macro_entry_offsets, sizes);
+  // Label b owns the record at the stream's end; the next place is behind it.
+  const uint32_t next = sizes.macro_code;
+  for (const uint32_t gap : {2048u, 2049u}) {
+    SCOPED_TRACE(gap);
+    std::string file = r.image;
+    put_word(file.data() + entries + 2 * 3, static_cast<uint16_t>(next + gap + 1));
+    std::string error;
+    auto image = decode_image(file, error);
+    ASSERT_TRUE(image) << error;
+    const RecoveredConfig recovered = recover_config(*image, file);
+    const bool beyond = std::find(recovered.problems.begin(), recovered.problems.end(),
+                                  "macro_entry_offsets: label 3 lies beyond every record") != recovered.problems.end();
+    EXPECT_EQ(beyond, gap > 2048) << testing::PrintToString(recovered.problems);
+  }
+}
+
 // Digits no compiler writes (too many for a label index) are a problem of
 // the image, reported like any other, not a stop.
 TEST(Zeldump, OversizedIndicesAreProblems) {
