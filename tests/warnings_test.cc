@@ -35,6 +35,7 @@ TEST(Warnings, EachDroppedInputIsNamedAndChangesNothing) {
       {"#if,a,a\n*TREEDIR\nC=x\n", {"zel.cfg:1:W-unclosed-if:"}},
       {"#if,a,a\n#else\n*TREEDIR\nC=x\n", {"zel.cfg:1:W-unclosed-if:"}},
       {"#if,a,a\n#if,b,c\n#endif\n#endif\n", {}},
+      {"#if,a,b\nC=y\n#else\n*TREEDIR\nC=x\n#endif\n", {}},
       {"*TREEDIR\n#else\nC=x\n#endif\nD=y\n", {"zel.cfg:2:W-stray-else:"}},
       {"*TREEDIR\n#endif\nC=x\n", {"zel.cfg:2:W-stray-endif:"}},
       {"#def,body\n*TREEDIR\nC=x\n", {"zel.cfg:1:W-unclosed-def:body"}},
