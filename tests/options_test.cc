@@ -77,13 +77,31 @@ TEST(Options, DoubleDashEndsTheOptions) {
   EXPECT_EQ(s.target(), image);
 }
 
-TEST(Options, AnOptionInThePlaceOfTheTargetGetsAHint) {
-  Example s;
-  BinaryRun r = run_binary(s.dir, "zel.cfg --check");
-  EXPECT_EQ(r.status, 254);  // as before: no program file of that name
-  EXPECT_NE(r.errors.find("hint: options come before the file names; '--check'"), std::string::npos)
-      << r.errors;
-  EXPECT_EQ(s.target(), s.old);
+TEST(Options, ALongOptionBehindTheFileNamesIsAnOption) {
+  // Before "--" an argument that begins with "--" is an option wherever it
+  // stands: a late --check writes nothing, a late --backup keeps the old
+  // bytes, an unknown one is the parameter error.
+  {
+    Example s;
+    const BinaryRun r = run_binary(s.dir, "zel.cfg zel.com --check");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(s.target(), s.old);
+  }
+  {
+    Example s;
+    const std::string image = s.image();
+    const BinaryRun r = run_binary(s.dir, "zel.cfg zel.com --backup");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(s.target(), image);
+    EXPECT_EQ(read_file(s.dir.file("zel.com~")), s.old);
+  }
+  {
+    Example s;
+    const BinaryRun r = run_binary(s.dir, "zel.cfg zel.com --x");
+    EXPECT_EQ(r.status, 6);
+    EXPECT_EQ(r.errors, "zelcust: unrecognized option '--x'\n");
+    EXPECT_EQ(s.target(), s.old);
+  }
 }
 
 TEST(Options, CheckCompilesWithoutAProgramFile) {

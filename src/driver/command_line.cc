@@ -124,8 +124,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine line;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    // After the first file name, or "--", everything is a file name.
-    if (!line.names.empty() || line.options_ended || !is_option(arg)) {
+    // Up to "--", an argument that begins with "--" is a long option
+    // wherever it stands, as GNU getopt takes them; the one-letter options
+    // keep their places, before the first file name.
+    if (line.options_ended) {
       line.names.push_back(arg);
     } else if (arg == "--") {
       line.options_ended = true;
@@ -145,6 +147,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         line.options.push_back(arg);  // the parameter error, in its turn
       else if (!o->apply(line, value))
         line.options.push_back("--" + std::string(o->name) + "=" + value);
+    } else if (!line.names.empty() || !is_option(arg)) {
+      line.names.push_back(arg);
     } else {
       line.options.push_back(arg);
     }
@@ -188,10 +192,7 @@ std::variant<RunSettings, Fault> check_command_line(const CommandLine& line) {
   return settings;
 }
 
-void print_file_lines(const CommandLine& line, const RunSettings& settings, Console& out, Console& err, Lang lang) {
-  if (line.names.size() > 1 && settings.target.starts_with("--") && !line.options_ended)
-    err.write("zelcust: hint: options come before the file names; '" + settings.target +
-              "' is taken as the name of the program file\n");
+void print_file_lines(const RunSettings& settings, Console& out, Lang lang) {
   print(out, sjis(Text::kInputFile, lang), {Name{settings.input}});
   if (!settings.check) print(out, sjis(Text::kOutputFile, lang), {Name{settings.written()}});
 }

@@ -55,10 +55,8 @@ struct RunSettings : LongOptions {
 // shows). Nothing is printed.
 std::variant<RunSettings, Fault> check_command_line(const CommandLine& line);
 
-// The input and output lines of a run, and on `err` the hint for a program
-// file named like a long option.
-void print_file_lines(const CommandLine& line, const RunSettings& settings, Console& out, Console& err,
-                      Lang lang = Lang::ja);
+// The input and output lines of a run.
+void print_file_lines(const RunSettings& settings, Console& out, Lang lang = Lang::ja);
 // The usage a fault of the command line shows.
 void print_usage(Fault::Usage usage, Console& out, Lang lang = Lang::ja);
 

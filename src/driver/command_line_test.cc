@@ -35,7 +35,7 @@ RunSettings read(const std::vector<std::string>& args, Console& out, Console& er
     report_fault(*fault, {out, err, err});
     throw *fault;
   }
-  print_file_lines(line, std::get<RunSettings>(checked), out, err);
+  print_file_lines(std::get<RunSettings>(checked), out);
   return std::get<RunSettings>(checked);
 }
 
@@ -76,9 +76,13 @@ TEST(CommandLine, ReadsOptionsAndFileNames) {
       {{"--depfile="}, 6, "", "", false, true, "zelcust: option '--depfile' requires a value\n"},
       {{"--check=yes"}, 6, "", "", false, true, "zelcust: option '--check' takes no value\n"},
       {{"-?", "--foo"}, 6, "", "", false, false},  // each in its turn
-      {{"a.cfg", "--check"}, 0, "a.cfg", "--check", false, false,
-       "zelcust: hint: options come before the file names; '--check' is taken as the name of the program "
-       "file\n"},
+      // Up to "--", a long option is one wherever it stands; a one-letter
+      // option after a name is a name.
+      {{"a.cfg", "--backup"}, 0, "a.cfg", "zel.com", false, false},
+      {{"a.cfg", "b.com", "--x"}, 6, "", "", false, true, "zelcust: unrecognized option '--x'\n"},
+      {{"a.cfg", "--", "--check"}, 0, "a.cfg", "--check", false, false},
+      {{"a.cfg", "./--x"}, 0, "a.cfg", "./--x", false, false},
+      {{"a.cfg", "b.com", "--output", "c.com", "-k"}, 0, "a.cfg", "b.com", false, false},
       {{"--", "a.cfg", "--check"}, 0, "a.cfg", "--check", false, false},
   };
   for (const Case& c : cases) {
@@ -123,9 +127,14 @@ TEST(CommandLine, LongOptionsSetTheRun) {
 
   EXPECT_EQ(parse_command_line({"-x", "--help", "a", "b", "c", "d"}).request, CommandLine::Request::help);
   EXPECT_EQ(parse_command_line({"--version", "--help"}).request, CommandLine::Request::version);
-  // After the first file name, nothing is an option.
-  EXPECT_EQ(parse_command_line({"a", "--help"}).request, CommandLine::Request::run);
+  // A long option counts after a file name too; after "--" nothing is one.
+  EXPECT_EQ(parse_command_line({"a", "--help"}).request, CommandLine::Request::help);
   EXPECT_EQ(parse_command_line({"--", "--help"}).request, CommandLine::Request::run);
+  EXPECT_EQ(parse_command_line({"a", "--", "--help"}).request, CommandLine::Request::run);
+  const CommandLine late = parse_command_line({"a.cfg", "b.com", "--backup", "--input-charset=utf-8"});
+  EXPECT_TRUE(late.backup);
+  EXPECT_TRUE(late.utf8_input);
+  EXPECT_EQ(late.names, (std::vector<std::string>{"a.cfg", "b.com"}));
 }
 
 TEST(CommandLine, LongNamesAreKeptWhole) {

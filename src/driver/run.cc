@@ -183,7 +183,7 @@ class Run {
     std::variant<RunSettings, Fault> checked = check_command_line(line_);
     if (const Fault* fault = std::get_if<Fault>(&checked)) return stopped(*fault);
     settings_ = std::get<RunSettings>(std::move(checked));
-    print_file_lines(line_, settings_, out_, err_, lang_);
+    print_file_lines(settings_, out_, lang_);
     if (line_.names.size() > 2) own_->warn(Warning::extra_argument, line_.names[2]);
     if (settings_.from_stdin) platform_.files.read_stdin_as(settings_.input);
     return std::nullopt;
