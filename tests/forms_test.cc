@@ -2,6 +2,8 @@
 // run, through the sinks and through the zelcust binary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/console.h"
 #include "base/format.h"
 #include "base/messages.h"
@@ -36,7 +38,7 @@ TEST(Forms, EveryCodeAndWarningHasItsGnuAndJsonLine) {
     JsonSink(json, Lang::en).emit({Severity::error, e, Warning{}, "w"}, at("f.cfg", 40001));
     EXPECT_EQ(gnu.text(), "f.cfg:40001: error: " + std::string(error_message(e, Lang::en)) + " 'w' [E" +
                               std::to_string(code) + "]\n");
-    EXPECT_EQ(json.text(), "{\"file\":\"f.cfg\",\"line\":40001,\"severity\":\"error\",\"code\":" + std::to_string(code) +
+    EXPECT_EQ(json.text(), "{\"file\":\"f.cfg\",\"file_as_written\":\"f.cfg\",\"line\":40001,\"severity\":\"error\",\"code\":" + std::to_string(code) +
                                ",\"name\":\"" + std::string(error_name(e)) + "\",\"message\":\"" +
                                std::string(error_message(e, Lang::en)) + "\",\"word\":\"w\",\"includes\":[]}\n");
     EXPECT_FALSE(error_message(e, Lang::en).empty());
@@ -59,28 +61,81 @@ TEST(Forms, EveryCodeAndWarningHasItsGnuAndJsonLine) {
 }
 
 TEST(Forms, IncludesCallsAndBytesThatDoNotConvert) {
+  // Files named as written and opened under other paths: the gnu form
+  // names the paths, which an editor can open.
   SourcePosition p = at("keys.cfg", 5);
-  p.includes = {{"sub.cfg", 2}, {"zel.cfg", 9}};
-  p.call = SourceSiteView{"zel.cfg", 12};
+  p.path = "conf/keys.cfg";
+  const std::vector<SourceSite> chain = {{"sub.cfg", 2, "conf/sub.cfg"}, {"conf/zel.cfg", 9}};
+  p.includes = chain;
+  p.call = SourceSiteView{"conf/zel.cfg", 12, "conf/zel.cfg"};
   p.body = "confirm";
   StringConsole gnu, json;
   GnuSink(gnu, Lang::en).emit({Severity::error, Error::unknown_key, Warning{}, "enterr"}, p);
   EXPECT_EQ(gnu.text(),
-            "In file included from sub.cfg:2:\n"
-            "In file included from zel.cfg:9:\n"
-            "keys.cfg:5: error: unknown key name 'enterr' [E2]\n"
-            "zel.cfg:12: note: in the body of %confirm, called here\n");
+            "In file included from conf/sub.cfg:2:\n"
+            "In file included from conf/zel.cfg:9:\n"
+            "conf/keys.cfg:5: error: unknown key name 'enterr' [E2]\n"
+            "conf/zel.cfg:12: note: in the body of %confirm, called here\n");
   // A word in Shift_JIS becomes UTF-8; a byte that is none is U+FFFD, the
   // raw bytes beside it.
   JsonSink(json, Lang::ja).emit({Severity::error, Error::unknown_key, Warning{}, "\x95\x5C\xFF"}, p);
   EXPECT_NE(json.text().find("\"word\":\"表\xEF\xBF\xBD\",\"word_bytes\":\"955cff\""), std::string::npos)
       << json.text();
   EXPECT_NE(json.text().find("\"message\":\"キー設定が異常です。\""), std::string::npos) << json.text();
-  EXPECT_NE(json.text().find("\"includes\":[{\"file\":\"sub.cfg\",\"line\":2},{\"file\":\"zel.cfg\",\"line\":9}]"),
+  // JSON carries both.
+  EXPECT_TRUE(json.text().starts_with("{\"file\":\"conf/keys.cfg\",\"file_as_written\":\"keys.cfg\",\"line\":5,"))
+      << json.text();
+  EXPECT_NE(json.text().find("\"includes\":[{\"file\":\"conf/sub.cfg\",\"file_as_written\":\"sub.cfg\",\"line\":2},"
+                             "{\"file\":\"conf/zel.cfg\",\"file_as_written\":\"conf/zel.cfg\",\"line\":9}]"),
+            std::string::npos)
+      << json.text();
+  EXPECT_NE(json.text().find("\"call\":{\"file\":\"conf/zel.cfg\",\"file_as_written\":\"conf/zel.cfg\",\"line\":12,"
+                             "\"name\":\"confirm\"}"),
             std::string::npos);
-  EXPECT_NE(json.text().find("\"call\":{\"file\":\"zel.cfg\",\"line\":12,\"name\":\"confirm\"}"), std::string::npos);
   // JSON escapes what it must.
   EXPECT_EQ(json_string("a\"b\\c\n"), "\"a\\\"b\\\\c\\u000a\"");
+}
+
+TEST(Forms, GnuAndJsonNameTheFilesAsOpenedTheClassicFormAsWritten) {
+  // Compiled from the folder above: keys.cfg is found beside conf/zel.cfg.
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("conf"));
+  write_file(dir.file("conf/zel.cfg"), "#include,keys.cfg\n*FOO\n");
+  write_file(dir.file("conf/keys.cfg"), "*MACRO\n>a=[nokey]\nbeep\n");
+  BinaryRun gnu = run_binary(dir, "--diagnostics=gnu --lang=en --check conf/zel.cfg");
+  EXPECT_EQ(gnu.status, 1);
+  EXPECT_NE(gnu.errors.find("In file included from conf/zel.cfg:1:\nconf/keys.cfg:2: error: unknown key name"),
+            std::string::npos)
+      << gnu.errors;
+  EXPECT_NE(gnu.errors.find("conf/zel.cfg:2: error: unknown section '*FOO'"), std::string::npos) << gnu.errors;
+  BinaryRun json = run_binary(dir, "--diagnostics=json --lang=en --check conf/zel.cfg");
+  EXPECT_NE(json.errors.find("{\"file\":\"conf/keys.cfg\",\"file_as_written\":\"keys.cfg\",\"line\":2,"),
+            std::string::npos)
+      << json.errors;
+  BinaryRun classic = run_binary(dir, "--check conf/zel.cfg");
+  EXPECT_EQ(test::diagnostics_of(classic.output),
+            (std::vector<std::string>{"conf/zel.cfg:2:unknown_section", "keys.cfg:2:unknown_key",
+                                      "conf/zel.cfg:2:unknown_section"}));
+}
+
+TEST(Forms, ABodyLineAtFaultHasTheIncludeLinesOfItsOwnFile) {
+  // One body defined in an included file and called from the top, one
+  // defined at the top and called from an included file.
+  TempDir dir;
+  write_file(dir.file("zel.cfg"),
+             "#include,defs.cfg\n#def,top\n#bad\n#enddef\n*MACRO\n>a\n%deep\n#include,calls.cfg\n");
+  write_file(dir.file("defs.cfg"), "#def,deep\n#worse\n#enddef\n");
+  write_file(dir.file("calls.cfg"), "%top\n");
+  const BinaryRun r = run_binary(dir, "--diagnostics=gnu --lang=en --check zel.cfg");
+  EXPECT_NE(r.errors.find("In file included from zel.cfg:1:\ndefs.cfg:2: error: malformed or unknown directive "
+                          "'#worse' [E10]\nzel.cfg:7: note: in the body of %deep, called here\n"),
+            std::string::npos)
+      << r.errors;
+  // No include line before it: zel.cfg is included from nowhere.
+  EXPECT_NE(r.errors.find("called here\nzel.cfg:3: error: malformed or unknown directive '#bad' [E10]\ncalls.cfg:1: "
+                          "note: in the body of %top, called here\n"),
+            std::string::npos)
+      << r.errors;
 }
 
 // A configuration with faults in an #include and in a replayed body.

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,31 +15,44 @@
 
 namespace zel {
 
-// A line of a file, kept with its own copy of the name.
+// A line of a file, kept with its own copy of the name as written and of
+// the path it was opened under (empty: as written).
 struct SourceSite {
   std::string name;
   int32_t line = 0;
+  std::string path = {};
 };
 
-// A line of a file whose name someone else keeps.
+// A line of a file whose names someone else keeps.
 struct SourceSiteView {
   std::string_view name;
   int32_t line = 0;
+  std::string_view path = {};
 };
 
 // The file and line being handled. The reader owns it and keeps it up to
 // date; reports read it. Its names are views of names the reader keeps for
 // as long as the position names them, so that a macro call copies no text.
 struct SourcePosition {
-  std::string_view name;
+  std::string_view name;  // as written: on the command line or in the #include
+  // The path the file was opened under, relative as it was found (a file
+  // beside the including one, a DOS name); empty where it is the name.
+  std::string_view path;
   // The true line number; the classic form prints it as a signed 16-bit
   // value, as ZEL's own tool did.
   int32_t line = 0;
-  // The #include lines that lead to this file, the innermost first.
-  std::vector<SourceSite> includes;
-  // While a #def body is replayed: the %name call, and the body's name.
+  // The #include lines that lead to this file, the innermost first; the
+  // lines are kept by the reader for as long as the position names them.
+  std::span<const SourceSite> includes;
+  // Which reading of a file this is: a number of its own for each file the
+  // reader enters, so that what is kept of one reading is known again.
+  uint32_t reading = 0;
+  // While a #def body is replayed: the %name call, the body's name, and
+  // the #include lines that lead to the call (`includes` are those of the
+  // body's own file).
   std::optional<SourceSiteView> call;
   std::string_view body;
+  std::span<const SourceSite> call_includes;
 };
 
 enum class Severity { error, warning };

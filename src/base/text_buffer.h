@@ -63,12 +63,7 @@ class StableText {
 
   std::string_view append(std::string_view text) {
     const size_t n = text.size();
-    if (n > room_) {
-      const size_t size = std::max(n, kBlockBytes);
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-      next_ = blocks_.back().get();
-      room_ = size;
-    }
+    if (n > room_) grow(n);
     char* at = next_;
     copy_bytes(at, text.data(), n);
     next_ += n;
@@ -77,6 +72,15 @@ class StableText {
   }
 
  private:
+  // A new block for a text of `n` bytes; out of line, as it is seldom
+  // needed, so that append itself is inlined.
+  [[gnu::noinline]] void grow(size_t n) {
+    const size_t size = std::max(n, kBlockBytes);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    next_ = blocks_.back().get();
+    room_ = size;
+  }
+
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* next_ = nullptr;
   size_t room_ = 0;

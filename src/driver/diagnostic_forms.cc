@@ -32,6 +32,15 @@ void add_text(std::string& o, std::string_view key, std::string_view bytes) {
 // Shift_JIS.
 std::string utf8_name(std::string_view bytes) { return is_valid_utf8(bytes) ? std::string(bytes) : utf8_of(bytes); }
 
+// The path a file was opened under, where it is known, else its name as
+// written: what an editor opens.
+std::string_view opened(std::string_view name, std::string_view path) { return path.empty() ? name : path; }
+
+// `"file":PATH,"file_as_written":NAME` of a place.
+std::string json_place(std::string_view name, std::string_view path) {
+  return "\"file\":" + json_name(opened(name, path)) + ",\"file_as_written\":" + json_name(name);
+}
+
 std::string_view severity_word(Severity s) { return s == Severity::error ? "error" : "warning"; }
 
 // "[E2]" or "[W-line-cut]".
@@ -68,14 +77,14 @@ std::string json_name(std::string_view bytes) { return json_string(utf8_name(byt
 void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
   for (const SourceSite& site : at.includes) {
     out_.write("In file included from ");
-    out_.write_name(site.name);
+    out_.write_name(opened(site.name, site.path));
     out_.write(":" + std::to_string(site.line) + ":\n");
   }
   // A warning from the command line or of the program file has no line.
   if (at.name.empty()) {
     out_.write("zelcust");
   } else {
-    out_.write_name(at.name);
+    out_.write_name(opened(at.name, at.path));
     out_.write(":" + std::to_string(at.line));
   }
   out_.write(": " + std::string(severity_word(finding.severity)) + ": ");
@@ -87,7 +96,7 @@ void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
   }
   out_.write(" " + tag(finding) + "\n");
   if (at.call) {
-    out_.write_name(at.call->name);
+    out_.write_name(opened(at.call->name, at.call->path));
     out_.write(":" + std::to_string(at.call->line) + ": note: ");
     out_.write(format(sjis(Text::kNoteReplayed, lang_), {at.body}));
     out_.write("\n");
@@ -95,7 +104,7 @@ void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
 }
 
 void JsonSink::emit(const Finding& finding, const SourcePosition& at) {
-  std::string o = "{\"file\":" + (at.name.empty() ? std::string("null") : json_name(at.name));
+  std::string o = "{" + (at.name.empty() ? std::string("\"file\":null") : json_place(at.name, at.path));
   o += ",\"line\":" + std::to_string(at.line);
   o += ",\"severity\":\"" + std::string(severity_word(finding.severity)) + "\"";
   if (finding.severity == Severity::error) {
@@ -109,12 +118,12 @@ void JsonSink::emit(const Finding& finding, const SourcePosition& at) {
   if (!finding.word.empty()) add_text(o, "word", finding.word);
   o += ",\"includes\":[";
   for (size_t i = 0; i < at.includes.size(); ++i)
-    o += std::string(i ? "," : "") + "{\"file\":" + json_name(at.includes[i].name) +
+    o += std::string(i ? "," : "") + "{" + json_place(at.includes[i].name, at.includes[i].path) +
          ",\"line\":" + std::to_string(at.includes[i].line) + "}";
   o += "]";
   if (at.call)
-    o += ",\"call\":{\"file\":" + json_name(at.call->name) + ",\"line\":" + std::to_string(at.call->line) +
-         ",\"name\":" + json_name(at.body) + "}";
+    o += ",\"call\":{" + json_place(at.call->name, at.call->path) + ",\"line\":" +
+         std::to_string(at.call->line) + ",\"name\":" + json_name(at.body) + "}";
   out_.write(o + "}\n");
 }
 

@@ -92,7 +92,8 @@ ExitStatus report_fault(const Fault& fault, const Reporting& how) {
   // A fault of the input in the form of the diagnostics: at the #include
   // line that named the file, or at the file itself; the fatal text without
   // its line feed.
-  const std::string& file = fault.where ? fault.where->name : fault.word;
+  const std::string& file =
+      !fault.where ? fault.word : fault.where->path.empty() ? fault.where->name : fault.where->path;
   const int line = fault.where ? fault.where->line : 0;
   std::string_view text = fault.text ? sjis(*fault.text, how.lang) : std::string_view();
   if (text.ends_with('\n')) text.remove_suffix(1);

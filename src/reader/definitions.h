@@ -29,7 +29,7 @@ class Definitions {
   void define_body(TextFile& file, std::optional<std::string_view> name) {
     if (!name) diag_.report(Error::bad_directive);
     const int32_t line = cursor_.line();
-    cursor_.to_line(name && pass_ == PassNo::one ? macros_.define(file, *name, line, cursor_.file_name(), diag_)
+    cursor_.to_line(name && pass_ == PassNo::one ? macros_.define(file, *name, line, cursor_.position(), diag_)
                                                  : MacroRegistry::skip_body(file, line));
   }
 

@@ -5,6 +5,7 @@
 
 namespace zel {
 
+
 int32_t MacroRegistry::skip_body(TextFile& file, int32_t line) {
   std::string_view text;
   while (file.next_line(text)) {
@@ -14,7 +15,7 @@ int32_t MacroRegistry::skip_body(TextFile& file, int32_t line) {
   return line;
 }
 
-int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t line, std::string_view source,
+int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t line, const SourcePosition& where,
                               Diagnostics& diag) {
   if (names_.full()) {
     diag.report(Error::too_many_defs);
@@ -23,12 +24,16 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
   int earlier = 0;
   names_.add(name, &earlier);
   diag.report(Error::duplicate_def, earlier, name);
-  // The bodies of a file come one behind the other: its name is kept once.
-  if (bodies_.empty() || last_source_.size() != source.size() ||
-      !same_bytes(last_source_.data(), source.data(), source.size()))
-    last_source_ = names_text_.append(source);
-  MacroBody& body = bodies_.emplace_back(
-      MacroBody{names_text_.append(name), last_source_, static_cast<uint32_t>(lines_.size()), 0, false, {}});
+  // The bodies of a reading of a file come one behind the other: its names
+  // and #include lines are kept once.
+  if (bodies_.empty() || where.reading != last_reading_) {
+    last_source_ = names_text_.append(where.name);
+    last_path_ = names_text_.append(where.path);
+    chains_.emplace_back(where.includes.begin(), where.includes.end());
+    last_reading_ = where.reading;
+  }
+  MacroBody& body = bodies_.emplace_back(MacroBody{names_text_.append(name), last_source_, last_path_, chains_.back(),
+                                                   static_cast<uint32_t>(lines_.size()), 0, false, {}});
   size_t bytes = body.source_name.size() + 1 + 4;
   bool too_long = false;
   std::string_view text;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct BodyLine {
 struct MacroBody {
   std::string_view name;         // kept by the registry
   std::string_view source_name;  // the file the definition is written in, kept by the registry
+  std::string_view source_path;  // the path it was opened under (empty: the name), kept by the registry
+  std::span<const SourceSite> includes;  // the #include lines that led to that file, kept by the registry
   uint32_t first = 0, count = 0;  // its lines in the registry's list
   // Whether a line holds a '*' or '#', and what the references of its lines
   // can bring in: where no handler wants a statement, the replay of a body
@@ -57,8 +61,11 @@ class MacroRegistry {
   // definition of the name, 34 when the registry is full (the body is then
   // stepped over), 35 when the body outgrows kBodyBytes (it stops growing).
   // `name` is not used once the first body line is read: it may lie where
-  // the file's reading refills. `source` names the file the body is in.
-  int32_t define(TextFile& file, std::string_view name, int32_t line, std::string_view source, Diagnostics& diag);
+  // the file's reading refills. `where` is the position of the #def line:
+  // the file the body is in, as written and as opened, and the #include
+  // lines that led to it.
+  int32_t define(TextFile& file, std::string_view name, int32_t line, const SourcePosition& where,
+                 Diagnostics& diag);
 
   // Pass 2's #def: steps over the body as define() reads it.
   static int32_t skip_body(TextFile& file, int32_t line);
@@ -83,7 +90,11 @@ class MacroRegistry {
   // The bodies' names and the names of the files they are written in, which
   // never move; the last file's name, kept once for its bodies.
   StableText names_text_;
-  std::string_view last_source_;
+  std::string_view last_source_, last_path_;
+  // The #include lines of the files bodies are written in, once for each
+  // run of bodies of one reading of a file; a deque never moves them.
+  std::deque<std::vector<SourceSite>> chains_;
+  uint32_t last_reading_ = 0;
 };
 
 // The line that ends a body: from its first '#' on, exactly "#enddef".

@@ -54,7 +54,7 @@ TextFile Reader::open_file(const std::string& name, int depth, const SourcePosit
   if (!opened.bytes) {
     if (opened.error == ENOMEM) throw std::bad_alloc();
     std::optional<SourceSite> where;
-    if (depth > 1) where = SourceSite{std::string(includer.name), includer.line};
+    if (depth > 1) where = SourceSite{std::string(includer.name), includer.line, std::string(includer.path)};
     stop_opening(pass_, name, opened.error, opened.matches, std::move(where));
   }
   if (opened.as_dos && pass_ == PassNo::one) {
@@ -65,9 +65,12 @@ TextFile Reader::open_file(const std::string& name, int depth, const SourcePosit
     diag_.read_position_from(cursor_.position());
   }
   path_ = opened.path;
-  const bool known = std::any_of(files_read_.begin(), files_read_.end(),
-                                 [&](const FileRead& f) { return f.path == opened.path; });
-  if (!known) files_read_.push_back({opened.path, opened.dev, opened.ino});
+  const auto known = std::find(paths_.begin(), paths_.end(), opened.path);
+  if (known == paths_.end()) {
+    files_read_.push_back({opened.path, opened.dev, opened.ino});
+    paths_.push_back(opened.path);
+  }
+  cursor_.opened_as(known == paths_.end() ? paths_.back() : *known);
   bytes_read_ += kOpenCost;
   // What the reading drops is told in pass 1 only.
   return TextFile(std::move(opened.bytes), bytes_read_, charset_, pass_ == PassNo::one);

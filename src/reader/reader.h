@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,8 @@ class Reader {
   PassNo pass_ = PassNo::one;
   std::string path_;  // the path the current file was found under
   std::vector<FileRead> files_read_;
+  // Their paths, which the positions view: a deque never moves them.
+  std::deque<std::string> paths_;
   // The lines of the #if directives whose #endif has not come yet; those of
   // the file being read lie from if_base_ on.
   std::vector<int32_t> open_ifs_;
