@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "base/messages.h"
 #include "reader_recording.h"
 #include "test_support.h"
@@ -126,6 +128,16 @@ TEST(EndToEnd, ZeldumpListsRefusesAndRecovers) {
     EXPECT_TRUE(help.output.starts_with("Usage: zeldump")) << args;
     EXPECT_NE(help.output.find("--version"), std::string::npos) << args;
   }
+  // Every value the help names for --output-charset is one zeldump takes.
+  const std::string help = run_binary(dir, "--help", ZELDUMP_BINARY).output;
+  const std::string option = "--output-charset=";
+  const size_t at = help.find(option);
+  ASSERT_NE(at, std::string::npos) << help;
+  std::istringstream values(help.substr(at + option.size(), help.find('\n', at) - at - option.size()));
+  int named = 0;
+  for (std::string value; std::getline(values, value, '|'); ++named)
+    EXPECT_EQ(run_binary(dir, "--config " + option + value + " zel.com", ZELDUMP_BINARY).status, 0) << value;
+  EXPECT_EQ(named, 2);
   BinaryRun version = run_binary(dir, "--version", ZELDUMP_BINARY);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output, "zeldump " ZEL_VERSION "\n");

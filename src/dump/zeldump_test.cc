@@ -54,11 +54,23 @@ TEST(Zeldump, EncodesTextsThatCleanBackToThemselves) {
 }
 
 TEST(Zeldump, RecoversTheLayersOfTheCommentFileName) {
-  test::Result r = test::compile("*OTHER\ncmtfile=abcdefghij\ncmtfile=xy\ncmtfile=12\n");
-  ASSERT_EQ(r.status, 0);
-  RecoveredConfig recovered = recover(r);
-  EXPECT_TRUE(recovered.problems.empty());
-  EXPECT_NE(recovered.text.find("cmtfile=12\n"), std::string::npos);
+  // Each name written over the ones before; one a byte shorter than the
+  // one before leaves two zero bytes side by side.
+  const struct {
+    const char* config;
+    const char* last;
+  } cases[] = {
+      {"*OTHER\ncmtfile=abcdefghij\ncmtfile=xy\ncmtfile=12\n", "cmtfile=12\n"},
+      {"*OTHER\ncmtfile=abcdefg\ncmtfile=abcdef\n", "cmtfile=abcdef\n"},  // within "dirq.dat"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    test::Result r = test::compile(c.config);
+    ASSERT_EQ(r.status, 0);
+    RecoveredConfig recovered = recover(r);
+    EXPECT_TRUE(recovered.problems.empty()) << testing::PrintToString(recovered.problems);
+    EXPECT_NE(recovered.text.find(c.last), std::string::npos);
+  }
 }
 
 TEST(Zeldump, RefusesDamagedFiles) {
