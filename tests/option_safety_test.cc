@@ -104,7 +104,7 @@ TEST(OptionSafety, ADepfileHasTheModeOfOneMadeByTheShell) {
   ASSERT_EQ(::stat(s.dir.file("old.d").c_str(), &kept), 0);
   EXPECT_EQ(fresh.st_mode & 07777, 0640u);
   EXPECT_EQ(kept.st_mode & 07777, 0604u);
-  EXPECT_EQ(read_file(s.dir.file("old.d")), "zel.com: zel.cfg keys.cfg\n");
+  EXPECT_EQ(read_file(s.dir.file("old.d")), "zel.com: zel.cfg keys.cfg\n\nkeys.cfg:\n");
 }
 
 TEST(OptionSafety, ADepfileSwappedForALinkToTheBaseLeavesTheBase) {
@@ -131,7 +131,7 @@ TEST(OptionSafety, ADepfileSwappedForALinkToTheBaseLeavesTheBase) {
     EXPECT_TRUE(s.target() == s.old) << s.target().size();
     if (c.status == 0) {
       EXPECT_FALSE(std::filesystem::is_symlink(s.dir.file("dep.d")));
-      EXPECT_EQ(read_file(s.dir.file("dep.d")), "new.com: zel.cfg keys.cfg\n");
+      EXPECT_EQ(read_file(s.dir.file("dep.d")), "new.com: zel.cfg keys.cfg\n\nkeys.cfg:\n");
     } else {
       EXPECT_TRUE(has(r.errors, "the dependency file dep.d is ")) << r.errors;
       EXPECT_FALSE(std::filesystem::exists(s.dir.file("new.com")));

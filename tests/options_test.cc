@@ -233,7 +233,9 @@ TEST(Options, DepfileNamesEveryFileRead) {
   Example s;
   BinaryRun r = run_binary(s.dir, "--depfile=zel.d zel.cfg zel.com");
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(read_file(s.dir.file("zel.d")), "zel.com: zel.cfg keys.cfg\n");
+  // Each file included has an empty rule of its own, as with a C
+  // compiler's -MP: make goes on when one is gone.
+  EXPECT_EQ(read_file(s.dir.file("zel.d")), "zel.com: zel.cfg keys.cfg\n\nkeys.cfg:\n");
 
   // Names as make reads them; the rule names the file written.
   TempDir dir;
@@ -243,15 +245,39 @@ TEST(Options, DepfileNamesEveryFileRead) {
   write_file(dir.file("zel.com"), test::standin_head());
   BinaryRun named = run_binary(dir, "--depfile dep.mk --output=o.com zel.cfg");
   EXPECT_EQ(named.status, 0) << named.errors;
-  EXPECT_EQ(read_file(dir.file("dep.mk")), "o.com: zel.cfg my\\ dir/a$$b\\#.cfg\n");
+  EXPECT_EQ(read_file(dir.file("dep.mk")), "o.com: zel.cfg my\\ dir/a$$b\\#.cfg\n\nmy\\ dir/a$$b\\#.cfg:\n");
 
   // Standard input has no name to depend on, unless it is given one.
   BinaryRun piped = run_shell(s.dir, "cat zel.cfg | " + kZelcust + " --depfile=zel.d - zel.com");
   EXPECT_EQ(piped.status, 0) << piped.errors;
-  EXPECT_EQ(read_file(s.dir.file("zel.d")), "zel.com: keys.cfg\n");
+  EXPECT_EQ(read_file(s.dir.file("zel.d")), "zel.com: keys.cfg\n\nkeys.cfg:\n");
   piped = run_shell(s.dir, "cat zel.cfg | " + kZelcust + " --depfile=zel.d --stdin-name=zel.cfg - zel.com");
   EXPECT_EQ(piped.status, 0) << piped.errors;
-  EXPECT_EQ(read_file(s.dir.file("zel.d")), "zel.com: zel.cfg keys.cfg\n");
+  EXPECT_EQ(read_file(s.dir.file("zel.d")), "zel.com: zel.cfg keys.cfg\n\nkeys.cfg:\n");
+}
+
+TEST(Options, ACheckWritesItsDepfileButNeverOverAProgramFile) {
+  // The rule names the output file, as given or by default.
+  Example s;
+  const BinaryRun r = run_binary(s.dir, "--check --depfile=zel.d zel.cfg");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(read_file(s.dir.file("zel.d")), "zel.com: zel.cfg keys.cfg\n\nkeys.cfg:\n");
+  EXPECT_EQ(s.target(), s.old);
+  ASSERT_EQ(run_binary(s.dir, "--check --depfile=zel.d --output=o.com zel.cfg").status, 0);
+  EXPECT_EQ(read_file(s.dir.file("zel.d")), "o.com: zel.cfg keys.cfg\n\nkeys.cfg:\n");
+  // Neither the output file nor any other program file is replaced by it.
+  write_file(s.dir.file("other.com"), s.old);
+  for (const char* depfile : {"zel.com", "other.com"}) {
+    SCOPED_TRACE(depfile);
+    const BinaryRun refused = run_binary(s.dir, std::string("--check --depfile=") + depfile + " zel.cfg");
+    EXPECT_EQ(refused.status, 254);
+    EXPECT_NE(refused.errors.find(depfile == std::string("zel.com") ? "is the output file zel.com"
+                                                                    : "is a program file (it has ZEL's version mark)"),
+              std::string::npos)
+        << refused.errors;
+    EXPECT_EQ(read_file(s.dir.file(depfile)), s.old);
+  }
+  EXPECT_EQ(read_file(s.dir.file("zel.d")), "o.com: zel.cfg keys.cfg\n\nkeys.cfg:\n");
 }
 
 TEST(Options, ADepfileThatCannotBeWrittenStopsTheRun) {
@@ -263,16 +289,19 @@ TEST(Options, ADepfileThatCannotBeWrittenStopsTheRun) {
       {"no/such/dir/zel.d", "No such file or directory"},
       {"keys.cfg", "which the configuration was read from"},
       {"zel.com", "is the program file"},
+      {"other.com", "is a program file (it has ZEL's version mark)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depfile);
     Example s;
+    write_file(s.dir.file("other.com"), s.old);
     const std::string keys = read_file(s.dir.file("keys.cfg"));
     BinaryRun r = run_binary(s.dir, std::string("--depfile=") + c.depfile + " zel.cfg zel.com");
     EXPECT_EQ(r.status, 254);
     EXPECT_NE(r.errors.find(c.why), std::string::npos) << r.errors;
     EXPECT_EQ(s.target(), s.old);
     EXPECT_EQ(read_file(s.dir.file("keys.cfg")), keys);
+    EXPECT_EQ(read_file(s.dir.file("other.com")), s.old);
   }
 }
 

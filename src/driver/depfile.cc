@@ -2,7 +2,7 @@
 
 namespace zel {
 
-std::string make_rule(const std::string& target, const std::vector<std::string>& prerequisites) {
+std::string make_rule(const std::string& target, const std::vector<std::string>& prerequisites, size_t phony_from) {
   auto escaped = [](const std::string& name) {
     std::string out;
     for (char c : name) {
@@ -14,7 +14,9 @@ std::string make_rule(const std::string& target, const std::vector<std::string>&
   };
   std::string rule = escaped(target) + ":";
   for (const std::string& p : prerequisites) rule += " " + escaped(p);
-  return rule + "\n";
+  rule += "\n";
+  for (size_t i = phony_from; i < prerequisites.size(); ++i) rule += "\n" + escaped(prerequisites[i]) + ":\n";
+  return rule;
 }
 
 }  // namespace zel

@@ -217,6 +217,12 @@ class Run {
     }
     if (!settings_.check) return std::nullopt;
     if (settings_.key_list) print_key_list(*result_.tables, out_, lang_);
+    // A check is a build step too: its dependency file, once standard
+    // output has taken what the run printed.
+    if (settings_.depfile) {
+      if (const int status = done_without_writing()) return status;
+      write_depfile_of_check(settings_.written(), platform_.io, write_options());
+    }
     return done_without_writing();
   }
 
@@ -273,10 +279,13 @@ class Run {
     if (settings_.depfile) {
       options.depfile = settings_.depfile;
       options.depfile_rule = [this](const std::string& program_file) {
+        // The configuration first (none for standard input without a
+        // name), then the files it includes.
         std::vector<std::string> names;
         for (const Reader::FileRead& f : result_.files_read)
           if (!(settings_.from_stdin && f.path == "-")) names.push_back(f.path);
-        return make_rule(program_file, names);
+        const bool named = !result_.files_read.empty() && names.size() == result_.files_read.size();
+        return make_rule(program_file, names, named ? 1 : 0);
       };
     }
     options.before_write = [this](nlink_t links) { warn_of_other_names(links); };

@@ -20,6 +20,20 @@ constexpr ExitStatus kWriterStop = ExitStatus::target_failed;
 // ZEL's program file: the preserved head with the version mark.
 constexpr HeadCheck kProgramHead{kHeadSize, has_version_mark};
 
+// What a dependency file never replaces, besides the guarded files.
+const HeadRefusal& program_files() {
+  static const HeadRefusal refusal{kProgramHead, "a program file (it has ZEL's version mark)"};
+  return refusal;
+}
+
+// The files the run read, which nothing written may be or replace.
+Guarded guarded_of(const WriteOptions& options) {
+  Guarded guarded;
+  for (const auto& [id, path] : options.files_read)
+    guarded.files.push_back({id, path + ", which the configuration was read from"});
+  return guarded;
+}
+
 // The writer's stops carry their text; the run prints it.
 [[noreturn]] void stop(Text text, const std::string& target, const TargetResult& r,
                        std::string_view reason = {}) {
@@ -138,9 +152,7 @@ bool open_output(const std::string& name, TargetFile& fresh, const TargetFile& b
 
 WriteReport write_custom_image(const std::string& target, const Tables& tables, FileIo& io,
                                const std::function<bool()>& may_commit, const WriteOptions& options) {
-  Guarded guarded;
-  for (const auto& [id, path] : options.files_read)
-    guarded.files.push_back({id, path + ", which the configuration was read from"});
+  Guarded guarded = guarded_of(options);
   // A file read is named as such before it is looked at as a program file.
   if (options.output)
     if (const std::string* words = guarded.file(id_of(*options.output)))
@@ -165,7 +177,8 @@ WriteReport write_custom_image(const std::string& target, const Tables& tables, 
   auto commit_step = [&] {
     if (!may_commit()) return false;
     if (!options.depfile) return true;
-    depfile_result = write_beside(*options.depfile, options.depfile_rule(*name), guarded, io);
+    depfile_result =
+        write_beside(*options.depfile, options.depfile_rule(*name), guarded, io, TempRole::depfile, &program_files());
     return depfile_result->status == TargetStatus::ok;
   };
   Commit commit{io, commit_step, options.backup, &guarded, options.hold};
@@ -192,6 +205,15 @@ WriteReport write_custom_image(const std::string& target, const Tables& tables, 
     check(file->replace(contents, commit));
   }
   return {file->attributes_not_kept()};
+}
+
+void write_depfile_of_check(const std::string& output, FileIo& io, const WriteOptions& options) {
+  Guarded guarded = guarded_of(options);
+  guarded.entries.push_back({entry_of(output), "the output file " + output});
+  if (const FileId id = id_of(output); id.ino != 0) guarded.files.push_back({id, "the output file " + output});
+  const TargetResult r =
+      write_beside(*options.depfile, options.depfile_rule(output), guarded, io, TempRole::depfile, &program_files());
+  if (r.status != TargetStatus::ok) depfile_failed(*options.depfile, output, r);
 }
 
 }  // namespace zel

@@ -56,4 +56,9 @@ struct WriteReport {
 WriteReport write_custom_image(const std::string& target, const Tables& tables, FileIo& io,
                                const std::function<bool()>& may_commit, const WriteOptions& options = {});
 
+// The dependency file of a run that writes no program file (--check), its
+// rule made for `output`: guarded as in a run that writes, and never the
+// output file itself. A fault throws Fault with status -2.
+void write_depfile_of_check(const std::string& output, FileIo& io, const WriteOptions& options);
+
 }  // namespace zel

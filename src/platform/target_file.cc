@@ -618,8 +618,32 @@ EntryId entry_of(const std::string& path) {
   return {{d.st_dev, d.st_ino}, name_in_directory(path)};
 }
 
+namespace {
+
+// Whether the regular file `name` in `dir`, which fstatat found as `st`,
+// has a head that `check` matches; read through a descriptor of that very
+// file, never following a link nor waiting for one that is not regular.
+bool head_matches(int dir, const std::string& name, const struct stat& st, const HeadCheck& check) {
+  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat now;
+  std::string head(check.size, '\0');
+  size_t got = 0;
+  if (::fstat(fd, &now) == 0 && same_file(st, now)) {
+    while (got < head.size()) {
+      const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
+  return got == head.size() && check.matches(head);
+}
+
+}  // namespace
+
 TargetResult write_beside(const std::string& path, std::string_view contents, const Guarded& guarded, FileIo& io,
-                          TempRole role) {
+                          TempRole role, const HeadRefusal* refused) {
   TargetFile file;
   if (!file.open_directory_of(path)) return failure(TargetStatus::cannot_open);
   const std::string& name = file.base_;
@@ -630,6 +654,7 @@ TargetResult write_beside(const std::string& path, std::string_view contents, co
   if (::fstatat(file.dir_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(st.st_mode)) return failure(TargetStatus::not_regular, 0);
     if (const std::string* what = guarded.file({st.st_dev, st.st_ino})) return {TargetStatus::guarded, 0, *what};
+    if (refused && head_matches(file.dir_, name, st, refused->head)) return {TargetStatus::guarded, 0, refused->words};
     mode = st.st_mode & 07777;
   } else if (errno != ENOENT) {
     return failure(TargetStatus::cannot_open);

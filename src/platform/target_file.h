@@ -131,6 +131,13 @@ struct HeadCheck {
   bool (*matches)(std::string_view head) = nullptr;
 };
 
+// A file write_beside must not replace: one whose head `head` matches, said
+// as `words`.
+struct HeadRefusal {
+  HeadCheck head;
+  std::string words;
+};
+
 // How long a run waits for another run's lock on the program file.
 inline constexpr int kLockWaitMs = 5000;
 
@@ -208,7 +215,7 @@ class TargetFile {
 
  private:
   friend TargetResult write_beside(const std::string& path, std::string_view contents, const Guarded& guarded,
-                                   FileIo& io, TempRole role);
+                                   FileIo& io, TempRole role, const HeadRefusal* refused);
   // Sets base_ and opens dir_ for the file `path`.
   bool open_directory_of(const std::string& path);
   TargetResult lock(Access access);
@@ -258,8 +265,9 @@ EntryId entry_of(const std::string& path);
 // folder is opened once, an existing name that is a link or not a regular
 // file is refused and never replaced, as are the guarded names and files,
 // and the new file is renamed into place through the folder. A new file gets
-// the mode 0666 less the umask, an existing one keeps its mode.
+// the mode 0666 less the umask, an existing one keeps its mode. An existing
+// file that `refused` describes (one of ZEL's program files) is refused too.
 TargetResult write_beside(const std::string& path, std::string_view contents, const Guarded& guarded, FileIo& io,
-                          TempRole role = TempRole::depfile);
+                          TempRole role = TempRole::depfile, const HeadRefusal* refused = nullptr);
 
 }  // namespace zel
