@@ -138,6 +138,12 @@ TEST(EndToEnd, ZeldumpListsRefusesAndRecovers) {
   for (std::string value; std::getline(values, value, '|'); ++named)
     EXPECT_EQ(run_binary(dir, "--config " + option + value + " zel.com", ZELDUMP_BINARY).status, 0) << value;
   EXPECT_EQ(named, 2);
+  // And the option of zelcust it names is one zelcust takes.
+  const std::string theirs = "zelcust --input-charset=";
+  const size_t their_at = help.find(theirs);
+  ASSERT_NE(their_at, std::string::npos) << help;
+  const std::string value = help.substr(their_at + theirs.size(), help.find('\n', their_at) - their_at - theirs.size());
+  EXPECT_EQ(run_binary(dir, "--check --input-charset=" + value + " back.cfg").status, 0) << value;
   BinaryRun version = run_binary(dir, "--version", ZELDUMP_BINARY);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output, "zeldump " ZEL_VERSION "\n");
