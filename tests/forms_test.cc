@@ -173,7 +173,9 @@ TEST(Forms, GnuLinesOnStandardErrorAndStandardOutputWithoutErrors) {
   }
   BinaryRun gnu_ja = run_binary(f.dir, "--diagnostics=gnu zel.cfg zel.com");
   EXPECT_EQ(gnu_ja.output, kept);
-  EXPECT_EQ(classic.errors, format(sjis(Text::kSummaryFailed), {5, 0, "zel.com"}));
+  EXPECT_EQ(classic.errors, format(sjis(Text::kSummaryFailed),
+                                   {format(sjis(Text::kErrorCount), {5}), format(sjis(Text::kWarningCount), {0}),
+                                    "zel.com"}));
 
   BinaryRun json = run_binary(f.dir, "--diagnostics=json zel.cfg zel.com");
   EXPECT_EQ(json.status, 1);
@@ -235,7 +237,8 @@ TEST(Forms, WarningsGoToStandardErrorAndChangeNothingUnlessAsked) {
   EXPECT_EQ(warned.errors,
             "zelcust: warning: extra argument ignored 'other.name' [W-extra-argument]\n"
             "Warning zel.cfg 3:#endif without #if [W-stray-endif]\n"
-            "Warning zel.cfg 2:a drive name is one letter; only the first counts 'Cdrive' [W-treedir-key]\n");
+            "Warning zel.cfg 2:a drive name is one letter; only the first counts 'Cdrive' [W-treedir-key]\n"
+            "zel.com written; 3 warnings\n");
   EXPECT_EQ(read_file(dir.file("zel.com")), image);
   EXPECT_EQ(warned.output, run_binary(dir, "--lang=en --no-warnings zel.cfg zel.com").output);
 
@@ -264,7 +267,8 @@ TEST(Forms, WarningsOfTheFilesAroundTheConfiguration) {
   EXPECT_EQ(r.errors,
             "zel.cfg:1: warning: file found as DOS would find it 'sub/keys.cfg' [W-dos-name]\n"
             "zelcust: warning: the program file has other names, which keep the old file 'zel.com' "
-            "[W-hard-links]\n");
+            "[W-hard-links]\n"
+            "zel.com written; 2 warnings\n");
   // With --werror the program file is left before anything is written.
   write_file(dir.file("zel.cfg"), "*TREEDIR\nC=x\n");
   ::unlink(dir.file("other.com").c_str());

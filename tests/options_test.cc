@@ -104,6 +104,55 @@ TEST(Options, ALongOptionBehindTheFileNamesIsAnOption) {
   }
 }
 
+TEST(Options, QuietRunsPrintOnlyWhatTheyFound) {
+  // No title, file, pass or closing lines: a clean run prints nothing, a
+  // key list and the diagnostics are as they are.
+  Example s;
+  const std::string image = s.image();
+  const BinaryRun clean = run_binary(s.dir, "--quiet zel.cfg zel.com");
+  EXPECT_EQ(clean.status, 0) << clean.errors;
+  EXPECT_EQ(clean.output, "");
+  EXPECT_EQ(s.target(), image);
+  const BinaryRun listed = run_binary(s.dir, "--quiet -k zel.cfg zel.com");
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_TRUE(listed.output.starts_with(text(Text::kKeyListTitle))) << test::utf8(listed.output);
+  EXPECT_EQ(listed.output.find(text(Text::kTitle)), std::string::npos);
+  write_file(s.dir.file("bad.cfg"), "*FOO\n");
+  const BinaryRun faulty = run_binary(s.dir, "--quiet --check bad.cfg");
+  EXPECT_EQ(faulty.status, 1);
+  EXPECT_EQ(test::diagnostics_of(faulty.output), (std::vector<std::string>{"bad.cfg:1:unknown_section",
+                                                                          "bad.cfg:1:unknown_section"}));
+  EXPECT_EQ(faulty.output, format(sjis(Text::kDiagnostic), {"bad.cfg", 1, error_message(Error::unknown_section)}) +
+                               format(sjis(Text::kDiagnostic), {"bad.cfg", 1, error_message(Error::unknown_section)}));
+}
+
+TEST(Options, CountsInEnglishAgreeWithTheirNumber) {
+  Example s;
+  write_file(s.dir.file("one.cfg"), "*TREEDIR\nC=x\n#endif\n*COLOR\nnoitem=1\n");
+  const BinaryRun one = run_binary(s.dir, "--lang=en --check one.cfg");
+  EXPECT_EQ(one.status, 1);
+  EXPECT_TRUE(one.errors.ends_with("1 error, 1 warning.\n")) << one.errors;
+  write_file(s.dir.file("two.cfg"), "*COLOR\nnoitem=1\nnone=2\n");
+  const BinaryRun two = run_binary(s.dir, "--lang=en two.cfg zel.com");
+  EXPECT_TRUE(two.errors.ends_with("2 errors, 0 warnings; [ zel.com ] was not changed.\n")) << two.errors;
+}
+
+TEST(Options, AnIncludeOfStandardInputNotFoundHintsAtItsName) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("conf").c_str(), 0755), 0);
+  write_file(dir.file("conf/zel.cfg"), "#include,keys.cfg\n");
+  write_file(dir.file("conf/keys.cfg"), "*TREEDIR\nC=x\n");
+  write_file(dir.file("zel.com"), test::standin_head());
+  const BinaryRun r = run_shell(dir, kZelcust + " - zel.com < conf/zel.cfg");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.errors.find("zelcust: hint: standard input has no folder of its own to find keys.cfg in; "
+                          "--stdin-name=PATH gives it the name and folder of PATH\n"),
+            std::string::npos)
+      << r.errors;
+  const BinaryRun named = run_shell(dir, kZelcust + " --stdin-name=conf/zel.cfg - zel.com < conf/zel.cfg");
+  EXPECT_EQ(named.status, 0) << named.errors;
+}
+
 TEST(Options, CheckCompilesWithoutAProgramFile) {
   // From the project root, with no program file anywhere: the example and
   // its #include beside it.

@@ -47,6 +47,7 @@ constexpr LongOption kLongOptions[] = {
     {"backup", false, [](CommandLine& l, const std::string&) { l.backup = true; return true; }},
     {"in-place", false, [](CommandLine& l, const std::string&) { l.in_place = true; return true; }},
     {"stats", false, [](CommandLine& l, const std::string&) { l.stats = true; return true; }},
+    {"quiet", false, [](CommandLine& l, const std::string&) { l.quiet = true; return true; }},
     {"werror", false, [](CommandLine& l, const std::string&) { l.warnings.as_errors = true; return true; }},
     {"no-warnings", false, [](CommandLine& l, const std::string&) { l.warnings.enabled = false; return true; }},
     {"output", true, [](CommandLine& l, const std::string& v) { l.output = v; return true; }},

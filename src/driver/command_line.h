@@ -20,6 +20,7 @@ struct LongOptions {
   bool backup = false;
   bool in_place = false;
   bool stats = false;
+  bool quiet = false;  // no title, file, pass or closing lines
   bool utf8_input = false;  // --input-charset=utf-8
   std::optional<std::string> output, depfile, stdin_name;
   std::optional<Lang> lang;

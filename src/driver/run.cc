@@ -137,7 +137,7 @@ class Run {
     } catch (const Fault& fault) {
       return stopped(fault);
     } catch (const std::bad_alloc&) {
-      if (!titled_) {
+      if (!titled_ && !line_.quiet) {
         try {
           out_.write(sjis(Text::kTitle, lang_));
         } catch (const std::bad_alloc&) {
@@ -167,7 +167,7 @@ class Run {
   // The title, the sink of the chosen form and the compiler; then the
   // command line is checked (the tables are taken before, as ever).
   std::optional<int> open_sink() {
-    out_.write(sjis(Text::kTitle, lang_));
+    if (!line_.quiet) out_.write(sjis(Text::kTitle, lang_));
     titled_ = true;
     switch (form_) {
       case DiagnosticForm::classic:
@@ -184,7 +184,7 @@ class Run {
     std::variant<RunSettings, Fault> checked = check_command_line(line_);
     if (const Fault* fault = std::get_if<Fault>(&checked)) return stopped(*fault);
     settings_ = std::get<RunSettings>(std::move(checked));
-    print_file_lines(settings_, out_, lang_);
+    if (!line_.quiet) print_file_lines(settings_, out_, lang_);
     if (line_.names.size() > 2) own_->warn(Warning::extra_argument, line_.names[2]);
     if (settings_.from_stdin) platform_.files.read_stdin_as(settings_.input);
     return std::nullopt;
@@ -201,7 +201,9 @@ class Run {
 
   // Both passes; a run with diagnostics, or with --check, ends here.
   std::optional<int> compile() {
-    ForwardSink sink(*sink_, [&](PassNo pass) { print_pass_line(pass, out_); });
+    ForwardSink sink(*sink_, [&](PassNo pass) {
+      if (!line_.quiet) print_pass_line(pass, out_);
+    });
     CompileInput input;
     input.file = settings_.input;
     input.files = &platform_.files;
@@ -230,6 +232,11 @@ class Run {
   // configuration is summed up as they are.
   int stopped(const Fault& fault) {
     const ExitStatus status = report_fault(fault, {out_, err_, err_texts_, lang_, form_});
+    // An #include of standard input is looked for in the working folder
+    // only: standard input has no folder of its own unless it is named.
+    if (fault.of_input && fault.where && fault.where->name == "-" && settings_.from_stdin)
+      explain(err_, {"zelcust: hint: standard input has no folder of its own to find ", fault.word,
+                     " in; --stdin-name=PATH gives it the name and folder of PATH"});
     if (status == ExitStatus::diagnostics) print_summary();
     return static_cast<int>(status);
   }
@@ -315,7 +322,10 @@ class Run {
     int error = 0;
     try {
       if (settings_.key_list) print_key_list(*result_.tables, out_, lang_);
-      print(out_, sjis(Text::kSuccess, lang_), {Name{settings_.written()}});
+      if (!line_.quiet) print(out_, sjis(Text::kSuccess, lang_), {Name{settings_.written()}});
+      if (const int warnings = result_.warnings + own_->warnings(); warnings > 0)
+        err_texts_.write(format(sjis(Text::kWrittenWithWarnings, lang_),
+                                {Name{settings_.written()}, count_of(Text::kWarningCount, Text::kOneWarning, warnings)}));
       error = out_.flush();
     } catch (const std::bad_alloc&) {
       error = ENOMEM;
@@ -330,13 +340,20 @@ class Run {
   // nothing was written.
   void print_summary() {
     const int errors = result_.errors + own_->errors(), warnings = result_.warnings + own_->warnings();
-    if (form_ == DiagnosticForm::json)
+    if (form_ == DiagnosticForm::json) {
       err_.write("{\"errors\":" + std::to_string(errors) + ",\"warnings\":" + std::to_string(warnings) +
                  ",\"written\":false}\n");
-    else
-      err_texts_.write(settings_.check ? format(sjis(Text::kSummaryChecked, lang_), {errors, warnings})
-                                       : format(sjis(Text::kSummaryFailed, lang_),
-                                                {errors, warnings, settings_.written()}));
+      return;
+    }
+    const std::string e = count_of(Text::kErrorCount, Text::kOneError, errors),
+                      w = count_of(Text::kWarningCount, Text::kOneWarning, warnings);
+    err_texts_.write(settings_.check ? format(sjis(Text::kSummaryChecked, lang_), {e, w})
+                                     : format(sjis(Text::kSummaryFailed, lang_), {e, w, settings_.written()}));
+  }
+
+  // "2 warnings", "1 error": the count in words of the run's language.
+  std::string count_of(Text many, Text one, int n) const {
+    return n == 1 ? std::string(sjis(one, lang_)) : format(sjis(many, lang_), {n});
   }
 
   // The end of a run that writes no program file (--help, --version,
