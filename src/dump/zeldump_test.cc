@@ -163,6 +163,24 @@ TEST(Zeldump, SaysWhatNoConfigurationCanProduce) {
   }
 }
 
+TEST(Zeldump, NumbersOfAMenuWithoutATitleAreAProblem) {
+  test::Result r = test::compile("*MENU\n>m=1,2,3,t\n-i\n");
+  ASSERT_EQ(r.status, 0);
+  for (const Block numbers : {Block::menu_numbers_1, Block::menu_numbers_2, Block::menu_numbers_3}) {
+    SCOPED_TRACE(spec(numbers).name);
+    std::string file = r.image;
+    put_word(file.data() + block_offset(numbers, *ImageView(file).sizes()) + 2 * 5, 7);
+    std::string error;
+    auto image = decode_image(file, error);
+    ASSERT_TRUE(image) << error;
+    const RecoveredConfig recovered = recover_config(*image, file);
+    EXPECT_NE(std::find(recovered.problems.begin(), recovered.problems.end(),
+                        "menu_numbers: menu 5 has numbers but no title"),
+              recovered.problems.end())
+        << testing::PrintToString(recovered.problems);
+  }
+}
+
 // Beyond the stream a label is rebuilt by start labels defined again
 // before it, up to a run of 2048 of them; one farther lies beyond every
 // record.
