@@ -153,6 +153,30 @@ TEST(Options, AnIncludeOfStandardInputNotFoundHintsAtItsName) {
   EXPECT_EQ(named.status, 0) << named.errors;
 }
 
+TEST(Options, AFileOfTheWorkingFolderThatHidesOneBesideTheIncluderIsNamed) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("conf").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.file("shared").c_str(), 0755), 0);
+  write_file(dir.file("conf/zel.cfg"), "#include,keys.cfg\n#include,common.cfg\n");
+  write_file(dir.file("conf/keys.cfg"), "*TREEDIR\nC=real\n");
+  write_file(dir.file("keys.cfg"), "*TREEDIR\nC=stray\n");
+  write_file(dir.file("shared/common.cfg"), "*TREEDIR\nD=shared\n");
+  // The working folder first, as ever, but said; common.cfg only in the
+  // folder given.
+  const BinaryRun r = run_binary(dir, "--check --lang=en --diagnostics=gnu --include-dir=shared conf/zel.cfg");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(r.errors.find("conf/zel.cfg:1: warning: the file in the working folder is read, not the one of this name "
+                          "beside the including file 'keys.cfg, not conf/keys.cfg' [W-include-shadowed]"),
+            std::string::npos)
+      << r.errors;
+  const BinaryRun without = run_binary(dir, "--check conf/zel.cfg");
+  EXPECT_EQ(without.status, 4);  // common.cfg is nowhere else
+  std::filesystem::remove(dir.file("keys.cfg"));
+  const BinaryRun alone = run_binary(dir, "--check --include-dir=shared conf/zel.cfg");
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_EQ(alone.errors.find("W-include-shadowed"), std::string::npos) << alone.errors;
+}
+
 TEST(Options, CheckCompilesWithoutAProgramFile) {
   // From the project root, with no program file anywhere: the example and
   // its #include beside it.

@@ -41,6 +41,9 @@ struct OpenedFile {
   // than one does (error is then EEXIST).
   std::vector<std::string> matches;
   bool as_dos = false;  // found only as DOS would find it
+  // Another file that the name fits, which the order of the lookup passed
+  // over: one beside the including file when the working folder had one.
+  std::string shadowed;
 };
 
 class FileOpener {
@@ -52,6 +55,9 @@ class FileOpener {
   // From now on the configuration file named `name` is standard input,
   // where the opener has one.
   virtual void read_stdin_as(const std::string& /*name*/) {}
+  // Folders where an #include looks last, in this order, where the opener
+  // has folders.
+  virtual void include_from(std::vector<std::string> /*folders*/) {}
 };
 
 // Serves files from memory.

@@ -53,6 +53,11 @@ constexpr LongOption kLongOptions[] = {
     {"output", true, [](CommandLine& l, const std::string& v) { l.output = v; return true; }},
     {"depfile", true, [](CommandLine& l, const std::string& v) { l.depfile = v; return true; }},
     {"stdin-name", true, [](CommandLine& l, const std::string& v) { l.stdin_name = v; return true; }},
+    {"include-dir", true,
+     [](CommandLine& l, const std::string& v) {
+       l.include_dirs.push_back(v);
+       return true;
+     }},
     {"diagnostics", true,
      [](CommandLine& l, const std::string& v) {
        static constexpr std::pair<std::string_view, DiagnosticForm> kForms[] = {

@@ -23,6 +23,7 @@ struct LongOptions {
   bool quiet = false;  // no title, file, pass or closing lines
   bool utf8_input = false;  // --input-charset=utf-8
   std::optional<std::string> output, depfile, stdin_name;
+  std::vector<std::string> include_dirs;  // --include-dir, in their order
   std::optional<Lang> lang;
   DiagnosticForm form = DiagnosticForm::classic;
   WarningSettings warnings;

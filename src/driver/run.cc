@@ -187,6 +187,7 @@ class Run {
     if (!line_.quiet) print_file_lines(settings_, out_, lang_);
     if (line_.names.size() > 2) own_->warn(Warning::extra_argument, line_.names[2]);
     if (settings_.from_stdin) platform_.files.read_stdin_as(settings_.input);
+    if (!settings_.include_dirs.empty()) platform_.files.include_from(settings_.include_dirs);
     return std::nullopt;
   }
 

@@ -218,19 +218,38 @@ bool settled(const OpenedFile& opened) {
   return opened.bytes || (opened.error != ENOENT && opened.error != ENOTDIR);
 }
 
+// The path of a file called `name` in the folder of `file`, for a relative
+// name in a file that lies in another folder; empty where there is none.
+std::string beside(const std::string* file, const std::string& name) {
+  if (!file || name.starts_with('/')) return {};
+  const size_t slash = file->rfind('/');
+  return slash == std::string::npos ? std::string() : file->substr(0, slash + 1) + name;
+}
+
+// Whether `other` names an existing file that is not `opened`.
+bool another_file(const std::string& other, const OpenedFile& opened) {
+  struct stat st;
+  return !other.empty() && ::stat(other.c_str(), &st) == 0 && (st.st_dev != opened.dev || st.st_ino != opened.ino);
+}
+
 }  // namespace
 
 OpenedFile DiskFiles::open(const std::string& name, const std::string* including_file) {
   if (!including_file && stdin_name_ && name == *stdin_name_) return open_descriptor(STDIN_FILENO, name, false);
-  OpenedFile opened = open_as_written(name);
-  if (settled(opened)) return opened;
-  // Not found as written: where DOS would look.
   const std::string dos = with_slashes(name);
-  std::vector<std::string> places = {dos};
-  if (including_file && !dos.starts_with('/')) {
-    const size_t slash = including_file->rfind('/');
-    if (slash != std::string::npos) places.push_back(including_file->substr(0, slash + 1) + dos);
+  OpenedFile opened = open_as_written(name);
+  if (settled(opened)) {
+    // Found in the working folder, which comes first; a file of that name
+    // beside the including file is passed over, and is said.
+    if (const std::string there = beside(including_file, dos); opened.bytes && another_file(there, opened))
+      opened.shadowed = there;
+    return opened;
   }
+  // Not found as written: where DOS would look, then in the folders given.
+  std::vector<std::string> places = {dos};
+  if (std::string there = beside(including_file, dos); !there.empty()) places.push_back(std::move(there));
+  if (including_file && !dos.starts_with('/'))
+    for (const std::string& folder : include_dirs_) places.push_back(folder + "/" + dos);
   for (const std::string& place : places) {
     std::string found;
     if (!find_ignoring_case(place, found, opened.matches)) {

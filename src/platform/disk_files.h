@@ -35,6 +35,9 @@ class DiskFiles : public FileOpener {
   OpenedFile open(const std::string& name, const std::string* including_file) override;
 
   void read_stdin_as(const std::string& name) override { stdin_name_ = name; }
+  // Folders where an #include looks last, in this order, after the working
+  // folder and the including file's own.
+  void include_from(std::vector<std::string> folders) override { include_dirs_ = std::move(folders); }
 
  private:
   struct Spool {
@@ -55,6 +58,7 @@ class DiskFiles : public FileOpener {
   uint64_t spool_limit_;
   std::vector<Spool> spools_;
   std::optional<std::string> stdin_name_;
+  std::vector<std::string> include_dirs_;
 };
 
 }  // namespace zel

@@ -57,11 +57,12 @@ TextFile Reader::open_file(const std::string& name, int depth, const SourcePosit
     if (depth > 1) where = SourceSite{std::string(includer.name), includer.line, std::string(includer.path)};
     stop_opening(pass_, name, opened.error, opened.matches, std::move(where));
   }
-  if (opened.as_dos && pass_ == PassNo::one) {
-    // Said at the line that names the file (or, for the configuration, at
-    // the file itself).
+  // How the file was found is said in pass 1, at the line that names it
+  // (or, for the configuration, at the file itself).
+  if (pass_ == PassNo::one && (opened.as_dos || !opened.shadowed.empty())) {
     diag_.read_position_from(depth > 1 ? includer : cursor_.position());
-    diag_.warn(Warning::dos_name, opened.path);
+    if (opened.as_dos) diag_.warn(Warning::dos_name, opened.path);
+    if (!opened.shadowed.empty()) diag_.warn(Warning::include_shadowed, opened.path + ", not " + opened.shadowed);
     diag_.read_position_from(cursor_.position());
   }
   path_ = opened.path;
