@@ -138,6 +138,24 @@ TEST(Forms, ABodyLineAtFaultHasTheIncludeLinesOfItsOwnFile) {
       << r.errors;
 }
 
+TEST(Forms, UnderWerrorAWarningIsShownAsAnErrorThatNamesIt) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "*TREEDIR\n#endif\n");
+  const BinaryRun classic = run_binary(dir, "--werror --lang=en --check zel.cfg");
+  EXPECT_EQ(classic.status, 1);
+  EXPECT_TRUE(classic.errors.starts_with("Error zel.cfg 2:#endif without #if [-Werror=W-stray-endif]\n"))
+      << classic.errors;
+  const BinaryRun gnu = run_binary(dir, "--werror --lang=en --diagnostics=gnu --check zel.cfg");
+  EXPECT_TRUE(gnu.errors.starts_with("zel.cfg:2: error: #endif without #if [-Werror=W-stray-endif]\n")) << gnu.errors;
+  const BinaryRun json = run_binary(dir, "--werror --diagnostics=json --check zel.cfg");
+  EXPECT_NE(json.errors.find("\"severity\":\"error\",\"werror\":true,\"code\":\"W-stray-endif\""),
+            std::string::npos)
+      << json.errors;
+  // Without it, a warning as ever.
+  const BinaryRun plain = run_binary(dir, "--lang=en --diagnostics=gnu --check zel.cfg");
+  EXPECT_TRUE(plain.errors.starts_with("zel.cfg:2: warning: #endif without #if [W-stray-endif]\n")) << plain.errors;
+}
+
 // A configuration with faults in an #include and in a replayed body.
 struct Faulty {
   TempDir dir;

@@ -12,10 +12,13 @@ void ClassicSink::emit(const Finding& finding, const SourcePosition& at) {
   } else if (warnings_) {
     std::string text(warning_message(finding.warning, lang_));
     if (!finding.word.empty()) text += " '" + std::string(finding.word) + "'";
+    const std::string_view id = warning_id(finding.warning);
     if (at.name.empty())  // from the command line, not from a file
-      warnings_->write("zelcust: warning: " + text + " [" + std::string(warning_id(finding.warning)) + "]\n");
+      warnings_->write((finding.as_error ? "zelcust: error: " + text + " [-Werror=" : "zelcust: warning: " + text + " [") +
+                       std::string(id) + "]\n");
     else
-      print(*warnings_, sjis(Text::kWarningLine, lang_), {Name{at.name}, line, text, warning_id(finding.warning)});
+      print(*warnings_, sjis(finding.as_error ? Text::kWarningAsError : Text::kWarningLine, lang_),
+            {Name{at.name}, line, text, id});
   }
 }
 
@@ -25,7 +28,8 @@ void Diagnostics::report(Error error, std::string_view word) {
 }
 
 void Diagnostics::warn(Warning warning, std::string_view word) {
-  if (take_warning(warning)) sink_->emit({Severity::warning, Error::none, warning, word}, *position_);
+  if (take_warning(warning))
+    sink_->emit({Severity::warning, Error::none, warning, word, warning_settings_.as_errors}, *position_);
 }
 
 bool Diagnostics::take_warning(Warning warning) {

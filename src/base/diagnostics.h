@@ -64,6 +64,9 @@ struct Finding {
   Error error = Error::none;
   Warning warning{};
   std::string_view word;
+  // A warning that fails the run as an error does (--werror): shown as an
+  // error that names its warning.
+  bool as_error = false;
 };
 
 class DiagnosticSink {

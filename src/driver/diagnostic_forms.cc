@@ -41,12 +41,15 @@ std::string json_place(std::string_view name, std::string_view path) {
   return "\"file\":" + json_name(opened(name, path)) + ",\"file_as_written\":" + json_name(name);
 }
 
-std::string_view severity_word(Severity s) { return s == Severity::error ? "error" : "warning"; }
-
-// "[E2]" or "[W-line-cut]".
+// "[E2]" or "[W-line-cut]", under --werror "[-Werror=W-line-cut]".
 std::string tag(const Finding& f) {
   if (f.severity == Severity::error) return "[E" + std::to_string(static_cast<int>(f.error)) + "]";
-  return "[" + std::string(warning_id(f.warning)) + "]";
+  return (f.as_error ? "[-Werror=" : "[") + std::string(warning_id(f.warning)) + "]";
+}
+
+// "error" or "warning"; a warning that counts as an error is one.
+std::string_view severity_of(const Finding& f) {
+  return f.severity == Severity::error || f.as_error ? "error" : "warning";
 }
 
 std::string_view message_of(const Finding& f, Lang lang) {
@@ -87,7 +90,7 @@ void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
     out_.write_name(opened(at.name, at.path));
     out_.write(":" + std::to_string(at.line));
   }
-  out_.write(": " + std::string(severity_word(finding.severity)) + ": ");
+  out_.write(": " + std::string(severity_of(finding)) + ": ");
   out_.write(message_of(finding, lang_));
   if (!finding.word.empty()) {
     out_.write(" '");
@@ -106,7 +109,8 @@ void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
 void JsonSink::emit(const Finding& finding, const SourcePosition& at) {
   std::string o = "{" + (at.name.empty() ? std::string("\"file\":null") : json_place(at.name, at.path));
   o += ",\"line\":" + std::to_string(at.line);
-  o += ",\"severity\":\"" + std::string(severity_word(finding.severity)) + "\"";
+  o += ",\"severity\":\"" + std::string(severity_of(finding)) + "\"";
+  if (finding.as_error) o += ",\"werror\":true";
   if (finding.severity == Severity::error) {
     o += ",\"code\":" + std::to_string(static_cast<int>(finding.error));
     o += ",\"name\":\"" + std::string(error_name(finding.error)) + "\"";

@@ -311,8 +311,10 @@ class Run {
     if (form_ != DiagnosticForm::classic) {
       d.warn(Warning::hard_links, settings_.written());
     } else if (d.take_warning(Warning::hard_links)) {
-      explain(err_, {"zelcust: warning: ", settings_.written(), " has ", std::to_string(links),
-                     " names: only this one leads to the new image, the others keep the old file"});
+      const bool as_error = line_.warnings.as_errors;
+      explain(err_, {as_error ? "zelcust: error: " : "zelcust: warning: ", settings_.written(), " has ",
+                     std::to_string(links), " names: only this one leads to the new image, the others keep the old file",
+                     as_error ? " [-Werror=W-hard-links]" : ""});
     }
     if (error_flag()) throw Fault(ExitStatus::diagnostics);  // warnings fail the run
   }
