@@ -180,25 +180,20 @@ inline void copy_bytes(char* to, const char* from, size_t n) {
   }
 }
 
-// Whether the `n` bytes at `a`, each with the bits of `clear` cleared and
-// those of `set` set, are the `n` bytes at `b`: up to 16 compared as two
-// words that may overlap, without a call. The bits fold letter case where a
-// caller knows `b` to be letters of one case.
-[[gnu::always_inline]] constexpr bool same_bytes(const char* a, const char* b, size_t n, uint8_t clear = 0,
-                                             uint8_t set = 0) {
+// Whether the `n` bytes at `a` are the `n` bytes at `b`: up to 16 compared
+// as two words that may overlap, without a call.
+[[gnu::always_inline]] constexpr bool same_bytes(const char* a, const char* b, size_t n) {
   if (!std::is_constant_evaluated()) {
     const auto same = [&](size_t at, auto w) {
       using Word = decltype(w);
-      constexpr Word kEveryByte = static_cast<Word>(0x0101010101010101u);
-      const Word x = word_at<Word>(a + at), y = word_at<Word>(b + at);
-      return static_cast<Word>((x & ~static_cast<Word>(kEveryByte * clear)) | static_cast<Word>(kEveryByte * set)) == y;
+      return word_at<Word>(a + at) == word_at<Word>(b + at);
     };
     if (n >= 8 && n <= 16) return same(0, uint64_t{}) && same(n - 8, uint64_t{});
     if (n >= 4 && n < 8) return same(0, uint32_t{}) && same(n - 4, uint32_t{});
-    if (n > 16 && clear == 0 && set == 0) return std::memcmp(a, b, n) == 0;
+    if (n > 16) return std::memcmp(a, b, n) == 0;
   }
   for (size_t k = 0; k < n; ++k)
-    if (((static_cast<unsigned char>(a[k]) & ~clear) | set) != static_cast<unsigned char>(b[k])) return false;
+    if (a[k] != b[k]) return false;
   return true;
 }
 
