@@ -161,7 +161,7 @@ bool LineSource::start_replay(std::string_view& line) {
     return false;
   replay_ = Replay{true, index, 0};
   // The call's file is the reader's, the body's names the registry's.
-  cursor_.enter_body(body.name, body.source_name, body.source_path, body.includes);
+  cursor_.enter_body(body.name, body.source->name, body.source->path, body.source->includes);
   int32_t line_no = 0;
   if (!next_body_line(line, line_no)) {
     // A body with no line replays as nothing.

@@ -27,14 +27,13 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
   // The bodies of a reading of a file come one behind the other: its names
   // and #include lines are kept once.
   if (bodies_.empty() || where.reading != last_reading_) {
-    last_source_ = names_text_.append(where.name);
-    last_path_ = names_text_.append(where.path);
-    chains_.emplace_back(where.includes.begin(), where.includes.end());
+    sources_.push_back({names_text_.append(where.name), names_text_.append(where.path),
+                        std::vector<SourceSite>(where.includes.begin(), where.includes.end())});
     last_reading_ = where.reading;
   }
-  MacroBody& body = bodies_.emplace_back(MacroBody{names_text_.append(name), last_source_, last_path_, chains_.back(),
-                                                   static_cast<uint32_t>(lines_.size()), 0, false, {}});
-  size_t bytes = body.source_name.size() + 1 + 4;
+  MacroBody& body = bodies_.emplace_back(
+      MacroBody{names_text_.append(name), &sources_.back(), static_cast<uint32_t>(lines_.size()), 0, false, {}});
+  size_t bytes = body.source->name.size() + 1 + 4;
   bool too_long = false;
   std::string_view text;
   bool closed = false;

@@ -22,11 +22,18 @@ struct BodyLine {
   uint32_t start, size;  // the line exactly as read, never empty, in the registry's text
 };
 
+// The file a body is written in, as the reading of it that defined the
+// body found it: its name as written, the path it was opened under, and the
+// #include lines that led to it; kept by the registry once for the bodies of
+// one reading.
+struct BodySource {
+  std::string_view name, path;
+  std::vector<SourceSite> includes;
+};
+
 struct MacroBody {
-  std::string_view name;         // kept by the registry
-  std::string_view source_name;  // the file the definition is written in, kept by the registry
-  std::string_view source_path;  // the path it was opened under (empty: the name), kept by the registry
-  std::span<const SourceSite> includes;  // the #include lines that led to that file, kept by the registry
+  std::string_view name;       // kept by the registry
+  const BodySource* source;    // kept by the registry
   uint32_t first = 0, count = 0;  // its lines in the registry's list
   // Whether a line holds a '*' or '#', and what the references of its lines
   // can bring in: where no handler wants a statement, the replay of a body
@@ -90,10 +97,9 @@ class MacroRegistry {
   // The bodies' names and the names of the files they are written in, which
   // never move; the last file's name, kept once for its bodies.
   StableText names_text_;
-  std::string_view last_source_, last_path_;
-  // The #include lines of the files bodies are written in, once for each
-  // run of bodies of one reading of a file; a deque never moves them.
-  std::deque<std::vector<SourceSite>> chains_;
+  // The files the bodies are written in, once for each run of bodies of one
+  // reading of a file; a deque never moves them.
+  std::deque<BodySource> sources_;
   uint32_t last_reading_ = 0;
 };
 
