@@ -10,6 +10,16 @@ namespace {
 using test::compile;
 using V = std::vector<std::string>;
 
+// A line under a header no handler wants whose reference brings in no
+// header mark does nothing, and the lines behind it are read as ever.
+TEST(BadInput, ALineOfNoSectionWithAReferenceLeavesTheLinesBehindIt) {
+  const test::Result unknown = compile("#string,v=1\n*FOO\nx='v'\n*TREEDIR\nC=after\n");
+  const test::Result clean = compile("*TREEDIR\nC=after\n");
+  EXPECT_EQ(unknown.diagnostics(), (std::vector<std::string>{"zel.cfg:2:unknown_section", "zel.cfg:2:unknown_section"}));
+  EXPECT_EQ(unknown.compiled_block(Block::treedir_text), clean.compiled_block(Block::treedir_text));
+  EXPECT_EQ(unknown.compiled_block(Block::treedir_offsets), clean.compiled_block(Block::treedir_offsets));
+}
+
 TEST(Capacity, LastLabelsThatCompile) {
   EXPECT_EQ(compile("*MENU\n" + test::numbered(">m", 0, 19)).status, 0);
   EXPECT_EQ(compile("*EXECNAME\n" + test::numbered(">l", 0, 4)).status, 0);

@@ -256,6 +256,14 @@ TEST(OptionSafety, TheWaitForALockIsBounded) {
   BinaryRun shared = run_shell(s.dir, "flock -o -s zel.com sleep 7 > /dev/null 2>&1 & f=$!; " + until_locked("zel.com") + kZelcust +
                                           " zel.cfg zel.com; s=$?; kill $f; wait; exit $s");
   EXPECT_EQ(shared.status, 0) << shared.errors;
+  // The --output file's lock is waited for the same way, and said.
+  write_file(s.dir.file("new.com"), s.old);
+  BinaryRun output = run_shell(s.dir, "flock -o new.com sleep 1 > /dev/null 2>&1 & f=$!; " + until_locked("new.com") +
+                                          kZelcust + " --output=new.com zel.cfg zel.com; s=$?; wait; exit $s");
+  EXPECT_EQ(output.status, 0) << output.errors;
+  EXPECT_TRUE(has(output.errors, "zelcust: new.com: another run holds its lock; waiting 5 seconds at most\n"))
+      << output.errors;
+  EXPECT_TRUE(read_file(s.dir.file("new.com")) == s.image());
   // Where the file system has no locks, runs go on without.
   if (!have("strace")) GTEST_SKIP() << "strace is not installed";
   write_file(s.dir.file("zel.com"), s.old);

@@ -3,6 +3,7 @@
 #include "platform/disk_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,6 +72,32 @@ TEST(DiskFiles, ARegularFileOrADirectoryLeavesNoDescriptorOpen) {
     EXPECT_EQ(opened.error, EISDIR);
   }
   EXPECT_EQ(open_descriptors(), with_none);
+}
+
+TEST(DiskFiles, StandardInputThatIsARegularFileIsReadThroughACopyThatGoes) {
+  // Standard input stays open for others; each source reads through a
+  // descriptor of its own, closed with it.
+  TempDir dir;
+  write_file(dir.file("in.cfg"), "a=1\n");
+  const int saved = ::dup(STDIN_FILENO);
+  const int file = ::open(dir.file("in.cfg").c_str(), O_RDONLY);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::dup2(file, STDIN_FILENO), STDIN_FILENO);
+  ::close(file);
+  const auto before = open_descriptors();
+  {
+    DiskFiles files;
+    files.read_stdin_as("in.cfg");
+    for (int open = 0; open < 2; ++open) {
+      auto source = files.open("in.cfg", nullptr).bytes;
+      ASSERT_TRUE(source);
+      EXPECT_EQ(open_descriptors(), before + 1);
+    }
+  }
+  EXPECT_EQ(open_descriptors(), before);
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
 }
 
 TEST(DiskFiles, TheBoundOnAPipeHoldsExactly) {
