@@ -201,6 +201,29 @@ TEST(VimCompiler, MakeFillsTheQuickfixList) {
             "e zel.cfg:7 unknown section '*FOO' [E4]\n");
 }
 
+TEST(VimCompiler, EveryEntryOfAConfigurationInAFolderOpensAFileThatExists) {
+  // :make from the folder above the configuration, whose include lies
+  // beside it: each entry names the file as opened, which exists.
+  if (!have("vim")) GTEST_SKIP() << "vim is not installed";
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("conf").c_str(), 0755), 0);
+  write_file(dir.file("conf/keys.cfg"), "*MACRO\n>a=[enterr]%x\nbeep\n");
+  write_file(dir.file("conf/zel.cfg"), "#include,keys.cfg\n*MACRO\n#def,x\n>b=[nokey]\n#enddef\n%x\n*FOO\n");
+  BinaryRun r = run_shell(dir, vim("-c 'edit conf/zel.cfg' -c 'compiler zelcust' -c \"let &l:makeprg = '" +
+                                   std::string(ZELCUST_BINARY) + " --check --diagnostics=gnu --lang=en %:S'\" " +
+                                   "-c 'silent make!' -c 'call writefile(map(getqflist(), "
+                                   "{_, e -> bufname(e.bufnr) . \":\" . e.lnum . \" \" . filereadable(bufname(e.bufnr))}), "
+                                   "\"qf.txt\")'"));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(read_file(dir.file("qf.txt")),
+            "conf/zel.cfg:7 1\n"
+            "conf/zel.cfg:1 1\n"
+            "conf/keys.cfg:2 1\n"
+            "conf/zel.cfg:4 1\n"
+            "conf/zel.cfg:6 1\n"
+            "conf/zel.cfg:7 1\n");
+}
+
 TEST(BashCompletion, OptionsThenConfigurationsThenProgramFiles) {
   if (!have("bash")) GTEST_SKIP() << "bash is not installed";
   TempDir dir;
