@@ -224,6 +224,41 @@ TEST(VimCompiler, EveryEntryOfAConfigurationInAFolderOpensAFileThatExists) {
             "conf/zel.cfg:7 1\n");
 }
 
+TEST(EmacsCompilation, TheGnuFormLeadsToFilesThatExist) {
+  // compilation-mode in a batch Emacs parses the gnu lines of a run from
+  // the folder above the configuration: each entry names a file that exists.
+  if (!have("emacs")) GTEST_SKIP() << "emacs is not installed";
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("conf").c_str(), 0755), 0);
+  write_file(dir.file("conf/keys.cfg"), "*MACRO\n>a=[nokey]\nbeep\n");
+  write_file(dir.file("conf/zel.cfg"), "#include,keys.cfg\n*FOO\n");
+  write_file(dir.file("parse.el"),
+             "(require 'compile)\n"
+             "(with-current-buffer (find-file-noselect \"gnu.txt\")\n"
+             "  (compilation-mode)\n"
+             "  (compilation--ensure-parse (point-max))\n"
+             "  (goto-char (point-min))\n"
+             "  (let ((out \"\"))\n"
+             "    (while (not (eobp))\n"
+             "      (let ((msg (get-text-property (point) 'compilation-message)))\n"
+             "        (when msg\n"
+             "          (let* ((loc (compilation--message->loc msg))\n"
+             "                 (file (caar (compilation--loc->file-struct loc))))\n"
+             "            (setq out (concat out (format \"%s:%s %s\\n\" file (compilation--loc->line loc)\n"
+             "                                          (if (file-exists-p file) \"exists\" \"missing\")))))))\n"
+             "      (forward-line 1))\n"
+             "    (write-region out nil \"entries.txt\")))\n");
+  const BinaryRun run = run_shell(dir, test::kZelcust + " --check --diagnostics=gnu --lang=en conf/zel.cfg 2> gnu.txt");
+  EXPECT_EQ(run.status, 1);
+  const BinaryRun emacs = run_shell(dir, "emacs -batch -Q -l parse.el");
+  EXPECT_EQ(emacs.status, 0) << emacs.errors;
+  EXPECT_EQ(read_file(dir.file("entries.txt")),
+            "conf/zel.cfg:2 exists\n"
+            "conf/zel.cfg:1 exists\n"
+            "conf/keys.cfg:2 exists\n"
+            "conf/zel.cfg:2 exists\n");
+}
+
 TEST(BashCompletion, OptionsThenConfigurationsThenProgramFiles) {
   if (!have("bash")) GTEST_SKIP() << "bash is not installed";
   TempDir dir;
