@@ -177,6 +177,24 @@ TEST(Options, AFileOfTheWorkingFolderThatHidesOneBesideTheIncluderIsNamed) {
   EXPECT_EQ(alone.errors.find("W-include-shadowed"), std::string::npos) << alone.errors;
 }
 
+TEST(Options, PreprocessShowsWhatTheSectionsReceive) {
+  // Each statement of pass 2 with where it comes from, and what pass 1 read
+  // there where it differs; a check: nothing is written, and quiet.
+  Example s;
+  write_file(s.dir.file("pp.cfg"),
+             "*COLOR\nframe='w':cursor=7\n#string,w=3\n#def,m\nnormal=2\n#enddef\n%m\n*TREEDIR\nC=\"a b\"\n");
+  const BinaryRun r = run_binary(s.dir, "--preprocess pp.cfg zel.com");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.output,
+            "*COLOR\n"
+            "frame=3\t; pp.cfg:2, pass 1 read: frame=\n"
+            "cursor=7\t; pp.cfg:2\n"
+            "normal=2\t; pp.cfg:5, in %m at pp.cfg:7\n"
+            "*TREEDIR\n"
+            "C=a b\t; pp.cfg:9\n");
+  EXPECT_EQ(s.target(), s.old);
+}
+
 TEST(Options, CheckCompilesWithoutAProgramFile) {
   // From the project root, with no program file anywhere: the example and
   // its #include beside it.

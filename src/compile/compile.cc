@@ -1,11 +1,34 @@
 #include "compile/compile.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "sections/sections.h"
 
 namespace zel {
+
+namespace {
+
+// The section compilers, and the observer beside them. A section compiler
+// that does nothing in a pass is handed its statements all the same then:
+// it does nothing with them.
+class Observed : public StatementSink {
+ public:
+  Observed(Sections& sections, StatementObserver& observer, const Diagnostics& diag)
+      : sections_(sections), observer_(observer), diag_(diag) {}
+  void handle(PassNo pass, int section, const Statement& statement) override {
+    sections_.handle(pass, section, statement);
+    observer_.statement(pass, section, statement, diag_.position());
+  }
+
+ private:
+  Sections& sections_;
+  StatementObserver& observer_;
+  const Diagnostics& diag_;
+};
+
+}  // namespace
 
 CompileResult compile(const CompileInput& input, CompileSink& sink) {
   CompileResult result;
@@ -13,7 +36,10 @@ CompileResult compile(const CompileInput& input, CompileSink& sink) {
   MemoryFiles none;
   Diagnostics diag(sink, input.warnings);
   Sections sections(*result.tables, diag);
-  Reader reader(diag, input.files ? *input.files : none, sections, input.read_budget);
+  std::optional<Observed> observed;
+  if (input.observer) observed.emplace(sections, *input.observer, diag);
+  Reader reader(diag, input.files ? *input.files : none, observed ? static_cast<StatementSink&>(*observed) : sections,
+                input.read_budget);
   reader.read_as(input.charset);
   try {
     for (PassNo pass : {PassNo::one, PassNo::two}) {

@@ -45,6 +45,14 @@ class ForwardSink : public CompileSink {
   std::function<void(PassNo)> on_pass_;
 };
 
+// Told of every statement a pass hands to a section compiler, with where it
+// stands; with one, each pass reads every section's statements.
+class StatementObserver {
+ public:
+  virtual ~StatementObserver() = default;
+  virtual void statement(PassNo pass, int section, const Statement& statement, const SourcePosition& at) = 0;
+};
+
 // A configuration to compile: the name of its file, where it and the files
 // it includes come from, and how they are read.
 struct CompileInput {
@@ -53,6 +61,7 @@ struct CompileInput {
   InputCharset charset = InputCharset::sjis;
   WarningSettings warnings = {};
   uint64_t read_budget = kReadBudget;
+  StatementObserver* observer = nullptr;
 };
 
 // How full the registries of a compile are, beside the tables.

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "image/image.h"
+
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,31 @@ TEST(Compile, UnsavedBuffersLieOverTheFilesBelow) {
   EXPECT_TRUE(compile_text("#include,other.cfg\n", events, alone).fault);
   alone.files = &disk;
   EXPECT_FALSE(compile_text("#include,other.cfg\n", events, alone).fault);
+}
+
+TEST(Compile, AnObserverSeesEveryPassAndChangesNothing) {
+  // Pass 1's section compilers want few sections; with an observer the
+  // pass reads them all, and the tables and findings stay the same.
+  struct Counting : StatementObserver {
+    int statements[2] = {0, 0};
+    void statement(PassNo pass, int, const Statement&, const SourcePosition&) override {
+      ++statements[pass == PassNo::one ? 0 : 1];
+    }
+  } counting;
+  const std::string config =
+      "#string,v=1\n*COLOR\nframe='v':cursor=7\n#def,m\nnormal=2\n#enddef\n%m\n*MACRO\n>a=[f1]%help\nbeep\n"
+      "*FOO\nx=1\n*TREEDIR\nC=c\n#endif\n";
+  Events plain_events, observed_events;
+  const CompileResult plain = compile_text(config, plain_events);
+  CompileInput observed_input;
+  observed_input.observer = &counting;
+  const CompileResult observed = compile_text(config, observed_events, observed_input);
+  EXPECT_EQ(observed_events.seen, plain_events.seen);
+  const std::array<uint8_t, kHeadSize> head{};
+  EXPECT_EQ(serialize_image(head, *observed.tables), serialize_image(head, *plain.tables));
+  // Both passes hand over the same statements, but for those under *FOO.
+  EXPECT_EQ(counting.statements[0], 6);
+  EXPECT_EQ(counting.statements[1], 6);
 }
 
 }  // namespace

@@ -48,6 +48,11 @@ constexpr LongOption kLongOptions[] = {
     {"in-place", false, [](CommandLine& l, const std::string&) { l.in_place = true; return true; }},
     {"stats", false, [](CommandLine& l, const std::string&) { l.stats = true; return true; }},
     {"quiet", false, [](CommandLine& l, const std::string&) { l.quiet = true; return true; }},
+    {"preprocess", false,
+     [](CommandLine& l, const std::string&) {
+       l.preprocess = l.check = l.quiet = true;
+       return true;
+     }},
     {"werror", false, [](CommandLine& l, const std::string&) { l.warnings.as_errors = true; return true; }},
     {"no-warnings", false, [](CommandLine& l, const std::string&) { l.warnings.enabled = false; return true; }},
     {"output", true, [](CommandLine& l, const std::string& v) { l.output = v; return true; }},

@@ -21,6 +21,7 @@ struct LongOptions {
   bool in_place = false;
   bool stats = false;
   bool quiet = false;  // no title, file, pass or closing lines
+  bool preprocess = false;  // print pass 2's statements; a check, and quiet
   bool utf8_input = false;  // --input-charset=utf-8
   std::optional<std::string> output, depfile, stdin_name;
   std::vector<std::string> include_dirs;  // --include-dir, in their order

@@ -19,6 +19,7 @@
 #include "driver/depfile.h"
 #include "driver/diagnostic_forms.h"
 #include "driver/key_list.h"
+#include "driver/preprocess.h"
 #include "driver/stats.h"
 #include "driver/writer.h"
 #include "reader/input_fault.h"
@@ -211,6 +212,8 @@ class Run {
     if (line_.utf8_input) input.charset = InputCharset::utf8;
     input.warnings = line_.warnings;
     input.read_budget = platform_.read_budget;
+    PreprocessPrinter preprocessed(out_);
+    if (line_.preprocess) input.observer = &preprocessed;
     result_ = zel::compile(input, sink);
     if (result_.fault) return stopped(*result_.fault);
     if (settings_.stats) print_stats(result_, err_);
