@@ -7,6 +7,8 @@
 #include "image/image.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +49,7 @@ TEST(Compile, AFileThatCannotBeOpenedIsAFaultInTheResult) {
   EXPECT_EQ(r.fault->status, ExitStatus::input_failed);
   EXPECT_EQ(r.fault->text, Text::kFileNotFound);
   EXPECT_EQ(r.fault->word, "gone.cfg");
+  EXPECT_EQ(r.fault->reason, std::strerror(ENOENT));
   EXPECT_TRUE(r.fault->of_input);
   ASSERT_TRUE(r.fault->where);
   EXPECT_EQ(r.fault->where->line, 1);

@@ -75,6 +75,7 @@ TEST(CommandLine, ReadsOptionsAndFileNames) {
       {{"-k", "--output"}, 6, "", "", false, true, "zelcust: option '--output' requires a value\n"},
       {{"--depfile="}, 6, "", "", false, true, "zelcust: option '--depfile' requires a value\n"},
       {{"--check=yes"}, 6, "", "", false, true, "zelcust: option '--check' takes no value\n"},
+      {{"--warn=no-such"}, 6, "", "", false, true, "zelcust: option '--warn' does not know the value 'no-such'\n"},
       {{"-?", "--foo"}, 6, "", "", false, false},  // each in its turn
       // Up to "--", a long option is one wherever it stands; a one-letter
       // option after a name is a name.
