@@ -126,6 +126,13 @@ TEST(CommandLine, LongOptionsSetTheRun) {
   // A check writes nothing, so it names no output file.
   EXPECT_EQ(out.text(), format(sjis(Text::kInputFile), {"x.cfg"}));
 
+  // --warn takes a name with or without its W-, or no- before it.
+  const CommandLine warned = parse_command_line({"--warn=no-stray-endif", "--warn", "no-W-line-cut", "--warn=line-cut"});
+  EXPECT_EQ(warned.options, std::vector<std::string>{});
+  EXPECT_TRUE(warned.warnings.off.test(static_cast<size_t>(Warning::stray_endif)));
+  EXPECT_FALSE(warned.warnings.off.test(static_cast<size_t>(Warning::line_cut)));  // on again
+  EXPECT_EQ(warned.warnings.off.count(), 1u);
+
   EXPECT_EQ(parse_command_line({"-x", "--help", "a", "b", "c", "d"}).request, CommandLine::Request::help);
   EXPECT_EQ(parse_command_line({"--version", "--help"}).request, CommandLine::Request::version);
   // A long option counts after a file name too; after "--" nothing is one.
