@@ -65,6 +65,49 @@ TEST(Charset, AUtf8FileCompilesAsItsShiftJisTwin) {
   EXPECT_TRUE(compile({{"zel.cfg", std::string(kUtf8Bom) + utf8}}, InputCharset::utf8).image == from_utf8.image);
 }
 
+TEST(Charset, AutomaticReadsEachFileAsItsBytesSay) {
+  // A UTF-8 configuration including a Shift_JIS file, and the other way
+  // round: each file read as its bytes say gives the image of the pair in
+  // Shift_JIS.
+  const std::string top = "#include,keys.cfg\n*TREEDIR\nC=\"表ソ\"\n", keys = "*MENU\n>m=1,2,3,ﾒﾆｭｰ\n-項目\n";
+  const Findings sjis = compile({{"zel.cfg", test::sjis_of(top)}, {"keys.cfg", test::sjis_of(keys)}}, InputCharset::sjis);
+  EXPECT_EQ(sjis.all, std::vector<std::string>{});
+  for (const bool utf8_top : {true, false}) {
+    SCOPED_TRACE(utf8_top ? "UTF-8 includes Shift_JIS" : "Shift_JIS includes UTF-8");
+    const Findings mixed = compile({{"zel.cfg", utf8_top ? top : test::sjis_of(top)},
+                                    {"keys.cfg", utf8_top ? test::sjis_of(keys) : keys}},
+                                   InputCharset::automatic);
+    EXPECT_EQ(mixed.all, std::vector<std::string>{});
+    EXPECT_TRUE(mixed.image == sjis.image);
+  }
+  // ASCII alone, or bytes that are no UTF-8, are Shift_JIS; a mark or a
+  // character of several bytes of valid UTF-8 is UTF-8 (up to a Ctrl-Z).
+  EXPECT_EQ(charset_of_bytes("*TREEDIR\nC=x\n"), InputCharset::sjis);
+  EXPECT_EQ(charset_of_bytes(test::sjis_of("C=表\n")), InputCharset::sjis);
+  EXPECT_EQ(charset_of_bytes("C=表\n"), InputCharset::utf8);
+  EXPECT_EQ(charset_of_bytes(std::string(kUtf8Bom) + "C=x\n"), InputCharset::utf8);
+  EXPECT_EQ(charset_of_bytes("C=表\n\x1A\xFF"), InputCharset::utf8);
+  // Read as UTF-8, a Shift_JIS file is said to look like one, once, at its
+  // first line that did not convert.
+  const Findings wrong = compile({{"zel.cfg", test::sjis_of("*TREEDIR\nC=x\nD=表\nE=項\n")}}, InputCharset::utf8);
+  EXPECT_EQ(wrong.all, (std::vector<std::string>{"zel.cfg:3:unconvertible_line:", "zel.cfg:4:unconvertible_line:",
+                                                 "zel.cfg:3:W-sjis-input:"}));
+}
+
+TEST(Charset, StatsSayHowEachFileWasRead) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "#include,keys.cfg\n*TREEDIR\nC=\"表\"\n");
+  write_file(dir.file("keys.cfg"), test::sjis_of("*TREEDIR\nD=\"項\"\n"));
+  const BinaryRun r = run_binary(dir, "--check --stats --input-charset=auto zel.cfg");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(r.errors.ends_with("zelcust: read zel.cfg as UTF-8\nzelcust: read keys.cfg as Shift_JIS\n")) << r.errors;
+  // Without it, Shift_JIS as ever, and the UTF-8 file is warned of.
+  const BinaryRun plain = run_binary(dir, "--check --stats zel.cfg");
+  EXPECT_NE(plain.errors.find("W-utf8-input"), std::string::npos) << plain.errors;
+  EXPECT_TRUE(plain.errors.ends_with("zelcust: read zel.cfg as Shift_JIS\nzelcust: read keys.cfg as Shift_JIS\n"))
+      << plain.errors;
+}
+
 TEST(Charset, LinesThatDoNotConvertAreErrorsAtTheirLines) {
   // é has no Shift_JIS form; 0xFF is no UTF-8.
   const Findings c = compile({{"zel.cfg", "*TREEDIR\nC=café\nD=x\nE=\xFF\n"}}, InputCharset::utf8);

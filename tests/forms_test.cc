@@ -341,6 +341,7 @@ TEST(Forms, StatsTellHowFullEachTableIs) {
   EXPECT_NE(r.errors.find("zelcust: captions                2 of     60    3%\n"), std::string::npos) << r.errors;
   EXPECT_NE(r.errors.find("zelcust: menu labels             0 of     19    0%\n"), std::string::npos) << r.errors;
   EXPECT_NE(r.errors.find("zelcust: launch labels           0 of      4    0%\n"), std::string::npos) << r.errors;
+  EXPECT_TRUE(r.errors.ends_with("zelcust: read zel.cfg as Shift_JIS\n")) << r.errors;
   EXPECT_EQ(run_binary(dir, "--check zel.cfg").errors, "");
 }
 

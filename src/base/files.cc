@@ -36,4 +36,29 @@ OpenedFile MemoryFiles::open(const std::string& name, const std::string*) {
   return opened;
 }
 
+KeptBytes::KeptBytes(ByteSource& from) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = from.read(buf, sizeof buf);
+    if (n < 0) {
+      error_ = errno ? errno : EIO;
+      failure_ = from.failure();
+      return;
+    }
+    if (n == 0) return;
+    bytes_.append(buf, static_cast<size_t>(n));
+  }
+}
+
+ssize_t KeptBytes::read(char* data, size_t size) {
+  if (pos_ == bytes_.size() && error_ != 0) {
+    errno = error_;
+    return -1;
+  }
+  const size_t n = std::min(size, bytes_.size() - pos_);
+  std::memcpy(data, bytes_.data() + pos_, n);
+  pos_ += n;
+  return static_cast<ssize_t>(n);
+}
+
 }  // namespace zel

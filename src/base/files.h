@@ -46,6 +46,23 @@ struct OpenedFile {
   std::string shadowed;
 };
 
+// The bytes of a source read whole, and how its reading ended: served as the
+// source would have served them.
+class KeptBytes : public ByteSource {
+ public:
+  // Reads `from` to its end or its first failure.
+  explicit KeptBytes(ByteSource& from);
+  ssize_t read(char* data, size_t size) override;
+  std::string failure() const override { return failure_; }
+  std::string_view bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  size_t pos_ = 0;
+  int error_ = 0;  // served once the bytes are
+  std::string failure_;
+};
+
 class FileOpener {
  public:
   virtual ~FileOpener() = default;

@@ -71,9 +71,12 @@ constexpr LongOption kLongOptions[] = {
      }},
     {"input-charset", true,
      [](CommandLine& l, const std::string& v) {
-       static constexpr std::pair<std::string_view, bool> kCharsets[] = {
-           {"sjis", false}, {"utf-8", true}, {"utf8", true}};
-       return choose(kCharsets, v, l.utf8_input);
+       static constexpr std::pair<std::string_view, InputCharset> kCharsets[] = {
+           {"sjis", InputCharset::sjis},
+           {"utf-8", InputCharset::utf8},
+           {"utf8", InputCharset::utf8},
+           {"auto", InputCharset::automatic}};
+       return choose(kCharsets, v, l.input_charset);
      }},
     {"lang", true,
      [](CommandLine& l, const std::string& v) {

@@ -11,6 +11,7 @@
 #include "base/fault.h"
 #include "base/messages.h"
 #include "driver/diagnostic_forms.h"
+#include "reader/text_file.h"
 
 namespace zel {
 
@@ -22,7 +23,7 @@ struct LongOptions {
   bool stats = false;
   bool quiet = false;  // no title, file, pass or closing lines
   bool preprocess = false;  // print pass 2's statements; a check, and quiet
-  bool utf8_input = false;  // --input-charset=utf-8
+  InputCharset input_charset = InputCharset::sjis;  // --input-charset
   std::optional<std::string> output, depfile, stdin_name;
   std::vector<std::string> include_dirs;  // --include-dir, in their order
   std::optional<Lang> lang;

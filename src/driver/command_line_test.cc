@@ -141,7 +141,8 @@ TEST(CommandLine, LongOptionsSetTheRun) {
   EXPECT_EQ(parse_command_line({"a", "--", "--help"}).request, CommandLine::Request::run);
   const CommandLine late = parse_command_line({"a.cfg", "b.com", "--backup", "--input-charset=utf-8"});
   EXPECT_TRUE(late.backup);
-  EXPECT_TRUE(late.utf8_input);
+  EXPECT_EQ(late.input_charset, InputCharset::utf8);
+  EXPECT_EQ(parse_command_line({"--input-charset=auto"}).input_charset, InputCharset::automatic);
   EXPECT_EQ(late.names, (std::vector<std::string>{"a.cfg", "b.com"}));
 }
 

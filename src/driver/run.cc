@@ -209,7 +209,7 @@ class Run {
     CompileInput input;
     input.file = settings_.input;
     input.files = &platform_.files;
-    if (line_.utf8_input) input.charset = InputCharset::utf8;
+    input.charset = line_.input_charset;
     input.warnings = line_.warnings;
     input.read_budget = platform_.read_budget;
     PreprocessPrinter preprocessed(out_);

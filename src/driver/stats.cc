@@ -34,6 +34,9 @@ void print_stats(const CompileResult& c, Console& err) {
                   r.capacity ? r.used * 100 / r.capacity : 0);
     err.write(line);
   }
+  // How each file was read.
+  for (const Reader::FileRead& f : c.files_read)
+    err.write("zelcust: read " + f.path + " as " + (f.charset == InputCharset::utf8 ? "UTF-8" : "Shift_JIS") + "\n");
 }
 
 }  // namespace zel

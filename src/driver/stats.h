@@ -6,7 +6,8 @@
 
 namespace zel {
 
-// A line each on `err`: used, capacity and percent.
+// A line each on `err`: used, capacity and percent; then the charset each
+// file was read as.
 void print_stats(const CompileResult& c, Console& err);
 
 }  // namespace zel

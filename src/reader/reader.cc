@@ -66,15 +66,22 @@ TextFile Reader::open_file(const std::string& name, int depth, const SourcePosit
     diag_.read_position_from(cursor_.position());
   }
   path_ = opened.path;
+  InputCharset charset = charset_;
+  if (charset == InputCharset::automatic) {
+    // Read whole first: the charset follows from all of its bytes.
+    auto kept = std::make_unique<KeptBytes>(*opened.bytes);
+    charset = charset_of_bytes(kept->bytes());
+    opened.bytes = std::move(kept);
+  }
   const auto known = std::find(paths_.begin(), paths_.end(), opened.path);
   if (known == paths_.end()) {
-    files_read_.push_back({opened.path, opened.dev, opened.ino});
+    files_read_.push_back({opened.path, opened.dev, opened.ino, charset});
     paths_.push_back(opened.path);
   }
   cursor_.opened_as(known == paths_.end() ? paths_.back() : *known);
   bytes_read_ += kOpenCost;
   // What the reading drops is told in pass 1 only.
-  return TextFile(std::move(opened.bytes), bytes_read_, charset_, pass_ == PassNo::one);
+  return TextFile(std::move(opened.bytes), bytes_read_, charset, pass_ == PassNo::one);
 }
 
 void Reader::read_statements(TextFile& file, int depth) {
@@ -109,7 +116,7 @@ void Reader::directive(TextFile& file, const Statement& s, int depth) {
   if (d < 0) return diag_.report(Error::bad_directive, word);
   switch (static_cast<Directive>(d)) {
     case Directive::include:
-      return include_file(argument, depth);
+      return include_file(file.charset(), argument, depth);
     case Directive::def:
       // A body line cannot start a body of its own.
       if (source_.replaying()) return diag_.report(Error::bad_directive);
@@ -166,21 +173,21 @@ void Reader::report_what_reading_dropped(const TextFile& file) {
   for (int32_t line : file.unconverted_lines())
     cursor_.at_line(line, [&] { diag_.report(Error::unconvertible_line); });
   if (file.looks_utf8()) warn_at(1, Warning::utf8_input);
+  if (file.looks_sjis_line()) warn_at(file.looks_sjis_line(), Warning::sjis_input);
   for (int32_t line : file.cut_lines()) warn_at(line, Warning::line_cut);
   if (file.zero_byte_line()) warn_at(file.zero_byte_line(), Warning::binary_input);
   if (file.unterminated()) warn_at(file.lines() + 1, Warning::no_final_newline);
   for (size_t i = if_base_; i < open_ifs_.size(); ++i) warn_at(open_ifs_[i], Warning::unclosed_if);
 }
 
-void Reader::include_file(std::optional<std::string_view> name, int depth) {
+void Reader::include_file(InputCharset from, std::optional<std::string_view> name, int depth) {
   if (!name) return diag_.report(Error::bad_directive);
   if (depth >= kIncludeDepth) return diag_.report(Error::includes_too_deep);
   if (bytes_read_ >= read_budget_) return diag_.report(Error::too_many_includes);
   // The included file is read whole, also from inside a macro body; the
   // replay goes on behind it.
   LineSource::Replay replay = source_.suspend_replay();
-  // A UTF-8 file names its file in UTF-8, as the file system does.
-  run_file(charset_ == InputCharset::utf8 ? utf8_of(*name) : std::string(*name), depth + 1);
+  run_file(from == InputCharset::utf8 ? utf8_of(*name) : std::string(*name), depth + 1);
   source_.resume_replay(std::move(replay));
 }
 

@@ -57,6 +57,7 @@ class Reader {
     std::string path;
     dev_t dev;
     ino_t ino;
+    InputCharset charset;  // as it was read
   };
   // Every file the passes have read, each once, in the order of first
   // reading: the configuration file first.
@@ -73,7 +74,9 @@ class Reader {
   // Hands each statement of the file to its place.
   void read_statements(TextFile& file, int depth);
   void directive(TextFile& file, const Statement& s, int depth);
-  void include_file(std::optional<std::string_view> name, int depth);
+  // `from` is how the including file is read: a UTF-8 file names its file
+  // in UTF-8, as the file system does.
+  void include_file(InputCharset from, std::optional<std::string_view> name, int depth);
   void if_directive(TextFile& file, std::optional<std::string_view> argument, int32_t line);
   void else_directive(TextFile& file, int32_t line);
   enum class SkipEnd { endif, else_, end_of_input };

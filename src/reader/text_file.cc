@@ -7,6 +7,13 @@
 
 namespace zel {
 
+InputCharset charset_of_bytes(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return InputCharset::utf8;
+  bool multibyte = false;
+  const bool valid = is_valid_utf8(bytes.substr(0, bytes.find('\x1A')), &multibyte);
+  return valid && multibyte ? InputCharset::utf8 : InputCharset::sjis;
+}
+
 bool TextFile::refill() {
   while (!ended_) {
     ssize_t got = source_->read(buffer_, kBufferSize);
@@ -95,6 +102,8 @@ bool TextFile::next_line_as_read(std::string_view& line) {
     // What did convert is not the line: nothing of it is acted on (an
     // #include in it would open a name cut short). The line is error 40.
     unconverted_lines_.push_back(lines_);
+    if (!looks_sjis_line_ && looks_sjis(text))
+      looks_sjis_line_ = lines_;
     converted_.clear();
   }
   if (converted_.size() > kLineLimit) {

@@ -18,7 +18,15 @@ namespace zel {
 
 // The encoding of a configuration file: Shift_JIS, the language's own, or
 // UTF-8, which each line is converted from.
-enum class InputCharset { sjis, utf8 };
+// How configuration files are read: as Shift_JIS, as UTF-8, or each file as
+// its bytes say (automatic: see charset_of_bytes).
+enum class InputCharset { sjis, utf8, automatic };
+
+// The charset a file of these bytes is read as under automatic: UTF-8 for a
+// byte order mark, or for valid UTF-8 that holds a character of more than
+// one byte (the test of the W-utf8-input warning), up to a Ctrl-Z that ends
+// the text; else Shift_JIS.
+InputCharset charset_of_bytes(std::string_view bytes);
 
 // The bytes that end the text of a line.
 inline constexpr ByteSet kLineEnds(std::string_view("\n\0", 2));
@@ -71,9 +79,14 @@ class TextFile {
   void count_bytes(size_t n) { bytes_read_ += n; }
   // The lines of a UTF-8 file that did not convert (each is delivered empty).
   const std::vector<int32_t>& unconverted_lines() const { return unconverted_lines_; }
+  // Read as UTF-8: the first line that did not convert and is Shift_JIS
+  // with a double-byte character; 0 for none.
+  int32_t looks_sjis_line() const { return looks_sjis_line_; }
   // For a Shift_JIS file: whether it starts with a UTF-8 byte order mark,
   // or its lines are valid UTF-8 and hold a character of several bytes.
   bool looks_utf8() const { return bom_ || (maybe_utf8_ && utf8_multibyte_); }
+  // How the file is read: Shift_JIS or UTF-8.
+  InputCharset charset() const { return charset_; }
 
  private:
   // next_line for every line: the reading that tells of what it drops.
@@ -141,6 +154,7 @@ class TextFile {
   std::string gathered_;                   // a line gathered across reads
   std::string converted_;                  // a UTF-8 file's line, converted
   std::vector<int32_t> unconverted_lines_;
+  int32_t looks_sjis_line_ = 0;
   bool bom_ = false;
   bool maybe_utf8_, utf8_multibyte_ = false;
 };
