@@ -252,6 +252,20 @@ TEST(ProgramFile, AnotherUserKeepsTheGroupItMayKeep) {
   EXPECT_TRUE(s.target() == s.image());
 }
 
+TEST(ProgramFile, ALinkThatCannotBeReadLeadsNowhere) {
+  // The link to the program file cannot be read: nothing is written, and
+  // not through any other name.
+  if (!have("strace")) GTEST_SKIP() << "strace is not installed";
+  Example s;
+  ASSERT_EQ(::symlink("zel.com", s.dir.file("link.com").c_str()), 0);
+  const BinaryRun r = run_shell(s.dir, kStrace + " -f -o /dev/null -e inject=readlink,readlinkat:error=EACCES " +
+                                           kZelcust + " zel.cfg link.com");
+  EXPECT_EQ(r.status, 254) << r.errors;
+  EXPECT_TRUE(s.target() == s.old);
+  EXPECT_TRUE(std::filesystem::is_symlink(s.dir.file("link.com")));
+  EXPECT_EQ(test::leftovers(s.dir.path()), std::vector<std::string>{});
+}
+
 TEST(ProgramFile, TheProgramFileIsNoConfiguration) {
   // Arguments in the wrong order: ZEL's program file named as the
   // configuration, or the configuration and the output the same file.

@@ -202,6 +202,13 @@ TEST(Zeldump, ALabelFarBeyondTheStreamIsAProblem) {
     const bool beyond = std::find(recovered.problems.begin(), recovered.problems.end(),
                                   "macro_entry_offsets: label 3 lies beyond every record") != recovered.problems.end();
     EXPECT_EQ(beyond, gap > 2048) << testing::PrintToString(recovered.problems);
+    // Up to the bound the gap is rebuilt by start labels; beyond it none is
+    // written for a label that is dropped.
+    size_t starts = 0;
+    for (size_t at = recovered.text.find("\n>start\n"); at != std::string::npos;
+         at = recovered.text.find("\n>start\n", at + 1))
+      ++starts;
+    EXPECT_EQ(starts, gap > 2048 ? 0u : size_t{gap});
   }
 }
 
