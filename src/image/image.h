@@ -71,7 +71,7 @@ void for_each_text(std::span<const uint8_t> block, uint16_t size, uint16_t first
 }
 
 // Field `index` of a block of zero-padded fields of `width` bytes, up to its
-// first zero.
+// first zero; empty for a field the block does not hold.
 std::string_view field_at(std::span<const uint8_t> block, size_t index, size_t width);
 
 }  // namespace zel

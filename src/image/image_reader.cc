@@ -65,6 +65,7 @@ std::string_view text_at(std::span<const uint8_t> block, uint16_t size, uint16_t
 }
 
 std::string_view field_at(std::span<const uint8_t> block, size_t index, size_t width) {
+  if ((index + 1) * width > block.size()) return {};  // no such field: nothing beyond the block is read
   const char* start = reinterpret_cast<const char*>(block.data()) + index * width;
   return std::string_view(start, strnlen(start, width));
 }
