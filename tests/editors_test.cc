@@ -181,18 +181,23 @@ TEST(VimSyntax, HighlightsTheExample) {
   EXPECT_EQ(read_file(dir.file("groups.txt")), expected);
 }
 
+// The quickfix list of Vim's :make with the zelcust compiler on `file`, a
+// line for each entry as the Vim expression `entry` (of e) gives it.
+std::string quickfix(const TempDir& dir, const std::string& file, const std::string& entry) {
+  BinaryRun r = run_shell(dir, vim("-c 'edit " + file + "' -c 'compiler zelcust' -c \"let &l:makeprg = '" +
+                                   std::string(ZELCUST_BINARY) + " --check --diagnostics=gnu --lang=en %:S'\" " +
+                                   "-c 'silent make!' -c 'call writefile(map(getqflist(), {_, e -> " + entry +
+                                   "}), \"qf.txt\")'"));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  return read_file(dir.file("qf.txt"));
+}
+
 TEST(VimCompiler, MakeFillsTheQuickfixList) {
   if (!have("vim")) GTEST_SKIP() << "vim is not installed";
   TempDir dir;
   write_file(dir.file("keys.cfg"), "*MACRO\n>a=[enterr]%x\nbeep\n");
   write_file(dir.file("zel.cfg"), "#include,keys.cfg\n*MACRO\n#def,x\n>b=[nokey]\n#enddef\n%x\n*FOO\n");
-  BinaryRun r = run_shell(dir, vim("-c 'edit zel.cfg' -c 'compiler zelcust' -c \"let &l:makeprg = '" +
-                                   std::string(ZELCUST_BINARY) + " --check --diagnostics=gnu --lang=en %:S'\" " +
-                                   "-c 'silent make!' -c 'call writefile(map(getqflist(), "
-                                   "{_, e -> e.type . \" \" . bufname(e.bufnr) . \":\" . e.lnum . \" \" . e.text}), "
-                                   "\"qf.txt\")'"));
-  EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(read_file(dir.file("qf.txt")),
+  EXPECT_EQ(quickfix(dir, "zel.cfg", "e.type . \" \" . bufname(e.bufnr) . \":\" . e.lnum . \" \" . e.text"),
             "e zel.cfg:7 unknown section '*FOO' [E4]\n"
             "I zel.cfg:1 \n"
             "e keys.cfg:2 unknown key name 'enterr' [E2]\n"
@@ -209,13 +214,7 @@ TEST(VimCompiler, EveryEntryOfAConfigurationInAFolderOpensAFileThatExists) {
   ASSERT_EQ(::mkdir(dir.file("conf").c_str(), 0755), 0);
   write_file(dir.file("conf/keys.cfg"), "*MACRO\n>a=[enterr]%x\nbeep\n");
   write_file(dir.file("conf/zel.cfg"), "#include,keys.cfg\n*MACRO\n#def,x\n>b=[nokey]\n#enddef\n%x\n*FOO\n");
-  BinaryRun r = run_shell(dir, vim("-c 'edit conf/zel.cfg' -c 'compiler zelcust' -c \"let &l:makeprg = '" +
-                                   std::string(ZELCUST_BINARY) + " --check --diagnostics=gnu --lang=en %:S'\" " +
-                                   "-c 'silent make!' -c 'call writefile(map(getqflist(), "
-                                   "{_, e -> bufname(e.bufnr) . \":\" . e.lnum . \" \" . filereadable(bufname(e.bufnr))}), "
-                                   "\"qf.txt\")'"));
-  EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(read_file(dir.file("qf.txt")),
+  EXPECT_EQ(quickfix(dir, "conf/zel.cfg", "bufname(e.bufnr) . \":\" . e.lnum . \" \" . filereadable(bufname(e.bufnr))"),
             "conf/zel.cfg:7 1\n"
             "conf/zel.cfg:1 1\n"
             "conf/keys.cfg:2 1\n"
