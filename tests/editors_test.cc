@@ -181,10 +181,18 @@ TEST(VimSyntax, HighlightsTheExample) {
   EXPECT_EQ(read_file(dir.file("groups.txt")), expected);
 }
 
-// The quickfix list of Vim's :make with the zelcust compiler on `file`, a
-// line for each entry as the Vim expression `entry` (of e) gives it.
-std::string quickfix(const TempDir& dir, const std::string& file, const std::string& entry) {
-  BinaryRun r = run_shell(dir, vim("-c 'edit " + file + "' -c 'compiler zelcust' -c \"let &l:makeprg = '" +
+// Neovim headless with only the project's editor files, running `commands`.
+std::string nvim(const std::string& commands) {
+  return "nvim --headless -u NONE -i NONE --cmd 'set rtp^=" + kSource + "/editors/vim' -c 'filetype on' " + commands +
+         " -c 'qa!'";
+}
+
+// The quickfix list of :make with the zelcust compiler on `file`, in Vim
+// or (with `neovim`) Neovim, a line for each entry as the expression
+// `entry` (of e) gives it.
+std::string quickfix(const TempDir& dir, const std::string& file, const std::string& entry, bool neovim = false) {
+  const auto editor = neovim ? nvim : vim;
+  BinaryRun r = run_shell(dir, editor("-c 'edit " + file + "' -c 'compiler zelcust' -c \"let &l:makeprg = '" +
                                    std::string(ZELCUST_BINARY) + " --check --diagnostics=gnu --lang=en %:S'\" " +
                                    "-c 'silent make!' -c 'call writefile(map(getqflist(), {_, e -> " + entry +
                                    "}), \"qf.txt\")'"));
@@ -214,13 +222,19 @@ TEST(VimCompiler, EveryEntryOfAConfigurationInAFolderOpensAFileThatExists) {
   ASSERT_EQ(::mkdir(dir.file("conf").c_str(), 0755), 0);
   write_file(dir.file("conf/keys.cfg"), "*MACRO\n>a=[enterr]%x\nbeep\n");
   write_file(dir.file("conf/zel.cfg"), "#include,keys.cfg\n*MACRO\n#def,x\n>b=[nokey]\n#enddef\n%x\n*FOO\n");
-  EXPECT_EQ(quickfix(dir, "conf/zel.cfg", "bufname(e.bufnr) . \":\" . e.lnum . \" \" . filereadable(bufname(e.bufnr))"),
-            "conf/zel.cfg:7 1\n"
-            "conf/zel.cfg:1 1\n"
-            "conf/keys.cfg:2 1\n"
-            "conf/zel.cfg:4 1\n"
-            "conf/zel.cfg:6 1\n"
-            "conf/zel.cfg:7 1\n");
+  const std::string expected =
+      "conf/zel.cfg:7 1\n"
+      "conf/zel.cfg:1 1\n"
+      "conf/keys.cfg:2 1\n"
+      "conf/zel.cfg:4 1\n"
+      "conf/zel.cfg:6 1\n"
+      "conf/zel.cfg:7 1\n";
+  const std::string entry = "bufname(e.bufnr) . \":\" . e.lnum . \" \" . filereadable(bufname(e.bufnr))";
+  EXPECT_EQ(quickfix(dir, "conf/zel.cfg", entry), expected);
+  // And the same in Neovim, with the same files.
+  if (!have("nvim")) GTEST_SKIP() << "neovim is not installed";
+  std::filesystem::remove(dir.file("qf.txt"));
+  EXPECT_EQ(quickfix(dir, "conf/zel.cfg", entry, true), expected);
 }
 
 TEST(EmacsCompilation, TheGnuFormLeadsToFilesThatExist) {
