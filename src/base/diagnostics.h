@@ -30,6 +30,10 @@ struct SourceSiteView {
   std::string_view path = {};
 };
 
+// A file as an editor opens it: the path it was opened under, where there
+// is one, else its name as written.
+inline std::string_view as_opened(std::string_view name, std::string_view path) { return path.empty() ? name : path; }
+
 // The file and line being handled. The reader owns it and keeps it up to
 // date; reports read it. Its names are views of names the reader keeps for
 // as long as the position names them, so that a macro call copies no text.

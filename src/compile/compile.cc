@@ -1,6 +1,5 @@
 #include "compile/compile.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -58,14 +57,9 @@ CompileResult compile(const CompileInput& input, CompileSink& sink) {
   return result;
 }
 
-void OverlayFiles::add(const std::string& name, std::string contents) {
-  buffers_.add(name, std::move(contents));
-  names_.push_back(name);
-}
-
 OpenedFile OverlayFiles::open(const std::string& name, const std::string* including_file) {
-  if (std::find(names_.begin(), names_.end(), name) != names_.end() || !under_)
-    return buffers_.open(name, including_file);
+  OpenedFile buffer = MemoryFiles::open(name, including_file);
+  if (buffer.bytes || !under_) return buffer;
   return under_->open(name, including_file);
 }
 

@@ -89,16 +89,13 @@ CompileResult compile(const CompileInput& input, CompileSink& sink);
 // Files served from memory, each under the name it is opened by, over the
 // files of `under` (none: nothing else): a text to compile, or the unsaved
 // buffers of an editor laid over the disk.
-class OverlayFiles : public FileOpener {
+class OverlayFiles : public MemoryFiles {
  public:
   explicit OverlayFiles(FileOpener* under = nullptr) : under_(under) {}
-  void add(const std::string& name, std::string contents);
   OpenedFile open(const std::string& name, const std::string* including_file) override;
 
  private:
   FileOpener* under_;
-  MemoryFiles buffers_;
-  std::vector<std::string> names_;
 };
 
 // A configuration's text compiled as the file `how.file`, over the files

@@ -32,13 +32,9 @@ void add_text(std::string& o, std::string_view key, std::string_view bytes) {
 // Shift_JIS.
 std::string utf8_name(std::string_view bytes) { return is_valid_utf8(bytes) ? std::string(bytes) : utf8_of(bytes); }
 
-// The path a file was opened under, where it is known, else its name as
-// written: what an editor opens.
-std::string_view opened(std::string_view name, std::string_view path) { return path.empty() ? name : path; }
-
 // `"file":PATH,"file_as_written":NAME` of a place.
 std::string json_place(std::string_view name, std::string_view path) {
-  return "\"file\":" + json_name(opened(name, path)) + ",\"file_as_written\":" + json_name(name);
+  return "\"file\":" + json_name(as_opened(name, path)) + ",\"file_as_written\":" + json_name(name);
 }
 
 // "[E2]" or "[W-line-cut]", under --werror "[-Werror=W-line-cut]".
@@ -80,14 +76,14 @@ std::string json_name(std::string_view bytes) { return json_string(utf8_name(byt
 void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
   for (const SourceSite& site : at.includes) {
     out_.write("In file included from ");
-    out_.write_name(opened(site.name, site.path));
+    out_.write_name(as_opened(site.name, site.path));
     out_.write(":" + std::to_string(site.line) + ":\n");
   }
   // A warning from the command line or of the program file has no line.
   if (at.name.empty()) {
     out_.write("zelcust");
   } else {
-    out_.write_name(opened(at.name, at.path));
+    out_.write_name(as_opened(at.name, at.path));
     out_.write(":" + std::to_string(at.line));
   }
   out_.write(": " + std::string(severity_of(finding)) + ": ");
@@ -99,7 +95,7 @@ void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
   }
   out_.write(" " + tag(finding) + "\n");
   if (at.call) {
-    out_.write_name(opened(at.call->name, at.call->path));
+    out_.write_name(as_opened(at.call->name, at.call->path));
     out_.write(":" + std::to_string(at.call->line) + ": note: ");
     out_.write(format(sjis(Text::kNoteReplayed, lang_), {at.body}));
     out_.write("\n");

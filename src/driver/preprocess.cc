@@ -5,15 +5,12 @@
 namespace zel {
 
 PreprocessPrinter::Place PreprocessPrinter::place_of(const SourcePosition& at) {
-  Place place{std::string(at.path.empty() ? at.name : at.path), at.line,
-              at.call ? std::string(at.call->path.empty() ? at.call->name : at.call->path) : std::string(),
-              at.call ? at.call->line : 0, 0};
-  // The next statement of the same line takes the next number.
-  if (std::get<0>(place) == std::get<0>(last_) && std::get<1>(place) == std::get<1>(last_) &&
-      std::get<2>(place) == std::get<2>(last_) && std::get<3>(place) == std::get<3>(last_))
-    std::get<4>(place) = std::get<4>(last_) + 1;
-  last_ = place;
-  return place;
+  Where where{std::string(as_opened(at.name, at.path)), at.line,
+              at.call ? std::string(as_opened(at.call->name, at.call->path)) : std::string(), at.call ? at.call->line : 0};
+  // The next statement from the same place takes the next number.
+  const int number = where == last_.first ? last_.second + 1 : 0;
+  last_ = {std::move(where), number};
+  return last_;
 }
 
 void PreprocessPrinter::statement(PassNo pass, int section, const Statement& statement, const SourcePosition& at) {
@@ -30,14 +27,23 @@ void PreprocessPrinter::statement(PassNo pass, int section, const Statement& sta
     out_.write(std::string(kSectionNames[static_cast<size_t>(section)]) + "\n");
     section_ = section;
   }
-  std::string line = std::string(statement.copy) + "\t; " + std::get<0>(place) + ":" + std::to_string(at.line);
-  if (at.call) line += ", in %" + std::string(at.body) + " at " + std::get<2>(place) + ":" + std::to_string(at.call->line);
+  // The statement's bytes as read, the file names as the file system has
+  // them.
+  const Where& where = place.first;
+  out_.write(std::string(statement.copy) + "\t; ");
+  out_.write_name(std::get<0>(where));
+  out_.write(":" + std::to_string(at.line));
+  if (at.call) {
+    out_.write(", in %" + std::string(at.body) + " at ");
+    out_.write_name(std::get<2>(where));
+    out_.write(":" + std::to_string(at.call->line));
+  }
   const auto first = first_pass_.find(place);
   if (first == first_pass_.end())
-    line += ", pass 1 read nothing here";
+    out_.write(", pass 1 read nothing here");
   else if (first->second != statement.copy)
-    line += ", pass 1 read: " + first->second;
-  out_.write(line + "\n");
+    out_.write(", pass 1 read: " + first->second);
+  out_.write("\n");
 }
 
 }  // namespace zel

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "base/console.h"
 #include "compile/compile.h"
@@ -22,9 +23,11 @@ class PreprocessPrinter : public StatementObserver {
   void statement(PassNo pass, int section, const Statement& statement, const SourcePosition& at) override;
 
  private:
-  // A statement's place: its file and line, the call of the body it comes
-  // from (if any), and its number among the statements of that line.
-  using Place = std::tuple<std::string, int32_t, std::string, int32_t, int>;
+  // Where a statement comes from: its file and line, and the call of the
+  // body it was replayed from (if any); a place adds its number among the
+  // statements from there.
+  using Where = std::tuple<std::string, int32_t, std::string, int32_t>;
+  using Place = std::pair<Where, int>;
   Place place_of(const SourcePosition& at);
 
   Console& out_;

@@ -93,8 +93,7 @@ ExitStatus report_fault(const Fault& fault, const Reporting& how) {
   // A fault of the input in the form of the diagnostics: at the #include
   // line that named the file, or at the file itself; the fatal text without
   // its line feed.
-  const std::string& file =
-      !fault.where ? fault.word : fault.where->path.empty() ? fault.where->name : fault.where->path;
+  const std::string file(fault.where ? as_opened(fault.where->name, fault.where->path) : fault.word);
   const int line = fault.where ? fault.where->line : 0;
   std::string_view text = fault.text ? sjis(*fault.text, how.lang) : std::string_view();
   if (text.ends_with('\n')) text.remove_suffix(1);
@@ -283,7 +282,6 @@ class Run {
     options.output = settings_.output;
     options.backup = settings_.backup;
     options.in_place = settings_.in_place;
-    options.lang = lang_;
     options.hold = &hold_;
     for (const Reader::FileRead& f : result_.files_read)
       options.files_read.push_back({{f.dev, f.ino}, f.path});

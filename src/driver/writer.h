@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/console.h"
-#include "base/messages.h"
 #include "image/tables.h"
 #include "platform/target_file.h"
 
@@ -22,7 +20,6 @@ struct WriteOptions {
   std::optional<std::string> output;
   bool backup = false;    // keep the replaced file's old bytes as NAME~
   bool in_place = false;  // write over the file's own bytes
-  Lang lang = Lang::ja;
   // Told how many names the file to be replaced has, before anything is
   // written; it may stop the run by throwing.
   std::function<void(nlink_t)> before_write;

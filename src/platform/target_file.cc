@@ -628,16 +628,10 @@ bool head_matches(int dir, const std::string& name, const struct stat& st, const
   if (fd < 0) return false;
   struct stat now;
   std::string head(check.size, '\0');
-  size_t got = 0;
-  if (::fstat(fd, &now) == 0 && same_file(st, now)) {
-    while (got < head.size()) {
-      const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-  }
+  const bool read = ::fstat(fd, &now) == 0 && same_file(st, now) &&
+                    read_from_start(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size());
   ::close(fd);
-  return got == head.size() && check.matches(head);
+  return read && check.matches(head);
 }
 
 }  // namespace

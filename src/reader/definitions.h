@@ -28,9 +28,8 @@ class Definitions {
   // cursor moves to the body's end line.
   void define_body(TextFile& file, std::optional<std::string_view> name) {
     if (!name) diag_.report(Error::bad_directive);
-    const int32_t line = cursor_.line();
-    cursor_.to_line(name && pass_ == PassNo::one ? macros_.define(file, *name, line, cursor_.position(), diag_)
-                                                 : MacroRegistry::skip_body(file, line));
+    cursor_.to_line(name && pass_ == PassNo::one ? macros_.define(file, *name, cursor_.position(), diag_)
+                                                 : MacroRegistry::skip_body(file, cursor_.line()));
   }
 
   // #string reads its argument from the raw statement, in pass 1 only.

@@ -5,7 +5,6 @@
 
 namespace zel {
 
-
 int32_t MacroRegistry::skip_body(TextFile& file, int32_t line) {
   std::string_view text;
   while (file.next_line(text)) {
@@ -15,8 +14,9 @@ int32_t MacroRegistry::skip_body(TextFile& file, int32_t line) {
   return line;
 }
 
-int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t line, const SourcePosition& where,
+int32_t MacroRegistry::define(TextFile& file, std::string_view name, const SourcePosition& where,
                               Diagnostics& diag) {
+  int32_t line = where.line;
   if (names_.full()) {
     diag.report(Error::too_many_defs);
     return skip_body(file, line);
@@ -26,7 +26,7 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, int32_t lin
   diag.report(Error::duplicate_def, earlier, name);
   // The bodies of a reading of a file come one behind the other: its names
   // and #include lines are kept once.
-  if (bodies_.empty() || where.reading != last_reading_) {
+  if (sources_.empty() || where.reading != last_reading_) {
     sources_.push_back({names_text_.append(where.name), names_text_.append(where.path),
                         std::vector<SourceSite>(where.includes.begin(), where.includes.end())});
     last_reading_ = where.reading;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -69,10 +68,9 @@ class MacroRegistry {
   // stepped over), 35 when the body outgrows kBodyBytes (it stops growing).
   // `name` is not used once the first body line is read: it may lie where
   // the file's reading refills. `where` is the position of the #def line:
-  // the file the body is in, as written and as opened, and the #include
-  // lines that led to it.
-  int32_t define(TextFile& file, std::string_view name, int32_t line, const SourcePosition& where,
-                 Diagnostics& diag);
+  // its line, the file the body is in, as written and as opened, and the
+  // #include lines that led to it.
+  int32_t define(TextFile& file, std::string_view name, const SourcePosition& where, Diagnostics& diag);
 
   // Pass 2's #def: steps over the body as define() reads it.
   static int32_t skip_body(TextFile& file, int32_t line);
@@ -94,8 +92,8 @@ class MacroRegistry {
   // 16 zero bytes behind the last: a body line is walked where it lies.
   std::vector<BodyLine> lines_;
   TextBuffer<PaddedLine::kPadding> text_;
-  // The bodies' names and the names of the files they are written in, which
-  // never move; the last file's name, kept once for its bodies.
+  // The bodies' names and the names and paths of the files they are written
+  // in, which never move.
   StableText names_text_;
   // The files the bodies are written in, once for each run of bodies of one
   // reading of a file; a deque never moves them.

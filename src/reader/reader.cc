@@ -33,10 +33,10 @@ void Reader::run_file(const std::string& name, int depth) {
   const Cursor::FileScope scope = cursor_.enter_file(name, depth);
   struct Restore {
     Reader& r;
-    std::string saved_path;
+    const std::string* saved_path;
     size_t saved_if_base;
     ~Restore() {
-      r.path_ = std::move(saved_path);
+      r.path_ = saved_path;
       r.if_base_ = saved_if_base;
     }
   } restore{*this, path_, std::exchange(if_base_, open_ifs_.size())};
@@ -50,7 +50,7 @@ void Reader::run_file(const std::string& name, int depth) {
 }
 
 TextFile Reader::open_file(const std::string& name, int depth, const SourcePosition& includer) {
-  OpenedFile opened = files_.open(name, depth == 1 ? nullptr : &path_);
+  OpenedFile opened = files_.open(name, depth == 1 ? nullptr : path_);
   if (!opened.bytes) {
     if (opened.error == ENOMEM) throw std::bad_alloc();
     std::optional<SourceSite> where;
@@ -65,7 +65,6 @@ TextFile Reader::open_file(const std::string& name, int depth, const SourcePosit
     if (!opened.shadowed.empty()) diag_.warn(Warning::include_shadowed, opened.path + ", not " + opened.shadowed);
     diag_.read_position_from(cursor_.position());
   }
-  path_ = opened.path;
   InputCharset charset = charset_;
   if (charset == InputCharset::automatic) {
     // Read whole first: the charset follows from all of its bytes.
@@ -73,12 +72,17 @@ TextFile Reader::open_file(const std::string& name, int depth, const SourcePosit
     charset = charset_of_bytes(kept->bytes());
     opened.bytes = std::move(kept);
   }
-  const auto known = std::find(paths_.begin(), paths_.end(), opened.path);
-  if (known == paths_.end()) {
+  // A path read before is kept once; a deque's growth at its end moves
+  // none of those the positions view.
+  const auto known = std::find_if(files_read_.begin(), files_read_.end(),
+                                  [&](const FileRead& f) { return f.path == opened.path; });
+  if (known != files_read_.end()) {
+    path_ = &known->path;
+  } else {
     files_read_.push_back({opened.path, opened.dev, opened.ino, charset});
-    paths_.push_back(opened.path);
+    path_ = &files_read_.back().path;
   }
-  cursor_.opened_as(known == paths_.end() ? paths_.back() : *known);
+  cursor_.opened_as(*path_);
   bytes_read_ += kOpenCost;
   // What the reading drops is told in pass 1 only.
   return TextFile(std::move(opened.bytes), bytes_read_, charset, pass_ == PassNo::one);

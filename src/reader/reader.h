@@ -49,7 +49,8 @@ class Reader {
   // throws its Fault; no memory for it throws std::bad_alloc.
   void run_pass(PassNo pass, const std::string& file_name);
 
-  // The encoding of every file the passes read.
+  // How the files the passes read are read: all in one charset, or each as
+  // its bytes say.
   void read_as(InputCharset charset) { charset_ = charset; }
 
   // A file a pass has read: the path it was found under and its identity.
@@ -61,7 +62,7 @@ class Reader {
   };
   // Every file the passes have read, each once, in the order of first
   // reading: the configuration file first.
-  const std::vector<FileRead>& files_read() const { return files_read_; }
+  std::vector<FileRead> files_read() const { return {files_read_.begin(), files_read_.end()}; }
 
   int def_count() const { return macros_.count(); }
   int string_count() const { return strings_.count(); }
@@ -94,10 +95,10 @@ class Reader {
   StatementSink& sink_;
   Cursor cursor_;  // where the pass stands; reports name it
   PassNo pass_ = PassNo::one;
-  std::string path_;  // the path the current file was found under
-  std::vector<FileRead> files_read_;
-  // Their paths, which the positions view: a deque never moves them.
-  std::deque<std::string> paths_;
+  // The files read; the positions view their paths, which a deque never
+  // moves. `path_` is the current file's.
+  std::deque<FileRead> files_read_;
+  const std::string* path_ = nullptr;
   // The lines of the #if directives whose #endif has not come yet; those of
   // the file being read lie from if_base_ on.
   std::vector<int32_t> open_ifs_;

@@ -8,7 +8,7 @@
 namespace zel {
 
 InputCharset charset_of_bytes(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return InputCharset::utf8;
+  if (bytes.starts_with(kUtf8Bom)) return InputCharset::utf8;
   bool multibyte = false;
   const bool valid = is_valid_utf8(bytes.substr(0, bytes.find('\x1A')), &multibyte);
   return valid && multibyte ? InputCharset::utf8 : InputCharset::sjis;
