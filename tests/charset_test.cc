@@ -254,6 +254,14 @@ TEST(Charset, ZeldumpWritesTheConfigurationInTheEncodingAskedFor) {
   EXPECT_EQ(sjis.status, 0);
   EXPECT_EQ(plain.status, 0);  // Shift_JIS into a pipe loses nothing
   EXPECT_EQ(sjis.output, plain.output);
+  // A UTF-8 locale turns the listing to UTF-8, also into a pipe, but the
+  // configuration stays a file zelcust reads as it is.
+  BinaryRun under_utf8 = run_shell(dir, "LC_ALL=ja_JP.UTF-8 '" ZELDUMP_BINARY "' --config zel.com");
+  EXPECT_EQ(under_utf8.status, 0);
+  EXPECT_EQ(under_utf8.output, sjis.output);
+  BinaryRun listing = run_binary(dir, "zel.com", ZELDUMP_BINARY);
+  ASSERT_NE(listing.output.find(test::sjis_of("表示")), std::string::npos) << listing.output;
+  EXPECT_EQ(run_shell(dir, "LC_ALL=C.UTF-8 '" ZELDUMP_BINARY "' zel.com | cat").output, test::utf8(listing.output));
   BinaryRun utf8 = run_binary(dir, "--config --output-charset=utf-8 zel.com", ZELDUMP_BINARY);
   EXPECT_EQ(utf8.status, 3);
   EXPECT_EQ(utf8.output, test::utf8(sjis.output));

@@ -307,27 +307,61 @@ TEST(Forms, TheTrueLineNumberBesideTheClassicOne) {
   EXPECT_NE(classic.output.find("Error zel.cfg -25535:"), std::string::npos);
 }
 
-TEST(Forms, TextsOnStandardErrorFollowTheLocaleByName) {
+TEST(Forms, TheConsoleFollowsTheLocaleByName) {
   TempDir dir;
-  write_file(dir.file("zel.cfg"), "*TREEDIR\n#endif\n");
-  const std::string sjis = test::sjis_of("#ifのない#endifです。");
-  const std::string utf8 = "#ifのない#endifです。";
+  // An error on standard output, a warning on standard error.
+  write_file(dir.file("zel.cfg"), "*TREEDIR\n#endif\n*FOO\n");
+  const std::string title = "ＺＥＬ　カスタマイズユーティリティー";
+  const std::string warning = "#ifのない#endifです。";
+  const std::string error = "Error zel.cfg 3:項目が異常です。";
+  const std::string english_title = "ZEL Customize Utility";
+  const std::string english_warning = "#endif without #if";
   struct Case {
     const char* env;
     bool utf8;
+    bool english;
   };
   const Case cases[] = {
-      {"LC_ALL= LC_CTYPE= LANG=ja_JP.UTF-8", true},      // into a pipe too
-      {"LC_ALL= LC_CTYPE= LANG=C.utf8", true},
-      {"LC_ALL=C LANG=ja_JP.UTF-8", false},               // the first that is set counts
-      {"LC_ALL= LC_CTYPE= LANG=ja_JP.SJIS", false},
-      {"LC_ALL= LC_CTYPE= LANG=ja_JP.UTF-8 ZELCUST_CHARSET=sjis", false},
-      {"LC_ALL= LC_CTYPE= LANG= ZELCUST_CHARSET=utf-8", true},
+      {"LC_ALL= LC_CTYPE= LANG=ja_JP.UTF-8", true, false},  // into a pipe too
+      {"LC_ALL= LC_CTYPE= LANG=C.utf8", true, false},
+      {"LC_ALL=C LANG=ja_JP.UTF-8", false, false},          // the first that is set counts
+      {"LC_ALL= LANG=", false, false},                      // none
+      {"LC_ALL=POSIX", false, false},
+      {"LC_ALL= LC_CTYPE= LANG=ja_JP.SJIS", false, false},
+      {"LC_ALL= LC_CTYPE= LANG=ja_JP.UTF-8 ZELCUST_CHARSET=sjis", false, false},
+      {"LC_ALL= LC_CTYPE= LANG= ZELCUST_CHARSET=utf-8", true, false},
+      // The language: LC_ALL, LC_MESSAGES, LANG, and LANGUAGE where that
+      // locale is neither C nor POSIX; ZELCUST_LANG and --lang over them.
+      {"LC_ALL=en_US.UTF-8", true, true},
+      {"LC_ALL= LC_MESSAGES=de_DE LANG=ja_JP.UTF-8", true, true},
+      {"LC_ALL= LANG=ja_JP.UTF-8 LANGUAGE=en", true, true},
+      {"LC_ALL=C LANGUAGE=en", false, false},
+      {"LC_ALL=en_US.UTF-8 ZELCUST_LANG=ja", true, false},
+      {"LC_ALL=C ZELCUST_LANG=en", false, true},
+      {"LC_ALL=ja_JP.UTF-8 ZELCUST_LANG=ja --lang=en", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env);
-    BinaryRun r = run_shell(dir, std::string("env ") + c.env + " " + test::kZelcust + " --check zel.cfg");
-    EXPECT_NE(r.errors.find(c.utf8 ? utf8 : sjis), std::string::npos) << r.errors;
+    std::string env = c.env;
+    std::string option;
+    if (const size_t dash = env.find(" --"); dash != std::string::npos) {
+      option = env.substr(dash);
+      env.erase(dash);
+    }
+    BinaryRun r = run_shell(dir, "env " + env + " " + test::kZelcust + option + " --check zel.cfg | cat");
+    EXPECT_EQ(r.status, 0);  // the status of cat: the pipe is what counts
+    auto shown = [&](const std::string& text) { return c.utf8 ? text : test::sjis_of(text); };
+    if (c.english) {
+      EXPECT_NE(r.output.find(english_title), std::string::npos) << r.output;
+      EXPECT_NE(r.errors.find(english_warning), std::string::npos) << r.errors;
+    } else {
+      EXPECT_NE(r.output.find(shown(title)), std::string::npos) << r.output;
+      EXPECT_NE(r.output.find(shown(error)), std::string::npos) << r.output;
+      EXPECT_NE(r.errors.find(shown(warning)), std::string::npos) << r.errors;
+    }
+    if (c.english) {
+      EXPECT_NE(r.output.find("Error zel.cfg 3:unknown section"), std::string::npos) << r.output;
+    }
   }
 }
 

@@ -417,7 +417,7 @@ TEST(ProgramFile, OtherNamesOfTheFileAreWarnedOfOnStandardError) {
   // The run that wrote with a warning says so at its end.
   EXPECT_EQ(linked.errors, "zelcust: warning: zel.com has 2 names: only this one leads to the new image, "
                            "the others keep the old file\n" +
-                               test::utf8(format(sjis(Text::kWrittenWithWarnings), {"zel.com", sjis(Text::kOneWarning)})));
+                               format(sjis(Text::kWrittenWithWarnings), {"zel.com", sjis(Text::kOneWarning)}));
   EXPECT_EQ(read_file(s.dir.file("other.com")), s.old);
   BinaryRun single = run_binary(s.dir, "zel.cfg zel.com");
   EXPECT_EQ(single.output, linked.output);  // standard output as ever

@@ -83,7 +83,10 @@ BinaryRun run_shell(const TempDir& dir, const std::string& command) {
   int fd = mkstemp(errors);
   if (fd < 0) throw std::runtime_error("mkstemp failed");
   close(fd);
-  const std::string line = "cd '" + dir.path() + "' && { " + command + "; } 2>" + errors;
+  // The contract's environment unless the command says otherwise: the C
+  // locale, whatever the machine's (a UTF-8 one turns the console to UTF-8).
+  const std::string line = "cd '" + dir.path() + "' && export LC_ALL=C && unset LANGUAGE ZELCUST_CHARSET ZELCUST_LANG && { " +
+                           command + "; } 2>" + errors;
   FILE* p = popen(line.c_str(), "r");
   std::string out;
   char buf[4096];

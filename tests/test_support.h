@@ -60,10 +60,12 @@ struct BinaryRun {
   std::string output;  // standard output
   std::string errors;  // standard error
 };
-// Runs `binary` with the shell words `args` in `dir`; `args` may end with
-// redirections.
+// Runs `binary` with the shell words `args` in `dir`, in the C locale;
+// `args` may end with redirections.
 BinaryRun run_binary(const TempDir& dir, const std::string& args, const char* binary = ZELCUST_BINARY);
-// Runs a shell command line in `dir`.
+// Runs a shell command line in `dir`, in the C locale (LC_ALL=C, and
+// neither LANGUAGE nor ZELCUST_CHARSET nor ZELCUST_LANG) unless it sets
+// another.
 BinaryRun run_shell(const TempDir& dir, const std::string& command);
 
 // The zelcust binary quoted for a shell command line.

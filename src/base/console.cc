@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/byte_scan.h"
@@ -85,13 +84,13 @@ void Utf8Console::finish() {
   next_.write(kReplacement);
 }
 
-StandardOutput::StandardOutput() : stream_(stdout) {
+StandardOutput::StandardOutput(const LocaleEnvironment& env) : stream_(stdout) {
   // A line of standard error in one write, not one for each piece of it.
   std::setvbuf(stderr, nullptr, _IOLBF, BUFSIZ);
-  const char* charset = std::getenv("ZELCUST_CHARSET");
-  const char* name = locale_name();
+  const char* charset = env.zelcust_charset;
+  const char* name = env.ctype();
   if (console_wants_utf8(charset, isatty(STDOUT_FILENO), name)) utf8_ = std::make_unique<Utf8Console>(stream_);
-  if (console_wants_utf8(charset, isatty(STDERR_FILENO), name, true))
+  if (console_wants_utf8(charset, isatty(STDERR_FILENO), name))
     errors_utf8_ = std::make_unique<Utf8Console>(errors_);
 }
 
@@ -99,21 +98,6 @@ StandardOutput::~StandardOutput() {
   utf8_.reset();  // shows a lead byte still waiting
   errors_utf8_.reset();
   stream_.flush();
-}
-
-const char* locale_name() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
-    if (const char* value = std::getenv(variable); value && *value) return value;
-  return nullptr;
-}
-
-bool locale_name_says_utf8(const char* name) {
-  if (!name) return false;
-  const char* dot = std::strchr(name, '.');
-  if (!dot) return false;
-  std::string_view codeset(dot + 1);
-  codeset = codeset.substr(0, codeset.find('@'));
-  return equal_ignoring_case(codeset, "utf-8") || equal_ignoring_case(codeset, "utf8");
 }
 
 std::string utf8_of(std::string_view sjis, bool* lossless) {
@@ -130,12 +114,12 @@ std::string utf8_of(std::string_view sjis, bool* lossless) {
   return out.text();
 }
 
-bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_name, bool by_name_alone) {
+bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_name) {
   if (charset && *charset) {
     if (strcasecmp(charset, "utf-8") == 0 || strcasecmp(charset, "utf8") == 0) return true;
     if (strcasecmp(charset, "sjis") == 0) return false;
   }
-  if (locale_name_says_utf8(locale_name)) return is_terminal || by_name_alone;
+  if (locale_name_says_utf8(locale_name)) return true;
   const bool plain = !locale_name || std::strcmp(locale_name, "C") == 0 || std::strcmp(locale_name, "POSIX") == 0;
   return is_terminal && plain;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/locale.h"
+
 namespace zel {
 
 class Console {
@@ -66,20 +68,20 @@ class Utf8Console : public Console {
   std::string pending_;
 };
 
-// Standard output as the user sees it: Shift_JIS bytes, or UTF-8 where
-// console_wants_utf8 says so for the environment and the terminal.
+// Standard output and standard error as the user sees them: Shift_JIS
+// bytes, or UTF-8 where console_wants_utf8 says so for the environment and
+// each stream.
 class StandardOutput {
  public:
-  StandardOutput();
+  explicit StandardOutput(const LocaleEnvironment& env);
   ~StandardOutput();
   Console& console() { return utf8_ ? static_cast<Console&>(*utf8_) : stream_; }
   // Standard output as bytes, whatever the terminal.
   Console& bytes() { return stream_; }
   // Standard error: unbuffered bytes as they are.
   Console& errors() { return errors_; }
-  // Standard error for Shift_JIS texts (diagnostics and warnings): UTF-8
-  // where ZELCUST_CHARSET asks for it or, unset, where the locale's name
-  // says UTF-8, also into a pipe, or on a terminal as for standard output.
+  // Standard error for Shift_JIS texts (diagnostics and warnings), chosen
+  // as standard output is.
   Console& error_texts() { return errors_utf8_ ? static_cast<Console&>(*errors_utf8_) : errors_; }
 
  private:
@@ -89,24 +91,15 @@ class StandardOutput {
   std::unique_ptr<Utf8Console> errors_utf8_;
 };
 
-// Whether a locale uses UTF-8 ("ja_JP.UTF-8", "C.utf8"), by its name alone:
-// it need not be installed.
-bool locale_name_says_utf8(const char* name);
-
 // Shift_JIS bytes as UTF-8, a byte that starts no valid character as
 // U+FFFD; `lossless` (when given) tells whether every byte converted.
 std::string utf8_of(std::string_view sjis, bool* lossless = nullptr);
 
 // Whether a console should get UTF-8: `charset` is the value of
-// ZELCUST_CHARSET (null when unset), "sjis" or "utf-8"; otherwise UTF-8 on a
-// terminal whose locale (`locale_name`, the first of LC_ALL, LC_CTYPE and
-// LANG that is set) is a UTF-8 one by its name, or unset, C or POSIX, as on
-// any current Linux console. With `by_name_alone` a UTF-8 locale name
-// counts also where the console is no terminal.
-bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_name,
-                        bool by_name_alone = false);
-
-// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty, or null.
-const char* locale_name();
+// ZELCUST_CHARSET (null when unset), "sjis" or "utf-8"; otherwise UTF-8
+// wherever the locale (`locale_name`, LocaleEnvironment::ctype) is a UTF-8
+// one by its name, into pipes and files too; and on a terminal where it is
+// unset, C or POSIX, as on any current Linux console.
+bool console_wants_utf8(const char* charset, bool is_terminal, const char* locale_name);
 
 }  // namespace zel

@@ -43,26 +43,63 @@ TEST(Utf8Console, ChoosesByVariableTerminalAndLocaleName) {
     const char* charset;
     bool terminal;
     const char* locale;
-    bool by_name_alone;
     bool utf8;
   } cases[] = {
-      {nullptr, true, "ja_JP.UTF-8", false, true},  {nullptr, false, "ja_JP.UTF-8", false, false},
-      {nullptr, false, "ja_JP.UTF-8", true, true},  {nullptr, true, "C.utf8", false, true},
-      {nullptr, true, "en_US.utf-8@euro", false, true},
+      // A UTF-8 locale by its name: UTF-8 into pipes and files too.
+      {nullptr, true, "ja_JP.UTF-8", true},   {nullptr, false, "ja_JP.UTF-8", true},
+      {nullptr, false, "C.utf8", true},       {nullptr, true, "en_US.utf-8@euro", true},
       // On a terminal, no locale, C and POSIX mean UTF-8, as on any current
-      // Linux console; a locale of another charset does not.
-      {nullptr, true, nullptr, false, true},        {nullptr, true, "C", false, true},
-      {nullptr, true, "POSIX", false, true},        {nullptr, false, "C", true, false},
-      {nullptr, true, "ja_JP.SJIS", false, false},  {nullptr, true, "ja_JP.eucJP", false, false},
-      {nullptr, true, "ja_JP", false, false},
-      {"", true, "C.UTF-8", false, true},           {"sjis", true, "C.UTF-8", false, false},
-      {"SJIS", true, nullptr, false, false},        {"utf-8", false, "C", false, true},
-      {"UTF8", false, nullptr, false, true},        {"other", true, "C.UTF-8", false, true},
-      {"other", false, "C.UTF-8", false, false},
+      // Linux console; into a pipe they keep the Shift_JIS bytes; a locale
+      // of another charset does not get UTF-8 anywhere.
+      {nullptr, true, nullptr, true},         {nullptr, true, "C", true},
+      {nullptr, true, "POSIX", true},         {nullptr, false, "C", false},
+      {nullptr, false, nullptr, false},       {nullptr, false, "POSIX", false},
+      {nullptr, true, "ja_JP.SJIS", false},   {nullptr, true, "ja_JP.eucJP", false},
+      {nullptr, true, "ja_JP", false},        {nullptr, false, "ja_JP.UTF-8x", false},
+      // ZELCUST_CHARSET decides over both.
+      {"", true, "C.UTF-8", true},            {"sjis", true, "C.UTF-8", false},
+      {"sjis", false, "C.UTF-8", false},      {"SJIS", true, nullptr, false},
+      {"utf-8", false, "C", true},            {"UTF8", false, nullptr, true},
+      {"other", true, "C", true},             {"other", false, "C", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(console_wants_utf8(c.charset, c.terminal, c.locale, c.by_name_alone), c.utf8)
+    EXPECT_EQ(console_wants_utf8(c.charset, c.terminal, c.locale), c.utf8)
         << (c.charset ? c.charset : "(unset)") << " " << c.terminal << " " << (c.locale ? c.locale : "(unset)");
+}
+
+TEST(Locale, TheMessagesLanguageAsGettextReadsTheVariables) {
+  const struct {
+    LocaleEnvironment env;
+    Lang lang;
+  } cases[] = {
+      {{}, Lang::ja},  // nothing set
+      {{.lang = "ja_JP.UTF-8"}, Lang::ja},
+      {{.lang = "en_US.UTF-8"}, Lang::en},
+      {{.lang = "de_DE"}, Lang::en},  // any other language
+      {{.lang = "C"}, Lang::ja},
+      {{.lang = "POSIX"}, Lang::ja},
+      {{.lang = "C.UTF-8"}, Lang::ja},
+      {{.lc_all = "C", .lc_messages = "en_US.UTF-8"}, Lang::ja},  // the first that is set
+      {{.lc_messages = "en_US.UTF-8", .lang = "ja_JP.UTF-8"}, Lang::en},
+      {{.lc_ctype = "en_US.UTF-8", .lang = "ja_JP.UTF-8"}, Lang::ja},  // LC_CTYPE is not the messages'
+      // LANGUAGE counts only where the locale is set and not C or POSIX.
+      {{.lang = "ja_JP.UTF-8", .language = "en_GB:ja"}, Lang::en},
+      {{.lang = "en_US.UTF-8", .language = "fr:ja"}, Lang::ja},    // the first it has
+      {{.lang = "ja_JP.UTF-8", .language = "fr:de"}, Lang::ja},    // none it has: the locale
+      {{.lang = "C.UTF-8", .language = "en"}, Lang::en},
+      {{.lang = "C", .language = "en"}, Lang::ja},
+      {{.lc_all = "POSIX", .language = "en"}, Lang::ja},
+      {{.language = "en"}, Lang::ja},
+      // ZELCUST_LANG decides over them, where it names a language.
+      {{.lang = "en_US.UTF-8", .zelcust_lang = "ja"}, Lang::ja},
+      {{.lang = "C", .zelcust_lang = "en"}, Lang::en},
+      {{.lang = "en_US.UTF-8", .zelcust_lang = "xx"}, Lang::en},
+  };
+  for (const auto& c : cases) {
+    const LocaleEnvironment& e = c.env;
+    EXPECT_EQ(message_lang(e), c.lang) << (e.lc_all ? e.lc_all : "-") << " " << (e.lc_messages ? e.lc_messages : "-")
+                                       << " " << (e.lang ? e.lang : "-") << " " << (e.language ? e.language : "-");
+  }
 }
 
 TEST(Utf8Console, NamesThatAreUtf8AlreadyStayAsTheyAre) {
@@ -118,10 +155,12 @@ TEST(Utf8Console, TerminalShowsReadableJapanese) {
   EXPECT_EQ(run_on_terminal({"LANG=ja_JP.SJIS"}), test::sjis_of(expected_utf8));
   EXPECT_EQ(run_on_terminal({"LANG=ja_JP.SJIS", "ZELCUST_CHARSET=utf-8"}), expected_utf8);
   // A terminal without a locale, or with C, is a UTF-8 one; a UTF-8 locale
-  // that is not installed still names UTF-8.
+  // that is not installed still names UTF-8; another language than
+  // Japanese gets the English texts.
   EXPECT_EQ(run_on_terminal({}), expected_utf8);
   EXPECT_EQ(run_on_terminal({"LANG=C"}), expected_utf8);
-  EXPECT_EQ(run_on_terminal({"LC_ALL=xx_YY.UTF-8"}), expected_utf8);
+  EXPECT_EQ(run_on_terminal({"LC_ALL=ja_YY.UTF-8"}), expected_utf8);
+  EXPECT_TRUE(run_on_terminal({"LC_ALL=xx_YY.UTF-8"}).starts_with("------ ZEL Customize Utility Ver.1.6"));
 }
 
 TEST(Utf8Console, AUtf8FileNameShowsAsItIsOnTheTerminal) {

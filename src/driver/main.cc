@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/locale.h"
 #include "base/messages.h"
 #include "driver/run.h"
 #include "platform/disk_files.h"
@@ -88,13 +89,13 @@ int main(int argc, char** argv) {
   bool started = false;
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
-    zel::StandardOutput out;
+    const zel::LocaleEnvironment env = zel::LocaleEnvironment::of_process();
+    zel::StandardOutput out(env);
     zel::DiskFiles files;
     SignalSafeIo io;
     zel::Platform platform{out.console(), files, io, out.errors()};
     platform.err_texts = &out.error_texts();
-    const char* lang = std::getenv("ZELCUST_LANG");
-    if (lang && std::string_view(lang) == "en") platform.lang = zel::Lang::en;
+    platform.lang = zel::message_lang(env);
     started = true;
     status = zel::run(args, platform);
   } catch (const std::bad_alloc&) {

@@ -24,7 +24,7 @@ struct Platform {
   uint64_t read_budget = kReadBudget;
   // Standard error for Shift_JIS texts (diagnostics, warnings); null: err.
   Console* err_texts = nullptr;
-  Lang lang = Lang::ja;  // from ZELCUST_LANG; --lang overrides it
+  Lang lang = Lang::ja;  // from the environment (message_lang); --lang overrides it
 };
 
 // Runs the program with its arguments (the program name not among them) and

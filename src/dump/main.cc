@@ -34,8 +34,9 @@ constexpr const char* kUsageText =
     "  FILE        ZEL's program file with a custom data image\n"
     "  --config    write a configuration that compiles back into the same image\n"
     "  --output-charset=sjis|utf-8\n"
-    "              its encoding (default: UTF-8 on a UTF-8 terminal, else\n"
-    "              Shift_JIS); read a UTF-8 one with zelcust --input-charset=utf-8\n"
+    "              its encoding (default Shift_JIS, as zelcust reads it,\n"
+    "              whatever the locale); read a UTF-8 one with\n"
+    "              zelcust --input-charset=utf-8\n"
     "  --diff      what differs between two program files, by name: 0 equal,\n"
     "              1 different, 2 trouble (as cmp and diff)\n"
     "  --help      show this help and exit\n"
@@ -110,28 +111,25 @@ int diff(const std::string& old_path, const std::string& new_path, zel::Console&
   return lines.empty() ? kEqual : kDifferent;
 }
 
-enum class Charset { console, sjis, utf8 };
+enum class Charset { sjis, utf8 };
 
 // The recovered configuration in the encoding asked for, whatever the
-// console; the lines that UTF-8 would not carry back become problems.
+// console and the locale: it is a file to compile, not a text to read; the
+// lines that UTF-8 would not carry back become problems.
 void write_recovered(zel::RecoveredConfig& recovered, Charset charset, zel::StandardOutput& standard) {
-  zel::Console& out = standard.console();
   if (charset == Charset::sjis) {
     standard.bytes().write(recovered.text);
-  } else if (charset == Charset::utf8) {
-    zel::Utf8Console utf8(standard.bytes());
-    utf8.write(recovered.text);
-  } else {
-    out.write(recovered.text);
+    return;
   }
-  if (charset == Charset::utf8 || (charset == Charset::console && &out != &standard.bytes()))
-    for (const std::string& p : zel::lines_not_surviving_utf8(recovered.text)) recovered.problems.push_back(p);
+  zel::Utf8Console utf8(standard.bytes());
+  utf8.write(recovered.text);
+  for (const std::string& p : zel::lines_not_surviving_utf8(recovered.text)) recovered.problems.push_back(p);
 }
 
 int dump(const std::vector<std::string>& args, zel::StandardOutput& standard) {
   zel::Console& out = standard.console();
   bool config = false;
-  Charset charset = Charset::console;
+  Charset charset = Charset::sjis;
   std::string path;
   for (const std::string& a : args) {
     if (a == "-h" || a == "--help") {
@@ -193,7 +191,7 @@ int main(int argc, char** argv) {
   const int failed = diffing ? 2 : kRefused;
   int status;
   try {
-    zel::StandardOutput out;
+    zel::StandardOutput out(zel::LocaleEnvironment::of_process());
     status = dump(std::vector<std::string>(argv + 1, argv + argc), out);
     if (const int error = out.console().flush()) {
       complain(std::string("standard output: ") + std::strerror(error));
