@@ -38,8 +38,9 @@ TEST(Forms, EveryCodeAndWarningHasItsGnuAndJsonLine) {
     JsonSink(json, Lang::en).emit({Severity::error, e, Warning{}, "w"}, at("f.cfg", 40001));
     EXPECT_EQ(gnu.text(), "f.cfg:40001: error: " + std::string(error_message(e, Lang::en)) + " 'w' [E" +
                               std::to_string(code) + "]\n");
-    EXPECT_EQ(json.text(), "{\"file\":\"f.cfg\",\"file_as_written\":\"f.cfg\",\"line\":40001,\"severity\":\"error\",\"code\":" + std::to_string(code) +
-                               ",\"name\":\"" + std::string(error_name(e)) + "\",\"message\":\"" +
+    EXPECT_EQ(json.text(), "{\"kind\":\"diagnostic\",\"file\":\"f.cfg\",\"file_as_written\":\"f.cfg\",\"line\":40001,"
+                           "\"severity\":\"error\",\"code\":" + std::to_string(code) + ",\"name\":\"" +
+                               std::string(error_name(e)) + "\",\"number\":" + std::to_string(code) + ",\"message\":\"" +
                                std::string(error_message(e, Lang::en)) + "\",\"word\":\"w\",\"includes\":[]}\n");
     EXPECT_FALSE(error_message(e, Lang::en).empty());
   }
@@ -83,7 +84,7 @@ TEST(Forms, IncludesCallsAndBytesThatDoNotConvert) {
       << json.text();
   EXPECT_NE(json.text().find("\"message\":\"キー設定が異常です。\""), std::string::npos) << json.text();
   // JSON carries both.
-  EXPECT_TRUE(json.text().starts_with("{\"file\":\"conf/keys.cfg\",\"file_as_written\":\"keys.cfg\",\"line\":5,"))
+  EXPECT_TRUE(json.text().starts_with("{\"kind\":\"diagnostic\",\"file\":\"conf/keys.cfg\",\"file_as_written\":\"keys.cfg\",\"line\":5,"))
       << json.text();
   EXPECT_NE(json.text().find("\"includes\":[{\"file\":\"conf/sub.cfg\",\"file_as_written\":\"sub.cfg\",\"line\":2},"
                              "{\"file\":\"conf/zel.cfg\",\"file_as_written\":\"conf/zel.cfg\",\"line\":9}]"),
@@ -109,7 +110,7 @@ TEST(Forms, GnuAndJsonNameTheFilesAsOpenedTheClassicFormAsWritten) {
       << gnu.errors;
   EXPECT_NE(gnu.errors.find("conf/zel.cfg:2: error: unknown section '*FOO'"), std::string::npos) << gnu.errors;
   BinaryRun json = run_binary(dir, "--diagnostics=json --lang=en --check conf/zel.cfg");
-  EXPECT_NE(json.errors.find("{\"file\":\"conf/keys.cfg\",\"file_as_written\":\"keys.cfg\",\"line\":2,"),
+  EXPECT_NE(json.errors.find("{\"kind\":\"diagnostic\",\"file\":\"conf/keys.cfg\",\"file_as_written\":\"keys.cfg\",\"line\":2,"),
             std::string::npos)
       << json.errors;
   BinaryRun classic = run_binary(dir, "--check conf/zel.cfg");
@@ -201,7 +202,7 @@ TEST(Forms, GnuLinesOnStandardErrorAndStandardOutputWithoutErrors) {
   size_t lines = 0;
   for (size_t p = 0; (p = json.errors.find("}\n", p)) != std::string::npos; p += 2) ++lines;
   EXPECT_EQ(lines, 6u);  // five diagnostics and the summary, one object a line
-  EXPECT_TRUE(json.errors.ends_with("{\"errors\":5,\"warnings\":0,\"written\":false}\n")) << json.errors;
+  EXPECT_TRUE(json.errors.ends_with("\"status\":1,\"errors\":5,\"warnings\":0,\"written\":false}\n")) << json.errors;
 
   // A fatal stop from a line names that line.
   write_file(f.dir.file("zel.cfg"), "*TREEDIR\n#include,none.cfg\n");
@@ -209,6 +210,151 @@ TEST(Forms, GnuLinesOnStandardErrorAndStandardOutputWithoutErrors) {
   EXPECT_EQ(fatal.status, 4);
   EXPECT_EQ(fatal.output.substr(fatal.output.rfind("[ Path 1 ]")), "[ Path 1 ]\nFile not found[none.cfg]\n");
   EXPECT_EQ(fatal.errors, "zel.cfg:2: error: File not found[none.cfg]: No such file or directory [fatal]\n");
+}
+
+// Each line of standard error of a run in a form for tools.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t lf = text.find('\n', at);
+    lines.push_back(text.substr(at, lf - at));
+    at = lf == std::string::npos ? text.size() : lf + 1;
+  }
+  return lines;
+}
+
+TEST(Forms, JsonRecordsSayTheirKindAndWhereTheWordIs) {
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), test::sjis_of("*MACRO\n>a=[f1]\n  beeep\n>b=[no key]\nbeep\n#string,k=nokey\n"
+                                                ">c=['k']\nbeep\n#def,x\n>d=[ badkey ]\n#enddef\n%x\n"
+                                                "*TREEDIR\nC=\"表示\":*FOO\n#def,zz\n"));
+  const BinaryRun r = run_binary(dir, "--check --diagnostics=json --lang=en zel.cfg");
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> records = lines_of(r.errors);
+  // The columns in bytes of the line as read and in characters, each end
+  // behind the word: past blanks, across the blank that cleaning drops, on
+  // a #string reference for a word of its value, on the body's line for a
+  // replayed body, and past two double-byte characters.
+  const struct {
+    const char* line;
+    const char* columns;
+  } cases[] = {
+      {"\"line\":3,", "\"word\":\"beeep\",\"byte_column\":3,\"byte_end_column\":8,\"column\":3,\"end_column\":8,"},
+      {"\"line\":4,", "\"word\":\"nokey\",\"byte_column\":5,\"byte_end_column\":11,\"column\":5,\"end_column\":11,"},
+      {"\"line\":7,", "\"word\":\"nokey\",\"byte_column\":5,\"byte_end_column\":8,\"column\":5,\"end_column\":8,"},
+      {"\"line\":10,", "\"word\":\"badkey\",\"byte_column\":6,\"byte_end_column\":12,\"column\":6,\"end_column\":12,"},
+      {"\"line\":14,", "\"word\":\"*FOO\",\"byte_column\":10,\"byte_end_column\":14,\"column\":8,\"end_column\":12,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    bool found = false;
+    for (const std::string& record : records)
+      found = found || (record.find(c.line) != std::string::npos && record.find(c.columns) != std::string::npos);
+    EXPECT_TRUE(found) << r.errors;
+  }
+  for (const std::string& record : records) {
+    EXPECT_TRUE(record.starts_with("{\"kind\":\"")) << record;
+    if (record.find("\"severity\":\"error\"") != std::string::npos) {
+      EXPECT_NE(record.find("\"number\":"), std::string::npos) << record;
+    }
+    // A word the compiler made, not one of the line's: no columns.
+    if (record.find("\"word\":\"zz\"") != std::string::npos) {
+      EXPECT_EQ(record.find("column"), std::string::npos) << record;
+    }
+  }
+  EXPECT_NE(r.errors.find("\"line\":10,\"severity\":\"error\",\"code\":2,\"name\":\"unknown_key\",\"number\":2,"),
+            std::string::npos)
+      << r.errors;
+  EXPECT_EQ(records.back(), "{\"kind\":\"summary\",\"schema\":1,\"program\":\"zelcust\",\"version\":\"" ZEL_VERSION
+                            "\",\"status\":1,\"errors\":6,\"warnings\":1,\"written\":false}");
+
+  // A fatal stop: its name and the #include lines that lead to it; the
+  // summary behind it.
+  write_file(dir.file("zel.cfg"), "*TREEDIR\n#include,sub.cfg\n");
+  write_file(dir.file("sub.cfg"), "\n#include,none.cfg\n");
+  const BinaryRun fatal = run_binary(dir, "--check --diagnostics=json --lang=en zel.cfg");
+  EXPECT_EQ(fatal.status, 4);
+  EXPECT_EQ(fatal.errors,
+            "{\"kind\":\"fatal\",\"file\":\"sub.cfg\",\"file_as_written\":\"sub.cfg\",\"line\":2,\"severity\":\"fatal\","
+            "\"name\":\"file_not_found\",\"message\":\"File not found[none.cfg]: No such file or directory\","
+            "\"includes\":[{\"file\":\"zel.cfg\",\"file_as_written\":\"zel.cfg\",\"line\":2}]}\n"
+            "{\"kind\":\"summary\",\"schema\":1,\"program\":\"zelcust\",\"version\":\"" ZEL_VERSION
+            "\",\"status\":4,\"errors\":0,\"warnings\":0,\"written\":false}\n");
+  EXPECT_EQ(run_binary(dir, "--check --diagnostics=gnu --lang=en zel.cfg").errors,
+            "In file included from zel.cfg:2:\n"
+            "sub.cfg:2: error: File not found[none.cfg]: No such file or directory [fatal]\n");
+
+  // A run that writes with a warning: every line of standard error is a
+  // record.
+  write_file(dir.file("zel.cfg"), "*TREEDIR\n#endif\n");
+  write_file(dir.file("zel.com"), test::standin_head());
+  const BinaryRun written = run_binary(dir, "--diagnostics=json zel.cfg zel.com");
+  EXPECT_EQ(written.status, 0);
+  const std::vector<std::string> lines = lines_of(written.errors);
+  ASSERT_EQ(lines.size(), 2u) << written.errors;
+  EXPECT_TRUE(lines[0].starts_with("{\"kind\":\"diagnostic\",")) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with("\"status\":0,\"errors\":0,\"warnings\":1,\"written\":true}")) << lines[1];
+}
+
+// Runs the SARIF multitool's validator on a log; its findings, or why it
+// could not run.
+std::string sarif_findings(const TempDir& dir, const std::string& log) {
+  write_file(dir.file("log.sarif"), log);
+  std::filesystem::remove(dir.file("checked.sarif"));
+  const BinaryRun v = run_shell(dir, "sarif-multitool validate log.sarif -o checked.sarif");
+  if (v.status != 0 || v.output.find("Analysis completed successfully") == std::string::npos)
+    return "the validator failed: " + v.output + v.errors;
+  std::string findings;
+  for (const std::string& line : lines_of(v.output))
+    if (line.find(": error ") != std::string::npos) findings += line + "\n";
+  return findings;
+}
+
+TEST(Forms, SarifLogPassesTheValidator) {
+  if (!have("sarif-multitool"))
+    GTEST_SKIP() << "sarif-multitool is not installed (.ci/run installs @microsoft/sarif-multitool from the npm "
+                    "registry)";
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("my conf"));
+  write_file(dir.file("my conf/zel.cfg"), "#include,keys.cfg\n#def,x\n>d=[ badkey ]\n#enddef\n*MACRO\n%x\n*FOO\n");
+  write_file(dir.file("my conf/keys.cfg"), "*MACRO\n>a=[nokey]\nbeep\n");
+  const BinaryRun r = run_binary(dir, "--check --stats --diagnostics=sarif --lang=en 'my conf/zel.cfg'");
+  EXPECT_EQ(r.status, 1);
+  // One log, and nothing else on standard error: the run's own lines are in
+  // it.
+  ASSERT_EQ(lines_of(r.errors).size(), 1u) << r.errors;
+  EXPECT_EQ(sarif_findings(dir, r.errors), "");
+  const struct {
+    const char* what;
+    const char* text;
+  } expected[] = {
+      {"an error in an included file, its include line related",
+       "{\"ruleId\":\"E2\",\"ruleIndex\":1,\"level\":\"error\",\"message\":{\"text\":\"unknown key name 'nokey'\"},"
+       "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"my%20conf/keys.cfg\",\"uriBaseId\":"
+       "\"%SRCROOT%\"},\"region\":{\"startLine\":2,\"startColumn\":5,\"endColumn\":10}}}],\"relatedLocations\":[{\"id\":"
+       "0,\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"my%20conf/zel.cfg\",\"uriBaseId\":\"%SRCROOT%\"},"
+       "\"region\":{\"startLine\":1}},\"message\":{\"text\":\"included from here\"}}]}"},
+      {"a body's line, its call related", "\"region\":{\"startLine\":6}},\"message\":{\"text\":\"in the body of %x, called here\"}"},
+      {"the rules", "{\"id\":\"W-line-cut\",\"name\":\"line_cut\",\"shortDescription\":{\"text\":"},
+      {"the run", "\"executionSuccessful\":true,\"exitCode\":1,"},
+      {"the run's own lines", "{\"level\":\"note\",\"message\":{\"text\":\"zelcust: read my conf/zel.cfg as Shift_JIS\"}}"},
+      {"the tool", "\"tool\":{\"driver\":{\"name\":\"zelcust\",\"version\":\"" ZEL_VERSION "\""},
+  };
+  for (const auto& e : expected) EXPECT_NE(r.errors.find(e.text), std::string::npos) << e.what << "\n" << r.errors;
+
+  // A fatal stop ends the run unsuccessfully, said at the line that names
+  // the file.
+  write_file(dir.file("my conf/zel.cfg"), "#include,none.cfg\n");
+  const BinaryRun fatal = run_binary(dir, "--check --diagnostics=sarif --lang=en 'my conf/zel.cfg'");
+  EXPECT_EQ(fatal.status, 4);
+  EXPECT_EQ(sarif_findings(dir, fatal.errors), "");
+  EXPECT_NE(fatal.errors.find("\"executionSuccessful\":false,\"exitCode\":4,\"toolExecutionNotifications\":[{\"level\":"
+                              "\"error\",\"message\":{\"text\":\"File not found[none.cfg]: No such file or directory\"},"
+                              "\"descriptor\":{\"id\":\"file_not_found\"},\"locations\":[{\"physicalLocation\":{"
+                              "\"artifactLocation\":{\"uri\":\"my%20conf/zel.cfg\",\"uriBaseId\":\"%SRCROOT%\"},"
+                              "\"region\":{\"startLine\":1}}}]}]"),
+            std::string::npos)
+      << fatal.errors;
 }
 
 TEST(Forms, VimsDefaultErrorformatFindsEveryFault) {

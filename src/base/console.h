@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/locale.h"
+#include "base/locale_env.h"
 
 namespace zel {
 

@@ -34,6 +34,25 @@ struct SourceSiteView {
 // is one, else its name as written.
 inline std::string_view as_opened(std::string_view name, std::string_view path) { return path.empty() ? name : path; }
 
+struct SourcePosition;
+
+// Where a word at fault lies in its line as read: bytes [begin, end) of
+// `line` (a file's line, or a #def body's line as the body keeps it).
+struct WordSpan {
+  std::string_view line;
+  size_t begin = 0, end = 0;
+};
+
+// Finds the word of a finding in the line the position names, for the
+// forms that show columns; asked only while the finding is reported.
+class WordLocator {
+ public:
+  virtual ~WordLocator() = default;
+  // None where the word is not one of that line's bytes (a name the
+  // compiler made, a file's path) or the position is not the line's.
+  virtual std::optional<WordSpan> locate(std::string_view word, const SourcePosition& at) const = 0;
+};
+
 // The file and line being handled. The reader owns it and keeps it up to
 // date; reports read it. Its names are views of names the reader keeps for
 // as long as the position names them, so that a macro call copies no text.
@@ -57,6 +76,9 @@ struct SourcePosition {
   std::optional<SourceSiteView> call;
   std::string_view body;
   std::span<const SourceSite> call_includes;
+  // What finds the words of the reports in their line; none outside a
+  // reader.
+  const WordLocator* words = nullptr;
 };
 
 enum class Severity { error, warning };

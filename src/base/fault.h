@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "base/exit_status.h"
@@ -29,6 +30,7 @@ struct Fault {
   // file itself.
   bool of_input = false;
   std::optional<SourceSite> where;
+  std::vector<SourceSite> includes;  // the #include lines that lead to `where`
   // A fault of the command line: the usage follows its text, and the reason
   // comes first, as getopt says it.
   enum class Usage { none, brief, full };

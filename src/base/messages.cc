@@ -1,6 +1,7 @@
 #include "base/messages.h"
 
 #include <array>
+#include <string>
 
 namespace zel {
 namespace {
@@ -80,9 +81,34 @@ constexpr std::string_view kWarningNames[] = {
     {},
 };
 
+constexpr std::string_view kTextNames[] = {
+#define ZEL_TEXT(name, ja, en) #name,
+#define ZEL_ERROR(code, name, ja, en)
+#define ZEL_WARNING(name, id, ja, en)
+#include "base/messages.def"
+#undef ZEL_TEXT
+#undef ZEL_ERROR
+#undef ZEL_WARNING
+};
+
 #undef ZEL_VIEW
 
 }  // namespace
+
+std::string text_name(Text t) {
+  // kFileNotFound: file_not_found
+  const std::string_view constant = kTextNames[static_cast<int>(t)].substr(1);
+  std::string name;
+  for (const char c : constant) {
+    if (c >= 'A' && c <= 'Z') {
+      if (!name.empty()) name += '_';
+      name += static_cast<char>(c - 'A' + 'a');
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
 
 std::string_view sjis(Text t, Lang lang) { return kTexts[static_cast<int>(t)].in(lang); }
 

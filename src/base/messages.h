@@ -2,6 +2,7 @@
 // bytes in Japanese or English.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zel {
@@ -57,6 +58,8 @@ inline constexpr int kWarningCount = 0
 
 // The Shift_JIS bytes of a fixed text.
 std::string_view sjis(Text t, Lang lang = Lang::ja);
+// Its name, as tools get it ("file_not_found" for kFileNotFound).
+std::string text_name(Text t);
 
 // The Shift_JIS message of a diagnostic (empty for numbers out of range).
 std::string_view error_message(Error error, Lang lang = Lang::ja);

@@ -66,7 +66,8 @@ constexpr LongOption kLongOptions[] = {
     {"diagnostics", true,
      [](CommandLine& l, const std::string& v) {
        static constexpr std::pair<std::string_view, DiagnosticForm> kForms[] = {
-           {"classic", DiagnosticForm::classic}, {"gnu", DiagnosticForm::gnu}, {"json", DiagnosticForm::json}};
+           {"classic", DiagnosticForm::classic}, {"gnu", DiagnosticForm::gnu}, {"json", DiagnosticForm::json},
+           {"sarif", DiagnosticForm::sarif}};
        return choose(kForms, v, l.form);
      }},
     {"input-charset", true,

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/locale.h"
+#include "base/locale_env.h"
 #include "base/messages.h"
 #include "driver/run.h"
 #include "platform/disk_files.h"

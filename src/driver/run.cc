@@ -3,14 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
 #include <variant>
 
+#include "base/charset.h"
+#include "base/console.h"
 #include "base/fault.h"
 #include "base/format.h"
 #include "base/messages.h"
@@ -20,6 +24,7 @@
 #include "driver/diagnostic_forms.h"
 #include "driver/key_list.h"
 #include "driver/preprocess.h"
+#include "driver/sarif.h"
 #include "driver/stats.h"
 #include "driver/writer.h"
 #include "reader/input_fault.h"
@@ -75,6 +80,22 @@ void print_pass_line(PassNo pass, Console& out) {
   out.write(sjis(pass == PassNo::one ? Text::kPath1 : Text::kPath2));
 }
 
+FatalStop fatal_stop_of(const Fault& fault, Lang lang) {
+  // At the #include line that named the file, or at the file itself; the
+  // fatal text without its line feed.
+  FatalStop stop;
+  stop.file = fault.where ? as_opened(fault.where->name, fault.where->path) : fault.word;
+  if (fault.where) stop.file_as_written = fault.where->name;
+  stop.line = fault.where ? fault.where->line : 0;
+  stop.text = fault.text ? sjis(*fault.text, lang) : std::string_view();
+  if (stop.text.ends_with('\n')) stop.text.remove_suffix(1);
+  stop.what = fault.text ? text_name(*fault.text) : "input_failed";
+  stop.name = fault.word;
+  stop.reason = fault.reason;
+  stop.includes = fault.includes;
+  return stop;
+}
+
 ExitStatus report_fault(const Fault& fault, const Reporting& how) {
   if (fault.usage != Fault::Usage::none) {
     if (!fault.reason.empty()) explain(how.err, {"zelcust: ", fault.reason});
@@ -90,28 +111,47 @@ ExitStatus report_fault(const Fault& fault, const Reporting& how) {
     if (!fault.reason.empty()) explain(how.err, {"zelcust: ", fault.reason});
     return fault.status;
   }
-  // A fault of the input in the form of the diagnostics: at the #include
-  // line that named the file, or at the file itself; the fatal text without
-  // its line feed.
-  const std::string file(fault.where ? as_opened(fault.where->name, fault.where->path) : fault.word);
-  const int line = fault.where ? fault.where->line : 0;
-  std::string_view text = fault.text ? sjis(*fault.text, how.lang) : std::string_view();
-  if (text.ends_with('\n')) text.remove_suffix(1);
+  const FatalStop stop = fatal_stop_of(fault, how.lang);
   switch (how.form) {
     case DiagnosticForm::classic:
       explain(how.err, {"zelcust: ", fault.word, ": ", fault.reason});
       break;
     case DiagnosticForm::gnu:
-      print_gnu_fatal(how.err_texts, file, line, text, fault.word, fault.reason);
+      print_gnu_fatal(how.err_texts, stop);
       break;
     case DiagnosticForm::json:
-      print_json_fatal(how.err, file, line, text, fault.word, fault.reason);
+      print_json_fatal(how.err, stop);
       break;
+    case DiagnosticForm::sarif:
+      break;  // the log tells it
   }
   return fault.status;
 }
 
 namespace {
+
+// Standard error as the run writes it: the console it was given or, in a
+// SARIF run, the notes that the log takes in at its end, as UTF-8.
+class ErrorLines : public Console {
+ public:
+  // `texts`: the bytes are Shift_JIS texts, not names and reasons.
+  ErrorLines(Console& next, bool texts) : next_(next), texts_(texts) {}
+  void keep_in(std::string& notes) { notes_ = &notes; }
+  void write(std::string_view bytes) override {
+    if (!notes_) return next_.write(bytes);
+    notes_->append(texts_ ? utf8_of(bytes) : utf8_of_name(bytes));
+  }
+  void write_name(std::string_view bytes) override {
+    if (!notes_) return next_.write_name(bytes);
+    notes_->append(utf8_of_name(bytes));
+  }
+  int flush() override { return next_.flush(); }
+
+ private:
+  Console& next_;
+  bool texts_;
+  std::string* notes_ = nullptr;
+};
 
 // One run of zelcust, as its steps: read the command line, choose the sink
 // of the diagnostics, refuse ZEL's program file as the configuration,
@@ -122,12 +162,51 @@ class Run {
   Run(Platform& platform, SignalHold& hold)
       : platform_(platform),
         out_(platform.out),
-        err_(platform.err),
-        err_texts_(platform.err_texts ? *platform.err_texts : platform.err),
+        err_(platform.err, false),
+        err_texts_(platform.err_texts ? *platform.err_texts : platform.err, true),
         lang_(platform.lang),
         hold_(hold) {}
 
   int operator()(const std::vector<std::string>& args) {
+    const int status = steps(args);
+    // In JSON, a run that chose its form ends with a record of how it
+    // ended.
+    if (sink_ && form_ == DiagnosticForm::json) {
+      try {
+        err_.write(json_summary({status, result_.errors + own_->errors(), result_.warnings + own_->warnings(),
+                                 written_}));
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    if (sarif_) {
+      try {
+        write_sarif_log(status);
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    return status;
+  }
+
+ private:
+  // The log of a SARIF run, once it has ended: its findings, what it would
+  // have said on standard error, and how it ended.
+  void write_sarif_log(int status) {
+    SarifEnd end;
+    end.status = status;
+    end.completed = status == static_cast<int>(ExitStatus::ok) || status == static_cast<int>(ExitStatus::diagnostics);
+    std::error_code ec;
+    end.working_folder = std::filesystem::current_path(ec).string();
+    if (ec) end.working_folder = "/";
+    for (size_t at = 0; at < notes_.size();) {
+      const size_t lf = std::min(notes_.find('\n', at), notes_.size());
+      end.notes.push_back(notes_.substr(at, lf - at));
+      at = lf + 1;
+    }
+    if (fatal_) end.fatal = fatal_stop_of(*fatal_, lang_);
+    platform_.err.write(sarif_->log(end));
+  }
+
+  int steps(const std::vector<std::string>& args) {
     try {
       if (const auto status = parse(args)) return *status;
       if (const auto status = open_sink()) return *status;
@@ -149,7 +228,6 @@ class Run {
     return report();
   }
 
- private:
   // The command line; --help and --version end the run here.
   std::optional<int> parse(const std::vector<std::string>& args) {
     line_ = parse_command_line(args);
@@ -179,6 +257,14 @@ class Run {
       case DiagnosticForm::json:
         sink_ = std::make_unique<JsonSink>(err_, lang_);
         break;
+      case DiagnosticForm::sarif: {
+        auto sarif = std::make_unique<SarifSink>(err_, lang_);
+        sarif_ = sarif.get();
+        sink_ = std::move(sarif);
+        err_.keep_in(notes_);
+        err_texts_.keep_in(notes_);
+        break;
+      }
     }
     own_ = std::make_unique<Diagnostics>(*sink_, line_.warnings);
     std::variant<RunSettings, Fault> checked = check_command_line(line_);
@@ -235,6 +321,7 @@ class Run {
   // configuration is summed up as they are.
   int stopped(const Fault& fault) {
     const ExitStatus status = report_fault(fault, {out_, err_, err_texts_, lang_, form_});
+    if (fault.of_input && sarif_) fatal_ = fault;
     // An #include of standard input is looked for in the working folder
     // only: standard input has no folder of its own unless it is named.
     if (fault.of_input && fault.where && fault.where->name == "-" && settings_.from_stdin)
@@ -264,6 +351,7 @@ class Run {
     };
     const WriteReport report =
         write_custom_image(settings_.target, *result_.tables, platform_.io, may_commit, write_options());
+    written_ = true;
     for (const auto& [attribute, error] : report.attributes_not_kept)
       explain(err_, {"zelcust: warning: ", written, ": the attribute ", attribute, " was not kept: ",
                      std::strerror(error)});
@@ -327,7 +415,8 @@ class Run {
     try {
       if (settings_.key_list) print_key_list(*result_.tables, out_, lang_);
       if (!line_.quiet) print(out_, sjis(Text::kSuccess, lang_), {Name{settings_.written()}});
-      if (const int warnings = result_.warnings + own_->warnings(); warnings > 0)
+      if (const int warnings = result_.warnings + own_->warnings(); warnings > 0 && form_ != DiagnosticForm::json &&
+                                                                       form_ != DiagnosticForm::sarif)
         err_texts_.write(format(sjis(Text::kWrittenWithWarnings, lang_),
                                 {Name{settings_.written()}, count_of(Text::kWarningCount, Text::kOneWarning, warnings)}));
       error = out_.flush();
@@ -344,11 +433,7 @@ class Run {
   // nothing was written.
   void print_summary() {
     const int errors = result_.errors + own_->errors(), warnings = result_.warnings + own_->warnings();
-    if (form_ == DiagnosticForm::json) {
-      err_.write("{\"errors\":" + std::to_string(errors) + ",\"warnings\":" + std::to_string(warnings) +
-                 ",\"written\":false}\n");
-      return;
-    }
+    if (form_ == DiagnosticForm::json || form_ == DiagnosticForm::sarif) return;  // the run's last record says it
     const std::string e = count_of(Text::kErrorCount, Text::kOneError, errors),
                       w = count_of(Text::kWarningCount, Text::kOneWarning, warnings);
     err_texts_.write(settings_.check ? format(sjis(Text::kSummaryChecked, lang_), {e, w})
@@ -372,14 +457,18 @@ class Run {
 
   Platform& platform_;
   Console& out_;
-  Console& err_;
-  Console& err_texts_;
+  ErrorLines err_;
+  ErrorLines err_texts_;
   Lang lang_;
   SignalHold& hold_;
   DiagnosticForm form_ = DiagnosticForm::classic;
   bool titled_ = false;
+  bool written_ = false;  // the new image is in the program file
   CommandLine line_;
   std::unique_ptr<DiagnosticSink> sink_;
+  SarifSink* sarif_ = nullptr;  // the sink, in a SARIF run
+  std::string notes_;           // what a SARIF run would say on standard error
+  std::optional<Fault> fatal_;  // the fault of the input that ended a SARIF run
   std::unique_ptr<Diagnostics> own_;  // the run's own findings
   CompileResult result_;
   RunSettings settings_;

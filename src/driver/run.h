@@ -45,6 +45,9 @@ struct Reporting {
   DiagnosticForm form = DiagnosticForm::classic;
 };
 
+// A fault of the input as the forms of the diagnostics tell it.
+FatalStop fatal_stop_of(const Fault& fault, Lang lang);
+
 // What a fault prints (its text on standard output; the system's reason on
 // standard error, in the form of the diagnostics for a fault of the input,
 // first for one of the command line, with the usage behind its text), and

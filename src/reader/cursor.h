@@ -58,6 +58,7 @@ class Cursor {
         chain_.insert(chain_.end(), includer_.includes.begin(), includer_.includes.end());
       }
       c.p_ = SourcePosition{};
+      c.p_.words = includer_.words;
       c.p_.name = name;
       c.p_.includes = chain_;
       c.p_.reading = ++c.readings_;
@@ -67,6 +68,9 @@ class Cursor {
     std::vector<SourceSite> chain_;
   };
   [[nodiscard]] FileScope enter_file(std::string_view name, int depth) { return FileScope(*this, name, depth); }
+
+  // Who finds the words of the reports in their lines, from now on.
+  void locate_words_with(const WordLocator* words) { p_.words = words; }
 
   // The file entered has been opened under `path` (kept by the caller for
   // as long as the file is read).

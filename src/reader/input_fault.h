@@ -18,14 +18,18 @@
 namespace zel {
 
 // A file that cannot be opened, or whose name fits several files but for
-// letter case (`matches`); `where` is the #include line that names it. Pass
-// 2 cannot open what pass 1 could: the configuration has gone meanwhile.
+// letter case (`matches`); `includer` is the #include line that names it
+// (null for the configuration itself). Pass 2 cannot open what pass 1
+// could: the configuration has gone meanwhile.
 [[noreturn]] inline void stop_opening(PassNo pass, const std::string& file, int error,
-                                      const std::vector<std::string>& matches, std::optional<SourceSite> where) {
+                                      const std::vector<std::string>& matches, const SourcePosition* includer) {
   Fault f(ExitStatus::input_failed);
   f.word = file;
   f.of_input = true;
-  f.where = std::move(where);
+  if (includer) {
+    f.where = SourceSite{std::string(includer->name), includer->line, std::string(includer->path)};
+    f.includes.assign(includer->includes.begin(), includer->includes.end());
+  }
   if (matches.empty()) {
     f.text = pass == PassNo::one ? Text::kFileNotFound : Text::kConfigCannotOpen;
     f.reason = std::strerror(error);

@@ -1,6 +1,7 @@
 #include "reader/lexical.h"
 
 #include <cstring>
+#include <utility>
 
 namespace zel {
 
@@ -153,38 +154,29 @@ bool split_by_masks(std::string_view line, PaddedLine& out, LineStatements& stat
 
 }  // namespace
 
-void clean_statement(std::string& text) {
-  // The escape test needs to know whether a backslash is the second byte of
-  // a double-byte character; it is asked of the text as it was, kept aside
-  // only when the text holds a backslash at all.
-  std::string original;
-  if (next_of<kBackslash>(text, 0) < text.size()) original = text;
-  SecondBytes second(original.data());
-
-  char* p = text.data();
+std::vector<size_t> kept_bytes(std::string_view text) {
+  SecondBytes second(text.data());
+  std::vector<size_t> kept;
+  kept.reserve(text.size());
   const size_t n = text.size();
-  // Up to the first byte that matters the text stays as it is.
-  size_t i = next_of<kCleanStopsOutside>(text, 0);
-  size_t out = i;
+  size_t i = 0;
   bool quoted = false;
   while (i < n) {
-    const char c = p[i];
+    const char c = text[i];
     const ByteSet& stops = quoted ? kCleanStopsInside : kCleanStopsOutside;
     if (!stops(c)) {
-      p[out++] = c;
-      ++i;
+      kept.push_back(i++);
       continue;
     }
     if (c == '\\') {
       if (quoted && !second.at(i)) {
-        // An escape pair: the byte behind is copied, and is never an escape
+        // An escape pair: the byte behind is kept, and is never an escape
         // itself, whatever it is.
         if (++i == n) break;
-        p[out++] = p[i++];
-        if (i < n && p[i] == '\\') p[out++] = p[i++];
+        kept.push_back(i++);
+        if (i < n && text[i] == '\\') kept.push_back(i++);
       } else {
-        p[out++] = c;  // outside quotes, or a second byte: an ordinary byte
-        ++i;
+        kept.push_back(i++);  // outside quotes, or a second byte: an ordinary byte
       }
     } else if (c == '"') {
       quoted = !quoted;
@@ -195,7 +187,13 @@ void clean_statement(std::string& text) {
       ++i;  // a blank or tab outside quotes
     }
   }
-  text.resize(out);
+  return kept;
+}
+
+void clean_statement(std::string& text) {
+  std::string cleaned;
+  for (const size_t i : kept_bytes(text)) cleaned += text[i];
+  text = std::move(cleaned);
 }
 
 namespace {

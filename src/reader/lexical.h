@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/byte_scan.h"
 #include "base/sjis.h"
@@ -88,6 +89,9 @@ inline LineStart line_start(std::string_view line) {
 // split rule is the one split_and_clean states; the differential test of the
 // line walks holds the walks to both.
 void clean_statement(std::string& text);
+// The same rule as positions: the index in `text` of each byte the cleaning
+// keeps, in order (the columns of a word of a cleaned statement).
+std::vector<size_t> kept_bytes(std::string_view text);
 
 // The one emit of every walk: makes `s` of a statement's cleaned text (the
 // `size` bytes at `text`), whose key ends at its byte `key` (kNoKey: no

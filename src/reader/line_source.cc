@@ -58,6 +58,7 @@ bool LineSource::next_line(TextFile& file) {
       const LineStart start = line_start(line);
       if (start == LineStart::nothing) continue;
       if (start == LineStart::call) {
+        words_from(line);  // the name of a body that is not defined
         if (!start_replay(line)) continue;
         file.count_bytes(line.size() + 1);
       } else if (start == LineStart::text) {
@@ -77,15 +78,17 @@ bool LineSource::next_line(TextFile& file) {
         continue;
       }
       if (is_one_word(line)) {
+        words_from(line);
         take_whole(line);
         return true;
       }
     }
     if (!unwanted || !passes_over(line)) break;
   }
+  words_from(line);
   // The line is walked where it lies: in the file's read buffer or the
   // registry's bodies (see keep_line).
-  text_ = strings_.substitute(line, substituted_, diag_, second_pass_);
+  text_ = strings_.substitute(line, substituted_, diag_, second_pass_, &references_);
   // The values may have brought in a '*' or '#'; if not, none of the line's
   // statements is wanted.
   if (unwanted && text_.data() != line.data() && !holds_header_marks(text_)) return true;
@@ -110,6 +113,7 @@ void LineSource::take_whole(std::string_view line) {
 // reads every line.
 [[gnu::noinline]] bool LineSource::does_directive(TextFile& file, std::string_view line) {
   const size_t n = line.size();
+  words_from(line);
   const auto starts_with = [&](std::string_view word) {
     return n >= word.size() && same_bytes(line.data(), word.data(), word.size());
   };
@@ -142,14 +146,50 @@ bool LineSource::passes_over(std::string_view line) const {
 }
 
 void LineSource::keep_line() {
-  if (next_ == statements_.size() || text_.data() == substituted_.data() || text_.data() == line_.data()) return;
+  // The line as read, for the words of what its statements report.
+  const bool read_is_text = physical_.data() == text_.data();
+  if (physical_.data() != physical_copy_.data() && physical_.data() != line_.data() && !read_is_text) {
+    physical_copy_.assign(physical_);
+    physical_ = physical_copy_.view();
+  }
+  if (text_.data() == substituted_.data() || text_.data() == line_.data()) return;
   line_.assign(text_);
-  // The statements still to come view the copy.
-  for (size_t i = next_; i < statements_.size(); ++i) {
+  if (read_is_text) physical_ = line_.view().substr(0, physical_.size());
+  // The statement being handled and those still to come view the copy.
+  for (size_t i = next_ > 0 ? next_ - 1 : 0; i < statements_.size(); ++i) {
     std::string_view& raw = statements_.items[i].raw;
     raw = std::string_view(line_.data() + (raw.data() - text_.data()), raw.size());
   }
   text_ = line_.view();
+}
+
+std::optional<WordSpan> LineSource::locate(std::string_view word, const SourcePosition& at) const {
+  if (word.empty() || at.name.data() != located_name_ || at.line != located_line_) return std::nullopt;
+  const auto holds = [](std::string_view text, std::string_view part) {
+    return !text.empty() && part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size();
+  };
+  size_t first, last;  // the word's first and last byte in text_
+  if (next_ > 0 && next_ <= statements_.size() && holds(statements_[next_ - 1].copy, word)) {
+    // A byte of the cleaned statement is one of its raw bytes.
+    const Statement& s = statements_[next_ - 1];
+    if (!holds(text_, s.raw)) return std::nullopt;
+    const std::vector<size_t> kept = kept_bytes(s.raw);
+    if (kept.size() != s.copy.size()) return std::nullopt;
+    const size_t from = static_cast<size_t>(word.data() - s.copy.data());
+    const size_t raw = static_cast<size_t>(s.raw.data() - text_.data());
+    first = raw + kept[from];
+    last = raw + kept[from + word.size() - 1];
+  } else if (holds(text_, word)) {
+    first = static_cast<size_t>(word.data() - text_.data());
+    last = first + word.size() - 1;
+  } else if (holds(physical_, word)) {
+    const size_t at_byte = static_cast<size_t>(word.data() - physical_.data());
+    return WordSpan{physical_, at_byte, at_byte + word.size()};
+  } else {
+    return std::nullopt;
+  }
+  if (text_.data() != substituted_.data()) return WordSpan{physical_, first, last + 1};
+  return WordSpan{physical_, references_.line_offset(first, false), references_.line_offset(last, true)};
 }
 
 bool LineSource::start_replay(std::string_view& line) {

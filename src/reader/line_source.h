@@ -24,12 +24,21 @@
 
 namespace zel {
 
-class LineSource {
+class LineSource : public WordLocator {
  public:
   LineSource(Diagnostics& diag, Cursor& cursor, CurrentSection& section, const MacroRegistry& macros,
              const StringRegistry& strings, Definitions& definitions)
       : diag_(diag), cursor_(cursor), section_(section), macros_(macros), strings_(strings),
-        definitions_(definitions) {}
+        definitions_(definitions) {
+    cursor_.locate_words_with(this);
+  }
+  LineSource(const LineSource&) = delete;
+  LineSource& operator=(const LineSource&) = delete;
+
+  // A word of the statement being handled, of the line's substitution or
+  // of the line itself, in the line as read; a word that came from a
+  // #string value is the reference's span.
+  std::optional<WordSpan> locate(std::string_view word, const SourcePosition& at) const override;
 
   // The next statement that does not clean to nothing, valid with its views
   // until the next line is read; null at the end of the file. Keeps
@@ -73,6 +82,13 @@ class LineSource {
   // file.
   bool next_line(TextFile& file);
 
+  // The line as read whose words the reports at this position name.
+  void words_from(std::string_view line) {
+    physical_ = line;
+    located_name_ = cursor_.position().name.data();
+    located_line_ = cursor_.line();
+  }
+
   // A line of one word, which is its own substitution and its own cleaned
   // text: a section header or directive, as the line starts with '*' or '#'.
   static bool is_one_word(std::string_view line);
@@ -112,6 +128,13 @@ class LineSource {
   std::string_view text_;
   LineStatements statements_;
   size_t next_ = 0;  // the next of them to serve
+  // The line as read that they come from (its copy where keep_line made
+  // one), the position that names it, and where its references lay.
+  std::string_view physical_;
+  PaddedLine physical_copy_;
+  const char* located_name_ = nullptr;
+  int32_t located_line_ = 0;
+  ReferenceSpans references_;
   Replay replay_;
   bool second_pass_ = false;
 };

@@ -53,9 +53,7 @@ TextFile Reader::open_file(const std::string& name, int depth, const SourcePosit
   OpenedFile opened = files_.open(name, depth == 1 ? nullptr : path_);
   if (!opened.bytes) {
     if (opened.error == ENOMEM) throw std::bad_alloc();
-    std::optional<SourceSite> where;
-    if (depth > 1) where = SourceSite{std::string(includer.name), includer.line, std::string(includer.path)};
-    stop_opening(pass_, name, opened.error, opened.matches, std::move(where));
+    stop_opening(pass_, name, opened.error, opened.matches, depth > 1 ? &includer : nullptr);
   }
   // How the file was found is said in pass 1, at the line that names it
   // (or, for the configuration, at the file itself).

@@ -77,8 +77,20 @@ std::optional<std::string_view> StringRegistry::find(std::string_view name, Diag
   return std::string_view(value_text_.data() + v.at, v.size);
 }
 
+size_t ReferenceSpans::line_offset(size_t at, bool end) const {
+  size_t line = at;
+  for (size_t i = 0; i < count; ++i) {
+    const Span& s = spans[i];
+    if (at < s.out_begin) break;
+    if (at < s.out_end) return end ? s.line_end : s.line_begin;
+    line = at - s.out_end + s.line_end;
+  }
+  return end ? line + 1 : line;
+}
+
 std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,
-                                            bool warn_unknown) const {
+                                            bool warn_unknown, ReferenceSpans* spans) const {
+  if (spans) spans->count = 0;
   // Without a reference, a backslash keeps nothing from ending the line at
   // its first ';', which the split ends it at too: the line is its own
   // substitution.
@@ -100,10 +112,14 @@ std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& o
       const size_t end = next_of_padded<kReference>(line.data(), i + 1, n);
       const bool close = end < n;
       const std::string_view name = line.substr(i + 1, end - i - 1);
+      const size_t begin = w;
       if (const std::optional<std::string_view> value = find(name, diag))
         put(value->data(), value->size());
       else if (warn_unknown)
         diag.warn(Warning::unknown_string, name);
+      if (spans)
+        spans->spans[spans->count++] = {static_cast<uint16_t>(i), static_cast<uint16_t>(close ? end + 1 : end),
+                                        static_cast<uint16_t>(begin), static_cast<uint16_t>(w)};
       if (!close) break;
       i = end + 1;
       // The character behind a reference opens no reference itself.

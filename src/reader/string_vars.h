@@ -15,6 +15,20 @@
 
 namespace zel {
 
+// Where the references of a substituted line lay: for each, its bytes in
+// the line (from the opening "'" to the closing one) and those of its value
+// in the result, so that a word of the result is found in the line as read.
+struct ReferenceSpans {
+  struct Span {
+    uint16_t line_begin, line_end, out_begin, out_end;
+  };
+  std::array<Span, kLineLimit / 2 + 1> spans;  // a reference takes a byte of the line at least
+  size_t count = 0;
+  // The byte of the line that holds the result's byte `at`: for a byte of
+  // a value, the reference's first byte, or (`end`) the byte behind it.
+  size_t line_offset(size_t at, bool end) const;
+};
+
 class StringRegistry {
  public:
   static constexpr int kCapacity = 500;
@@ -41,9 +55,10 @@ class StringRegistry {
   // written to `out`, unless the line holds no "'": then it is `line`
   // itself, its ';' left for the split to end it at. With
   // `warn_unknown`, a reference to no #string gives W-unknown-string.
-  // `line` has 16 readable bytes behind it, and so has the result.
+  // `line` has 16 readable bytes behind it, and so has the result. With
+  // `spans`, where each reference lay goes there.
   std::string_view substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,
-                              bool warn_unknown = false) const;
+                              bool warn_unknown = false, ReferenceSpans* spans = nullptr) const;
 
   // What a line's references can bring in: the line's size, its count of
   // "'", and whether a name between a "'" and the next (or the line's end)

@@ -1,4 +1,4 @@
-#include "base/locale.h"
+#include "base/locale_env.h"
 
 #include <cstdlib>
 #include <cstring>
