@@ -58,7 +58,6 @@ bool LineSource::next_line(TextFile& file) {
       const LineStart start = line_start(line);
       if (start == LineStart::nothing) continue;
       if (start == LineStart::call) {
-        words_from(line);  // the name of a body that is not defined
         if (!start_replay(line)) continue;
         file.count_bytes(line.size() + 1);
       } else if (start == LineStart::text) {
@@ -78,7 +77,6 @@ bool LineSource::next_line(TextFile& file) {
         continue;
       }
       if (is_one_word(line)) {
-        words_from(line);
         take_whole(line);
         return true;
       }
@@ -101,6 +99,7 @@ bool LineSource::is_one_word(std::string_view line) {
 }
 
 void LineSource::take_whole(std::string_view line) {
+  words_from(line);
   const size_t n = line.size();
   text_ = line;
   copy_padded(cleaned_.data(), line.data(), n);
@@ -193,6 +192,7 @@ std::optional<WordSpan> LineSource::locate(std::string_view word, const SourcePo
 }
 
 bool LineSource::start_replay(std::string_view& line) {
+  words_from(line);  // the name of a body that is not defined
   const std::string_view name = line.substr(find_padded<'%'>(line) + 1);
   const int index = macros_.find(name, diag_);
   const MacroBody& body = macros_.body(index);
