@@ -268,6 +268,26 @@ TEST(Forms, JsonRecordsSayTheirKindAndWhereTheWordIs) {
   EXPECT_EQ(records.back(), "{\"kind\":\"summary\",\"schema\":1,\"program\":\"zelcust\",\"version\":\"" ZEL_VERSION
                             "\",\"status\":1,\"errors\":6,\"warnings\":1,\"written\":false}");
 
+  // The call of a body that no #def defines, which ends the compile.
+  write_file(dir.file("zel.cfg"), "*MACRO\n  %none\n");
+  const BinaryRun call = run_binary(dir, "--check --diagnostics=json --lang=en zel.cfg");
+  EXPECT_NE(call.errors.find("\"line\":2,\"severity\":\"error\",\"code\":21,\"name\":\"undefined_def\",\"number\":21,"
+                             "\"message\":\"no #def of this name\",\"word\":\"none\",\"byte_column\":4,"
+                             "\"byte_end_column\":8,\"column\":4,\"end_column\":8,"),
+            std::string::npos)
+      << call.errors;
+  // A word of a line substituted before a #string of the same line changed
+  // the values (pass 1): no columns rather than wrong ones; pass 2 keeps
+  // the values pass 1 ended with.
+  write_file(dir.file("zel.cfg"), "#string,k=*FOO\n'k':#string,k=*LONGER:'k'\n");
+  const std::vector<std::string> redefined =
+      lines_of(run_binary(dir, "--check --diagnostics=json --lang=en zel.cfg").errors);
+  ASSERT_EQ(redefined.size(), 5u);
+  EXPECT_NE(redefined[0].find("\"word\":\"*FOO\",\"byte_column\":1,\"byte_end_column\":4,"), std::string::npos);
+  EXPECT_NE(redefined[1].find("\"word\":\"*FOO\",\"includes\""), std::string::npos) << redefined[1];
+  EXPECT_NE(redefined[3].find("\"word\":\"*LONGER\",\"byte_column\":23,\"byte_end_column\":26,"), std::string::npos)
+      << redefined[3];
+
   // A fatal stop: its name and the #include lines that lead to it; the
   // summary behind it.
   write_file(dir.file("zel.cfg"), "*TREEDIR\n#include,sub.cfg\n");

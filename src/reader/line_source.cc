@@ -83,10 +83,9 @@ bool LineSource::next_line(TextFile& file) {
     }
     if (!unwanted || !passes_over(line)) break;
   }
-  words_from(line);
   // The line is walked where it lies: in the file's read buffer or the
   // registry's bodies (see keep_line).
-  text_ = strings_.substitute(line, substituted_, diag_, second_pass_, &references_);
+  text_ = strings_.substitute(line, substituted_, diag_, second_pass_, &substituted_from_);
   // The values may have brought in a '*' or '#'; if not, none of the line's
   // statements is wanted.
   if (unwanted && text_.data() != line.data() && !holds_header_marks(text_)) return true;
@@ -99,7 +98,6 @@ bool LineSource::is_one_word(std::string_view line) {
 }
 
 void LineSource::take_whole(std::string_view line) {
-  words_from(line);
   const size_t n = line.size();
   text_ = line;
   copy_padded(cleaned_.data(), line.data(), n);
@@ -145,15 +143,16 @@ bool LineSource::passes_over(std::string_view line) const {
 }
 
 void LineSource::keep_line() {
-  // The line as read, for the words of what its statements report.
-  const bool read_is_text = physical_.data() == text_.data();
-  if (physical_.data() != physical_copy_.data() && physical_.data() != line_.data() && !read_is_text) {
-    physical_copy_.assign(physical_);
-    physical_ = physical_copy_.view();
+  if (text_.data() == substituted_.data()) {
+    // The line as read, for the words of what its statements report.
+    if (substituted_from_.line.data() != read_copy_.data()) {
+      read_copy_.assign(substituted_from_.line);
+      substituted_from_.line = read_copy_.view();
+    }
+    return;
   }
-  if (text_.data() == substituted_.data() || text_.data() == line_.data()) return;
+  if (text_.data() == line_.data()) return;
   line_.assign(text_);
-  if (read_is_text) physical_ = line_.view().substr(0, physical_.size());
   // The statement being handled and those still to come view the copy.
   for (size_t i = next_ > 0 ? next_ - 1 : 0; i < statements_.size(); ++i) {
     std::string_view& raw = statements_.items[i].raw;
@@ -163,38 +162,47 @@ void LineSource::keep_line() {
 }
 
 std::optional<WordSpan> LineSource::locate(std::string_view word, const SourcePosition& at) const {
-  if (word.empty() || at.name.data() != located_name_ || at.line != located_line_) return std::nullopt;
-  const auto holds = [](std::string_view text, std::string_view part) {
-    return !text.empty() && part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size();
+  const auto holds = [&](std::string_view text) {
+    return !text.empty() && word.data() >= text.data() && word.data() + word.size() <= text.data() + text.size();
   };
+  // Before a file's first line, the statements still served are another
+  // file's.
+  if (word.empty() || at.line == 0) return std::nullopt;
+  const bool substituted = text_.data() == substituted_.data();
+  const std::string_view read = substituted ? substituted_from_.line : text_;
   size_t first, last;  // the word's first and last byte in text_
-  if (next_ > 0 && next_ <= statements_.size() && holds(statements_[next_ - 1].copy, word)) {
+  if (next_ > 0 && next_ <= statements_.size() && holds(statements_[next_ - 1].copy)) {
     // A byte of the cleaned statement is one of its raw bytes.
     const Statement& s = statements_[next_ - 1];
-    if (!holds(text_, s.raw)) return std::nullopt;
-    const std::vector<size_t> kept = kept_bytes(s.raw);
+    const std::string_view raw = s.raw;
+    if (raw.data() < text_.data() || raw.data() + raw.size() > text_.data() + text_.size()) return std::nullopt;
+    const std::vector<size_t> kept = kept_bytes(raw);
     if (kept.size() != s.copy.size()) return std::nullopt;
     const size_t from = static_cast<size_t>(word.data() - s.copy.data());
-    const size_t raw = static_cast<size_t>(s.raw.data() - text_.data());
-    first = raw + kept[from];
-    last = raw + kept[from + word.size() - 1];
-  } else if (holds(text_, word)) {
+    const size_t at_raw = static_cast<size_t>(raw.data() - text_.data());
+    first = at_raw + kept[from];
+    last = at_raw + kept[from + word.size() - 1];
+  } else if (holds(text_)) {
     first = static_cast<size_t>(word.data() - text_.data());
     last = first + word.size() - 1;
-  } else if (holds(physical_, word)) {
-    const size_t at_byte = static_cast<size_t>(word.data() - physical_.data());
-    return WordSpan{physical_, at_byte, at_byte + word.size()};
+  } else if (holds(read) || (holds(side_line_) && at.line == side_line_no_)) {
+    // A word of the line as read: a reference's name, a body's.
+    const std::string_view line = holds(read) ? read : side_line_;
+    const size_t begin = static_cast<size_t>(word.data() - line.data());
+    return WordSpan{line, begin, begin + word.size()};
   } else {
     return std::nullopt;
   }
-  if (text_.data() != substituted_.data()) return WordSpan{physical_, first, last + 1};
-  return WordSpan{physical_, references_.line_offset(first, false), references_.line_offset(last, true)};
+  if (!substituted) return WordSpan{read, first, last + 1};
+  // The values may have changed since (a #string on the same line).
+  if (strings_.generation() != substituted_from_.generation) return std::nullopt;
+  const ReferenceSpans spans = strings_.reference_spans(read);
+  return WordSpan{read, spans.line_offset(first, false), spans.line_offset(last, true)};
 }
 
 bool LineSource::start_replay(std::string_view& line) {
-  words_from(line);  // the name of a body that is not defined
   const std::string_view name = line.substr(find_padded<'%'>(line) + 1);
-  const int index = macros_.find(name, diag_);
+  const int index = macros_.find(name, diag_, [&] { words_from(line); });
   const MacroBody& body = macros_.body(index);
   if (section_.unwanted() && !body.holds_marks &&
       (body.references.quotes == 0 || (!second_pass_ && strings_.substitution_is_silent(body.references))))

@@ -38,7 +38,7 @@ class LineSource : public WordLocator {
   // A word of the statement being handled, of the line's substitution or
   // of the line itself, in the line as read; a word that came from a
   // #string value is the reference's span.
-  std::optional<WordSpan> locate(std::string_view word, const SourcePosition& at) const override;
+  [[gnu::cold]] std::optional<WordSpan> locate(std::string_view word, const SourcePosition& at) const override;
 
   // The next statement that does not clean to nothing, valid with its views
   // until the next line is read; null at the end of the file. Keeps
@@ -82,11 +82,11 @@ class LineSource : public WordLocator {
   // file.
   bool next_line(TextFile& file);
 
-  // The line as read whose words the reports at this position name.
+  // A line whose words are reported before its statements are made (a
+  // directive done where it stands, a call of a body), at the current line.
   void words_from(std::string_view line) {
-    physical_ = line;
-    located_name_ = cursor_.position().name.data();
-    located_line_ = cursor_.line();
+    side_line_ = line;
+    side_line_no_ = cursor_.line();
   }
 
   // A line of one word, which is its own substitution and its own cleaned
@@ -128,13 +128,12 @@ class LineSource : public WordLocator {
   std::string_view text_;
   LineStatements statements_;
   size_t next_ = 0;  // the next of them to serve
-  // The line as read that they come from (its copy where keep_line made
-  // one), the position that names it, and where its references lay.
-  std::string_view physical_;
-  PaddedLine physical_copy_;
-  const char* located_name_ = nullptr;
-  int32_t located_line_ = 0;
-  ReferenceSpans references_;
+  // What a substituted line was as read (or its copy, where keep_line made
+  // one); a line of words_from.
+  StringRegistry::Substituted substituted_from_;
+  PaddedLine read_copy_;
+  std::string_view side_line_;
+  int32_t side_line_no_ = 0;
   Replay replay_;
   bool second_pass_ = false;
 };

@@ -67,13 +67,9 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, const Sourc
   return line;
 }
 
-int MacroRegistry::find(std::string_view name, Diagnostics& diag) const {
-  int index = names_.find(name, diag);
-  if (index < 0) {
-    diag.report(Error::undefined_def, name);
-    throw Fault(ExitStatus::diagnostics);  // its diagnostic says it all
-  }
-  return index;
+void MacroRegistry::stop_undefined(std::string_view name, Diagnostics& diag) {
+  diag.report(Error::undefined_def, name);
+  throw Fault(ExitStatus::diagnostics);  // its diagnostic says it all
 }
 
 }  // namespace zel

@@ -75,9 +75,18 @@ class MacroRegistry {
   // Pass 2's #def: steps over the body as define() reads it.
   static int32_t skip_body(TextFile& file, int32_t line);
 
-  // The index of the first definition of `name`. When there is none, reports
-  // error 21 and throws the Fault that ends the compile.
-  int find(std::string_view name, Diagnostics& diag) const;
+  // The index of the first definition of `name`. When there is none, runs
+  // `before_report` (which may say where the name lies), reports error 21
+  // and throws the Fault that ends the compile.
+  template <typename F>
+  int find(std::string_view name, Diagnostics& diag, F before_report) const {
+    const int index = names_.find(name, diag);
+    if (index < 0) {
+      before_report();
+      stop_undefined(name, diag);
+    }
+    return index;
+  }
 
   const MacroBody& body(int index) const { return bodies_[static_cast<size_t>(index)]; }
   int count() const { return names_.count(); }
@@ -86,6 +95,8 @@ class MacroRegistry {
   std::string_view text(const BodyLine& l) const { return {text_.data() + l.start, l.size}; }
 
  private:
+  [[noreturn, gnu::cold]] static void stop_undefined(std::string_view name, Diagnostics& diag);
+
   NameRegistry names_;
   std::vector<MacroBody> bodies_;
   // Every body's lines, one body behind the other, and their texts, with

@@ -8,6 +8,7 @@
 namespace zel {
 
 void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
+  ++generation_;
   size_t eq = find_padded<'='>(argument);
   if (eq == std::string_view::npos) {
     diag.report(Error::bad_directive);
@@ -88,16 +89,33 @@ size_t ReferenceSpans::line_offset(size_t at, bool end) const {
   return end ? line + 1 : line;
 }
 
-std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,
-                                            bool warn_unknown, ReferenceSpans* spans) const {
-  if (spans) spans->count = 0;
+ReferenceSpans StringRegistry::reference_spans(std::string_view line) const {
+  class Quiet : public DiagnosticSink {
+    void emit(const Finding&, const SourcePosition&) override {}
+  } quiet;
+  Diagnostics diag(quiet);
+  PaddedLine out;
+  PaddedLine padded;  // 16 readable bytes behind it
+  padded.assign(line.substr(0, std::min(line.size(), PaddedLine::capacity())));
+  ReferenceSpans spans;
+  substitute_into<true>(padded.view(), out, diag, false, nullptr, &spans);
+  return spans;
+}
+
+namespace {
+constexpr ByteSet kReferenceQuote("'");
+constexpr ByteSet kSubstitutionStops("'\\;");
+}  // namespace
+
+template <bool kSpans>
+std::string_view StringRegistry::substitute_into(std::string_view line, PaddedLine& out, Diagnostics& diag,
+                                                 bool warn_unknown, Substituted* from, ReferenceSpans* spans) const {
   // Without a reference, a backslash keeps nothing from ending the line at
   // its first ';', which the split ends it at too: the line is its own
   // substitution.
-  static constexpr ByteSet kReference("'");
   const size_t n = line.size();
-  if (next_of_padded<kReference>(line.data(), 0, n) == n) return line;
-  static constexpr ByteSet kStops("'\\;");
+  if (next_of_padded<kReferenceQuote>(line.data(), 0, n) == n) return line;
+  if (from) *from = {line, generation_};
   size_t w = 0;  // the length of the result, also beyond the limit
   // `bytes` are readable 16 bytes behind `size`, and so is `out` behind
   // its capacity.
@@ -105,11 +123,11 @@ std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& o
     if (w < out.capacity()) copy_padded(out.data() + w, bytes, std::min(size, out.capacity() - w));
     w += size;
   };
-  size_t i = next_of_padded<kStops>(line.data(), 0, n);
+  size_t i = next_of_padded<kSubstitutionStops>(line.data(), 0, n);
   put(line.data(), i);
   while (i < n) {
     if (line[i] == '\'') {
-      const size_t end = next_of_padded<kReference>(line.data(), i + 1, n);
+      const size_t end = next_of_padded<kReferenceQuote>(line.data(), i + 1, n);
       const bool close = end < n;
       const std::string_view name = line.substr(i + 1, end - i - 1);
       const size_t begin = w;
@@ -117,7 +135,7 @@ std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& o
         put(value->data(), value->size());
       else if (warn_unknown)
         diag.warn(Warning::unknown_string, name);
-      if (spans)
+      if constexpr (kSpans)
         spans->spans[spans->count++] = {static_cast<uint16_t>(i), static_cast<uint16_t>(close ? end + 1 : end),
                                         static_cast<uint16_t>(begin), static_cast<uint16_t>(w)};
       if (!close) break;
@@ -130,7 +148,7 @@ std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& o
       if (++i == n) break;
     }
     if (line[i] == ';') break;
-    const size_t stop = next_of_padded<kStops>(line.data(), i + 1, n);
+    const size_t stop = next_of_padded<kSubstitutionStops>(line.data(), i + 1, n);
     put(line.data() + i, stop - i);
     i = stop;
   }
@@ -141,5 +159,8 @@ std::string_view StringRegistry::substitute(std::string_view line, PaddedLine& o
   out.resize(w);
   return out.view();
 }
+
+template std::string_view StringRegistry::substitute_into<false>(std::string_view, PaddedLine&, Diagnostics&, bool,
+                                                                 Substituted*, ReferenceSpans*) const;
 
 }  // namespace zel

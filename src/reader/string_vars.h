@@ -18,6 +18,8 @@ namespace zel {
 // Where the references of a substituted line lay: for each, its bytes in
 // the line (from the opening "'" to the closing one) and those of its value
 // in the result, so that a word of the result is found in the line as read.
+// Made only when a report asks (StringRegistry::reference_spans): the
+// substitution of every line need not keep them.
 struct ReferenceSpans {
   struct Span {
     uint16_t line_begin, line_end, out_begin, out_end;
@@ -55,10 +57,23 @@ class StringRegistry {
   // written to `out`, unless the line holds no "'": then it is `line`
   // itself, its ';' left for the split to end it at. With
   // `warn_unknown`, a reference to no #string gives W-unknown-string.
-  // `line` has 16 readable bytes behind it, and so has the result. With
-  // `spans`, where each reference lay goes there.
+  // `line` has 16 readable bytes behind it, and so has the result. Where
+  // the result is not `line` itself, `from` (if given) gets `line` and the
+  // registry's generation.
+  struct Substituted {
+    std::string_view line;
+    uint32_t generation = 0;
+  };
   std::string_view substitute(std::string_view line, PaddedLine& out, Diagnostics& diag,
-                              bool warn_unknown = false, ReferenceSpans* spans = nullptr) const;
+                              bool warn_unknown = false, Substituted* from = nullptr) const {
+    return substitute_into<false>(line, out, diag, warn_unknown, from, nullptr);
+  }
+  // Where the references of `line` lay in its substitution, as substitute
+  // takes them with the values defined now; nothing is reported.
+  ReferenceSpans reference_spans(std::string_view line) const;
+  // Changes with every #string defined: spans of a line substituted in
+  // another generation may be another's.
+  uint32_t generation() const { return generation_; }
 
   // What a line's references can bring in: the line's size, its count of
   // "'", and whether a name between a "'" and the next (or the line's end)
@@ -105,7 +120,12 @@ class StringRegistry {
   bool substitution_is_silent(std::string_view line, size_t first_quote) const;
 
  private:
+  template <bool kSpans>
+  std::string_view substitute_into(std::string_view line, PaddedLine& out, Diagnostics& diag, bool warn_unknown,
+                                   Substituted* from, ReferenceSpans* spans) const;
+
   NameRegistry names_;
+  uint32_t generation_ = 0;
   // The values one behind the other, with 16 readable bytes behind each,
   // which the substitution's copies of 16 bytes at a time may read. A new
   // definition of a name writes over the old value where it fits in the
