@@ -314,6 +314,11 @@ TEST(Forms, JsonRecordsSayTheirKindAndWhereTheWordIs) {
   ASSERT_EQ(lines.size(), 2u) << written.errors;
   EXPECT_TRUE(lines[0].starts_with("{\"kind\":\"diagnostic\",")) << lines[0];
   EXPECT_TRUE(lines[1].ends_with("\"status\":0,\"errors\":0,\"warnings\":1,\"written\":true}")) << lines[1];
+  // The status as the shell sees it, also for a stop of the command line.
+  const BinaryRun usage = run_binary(dir, "--diagnostics=json a b c d");
+  EXPECT_EQ(usage.status, 255);
+  EXPECT_TRUE(usage.errors.ends_with("\"status\":255,\"errors\":0,\"warnings\":0,\"written\":false}\n"))
+      << usage.errors;
 }
 
 // Runs the SARIF multitool's validator on a log; its findings, or why it

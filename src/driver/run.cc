@@ -169,18 +169,19 @@ class Run {
 
   int operator()(const std::vector<std::string>& args) {
     const int status = steps(args);
+    const int seen = status & 0xFF;  // as the caller sees it
     // In JSON, a run that chose its form ends with a record of how it
     // ended.
     if (sink_ && form_ == DiagnosticForm::json) {
       try {
-        err_.write(json_summary({status, result_.errors + own_->errors(), result_.warnings + own_->warnings(),
+        err_.write(json_summary({seen, result_.errors + own_->errors(), result_.warnings + own_->warnings(),
                                  written_}));
       } catch (const std::bad_alloc&) {
       }
     }
     if (sarif_) {
       try {
-        write_sarif_log(status);
+        write_sarif_log(seen);
       } catch (const std::bad_alloc&) {
       }
     }
