@@ -10,7 +10,6 @@ namespace {
 constexpr ByteSet kWalkStops(" \t\"\\:;=");
 constexpr ByteSet kCleanStopsOutside(" \t\";\\");
 constexpr ByteSet kCleanStopsInside("\"\\");
-constexpr ByteSet kBackslash("\\");
 
 // Whether a byte of a text is the second byte of a double-byte character,
 // found by walking its characters from the start; the positions asked must
