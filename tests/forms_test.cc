@@ -341,7 +341,8 @@ TEST(Forms, SarifLogPassesTheValidator) {
                     "registry)";
   TempDir dir;
   std::filesystem::create_directory(dir.file("my conf"));
-  write_file(dir.file("my conf/zel.cfg"), "#include,keys.cfg\n#def,x\n>d=[ badkey ]\n#enddef\n*MACRO\n%x\n*FOO\n");
+  write_file(dir.file("my conf/zel.cfg"),
+             "#include,keys.cfg\n#def,x\n>d=[ badkey ]\n#enddef\n*MACRO\n%x\n*FOO\n#endif\n");
   write_file(dir.file("my conf/keys.cfg"), "*MACRO\n>a=[nokey]\nbeep\n");
   const BinaryRun r = run_binary(dir, "--check --stats --diagnostics=sarif --lang=en 'my conf/zel.cfg'");
   EXPECT_EQ(r.status, 1);
@@ -366,6 +367,19 @@ TEST(Forms, SarifLogPassesTheValidator) {
       {"the tool", "\"tool\":{\"driver\":{\"name\":\"zelcust\",\"version\":\"" ZEL_VERSION "\""},
   };
   for (const auto& e : expected) EXPECT_NE(r.errors.find(e.text), std::string::npos) << e.what << "\n" << r.errors;
+  // A warning's rule is behind every error's.
+  EXPECT_NE(r.errors.find("{\"ruleId\":\"W-stray-endif\",\"ruleIndex\":" +
+                          std::to_string(kErrorCodeCount - 1 + static_cast<int>(Warning::stray_endif)) +
+                          ",\"level\":\"warning\""),
+            std::string::npos);
+  // Every error and warning is a rule, the last warning the last of them.
+  const std::string last = std::string(warning_id(static_cast<Warning>(kWarningCount - 1)));
+  const size_t rule = r.errors.find("{\"id\":\"" + last + "\"");
+  ASSERT_NE(rule, std::string::npos);
+  EXPECT_NE(r.errors.find("\"defaultConfiguration\":{\"level\":\"warning\"}}]}},\"invocations\"", rule), std::string::npos);
+  size_t rules = 0;
+  for (size_t at = 0; (at = r.errors.find("\"defaultConfiguration\"", at)) != std::string::npos; ++at) ++rules;
+  EXPECT_EQ(rules, static_cast<size_t>(kErrorCodeCount - 1 + kWarningCount));
 
   // A fatal stop ends the run unsuccessfully, said at the line that names
   // the file.
