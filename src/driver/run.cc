@@ -172,7 +172,7 @@ class Run {
     const int seen = status & 0xFF;  // as the caller sees it
     // In JSON, a run that chose its form ends with a record of how it
     // ended.
-    if (sink_ && form_ == DiagnosticForm::json) {
+    if (own_ && form_ == DiagnosticForm::json) {
       try {
         err_.write(json_summary({seen, result_.errors + own_->errors(), result_.warnings + own_->warnings(),
                                  written_}));
