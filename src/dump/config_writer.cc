@@ -9,6 +9,7 @@
 
 #include "base/decimal.h"
 #include "base/sjis.h"
+#include "dump/spelling.h"
 #include "image/items.h"
 #include "image/keys.h"
 #include "image/macro_commands.h"
@@ -16,30 +17,9 @@
 namespace zel {
 
 bool encode_text(std::string_view text, std::string& out) {
-  static constexpr std::string_view kNeverHeld{";\0\r\n\x1a", 5};
-  static constexpr std::string_view kNeedQuotes = " \t\"':";
-  // Where the reader would change nothing the text goes as it is (a
-  // backslash outside quotes is an ordinary byte), so that lines stay as
-  // short as the ones the configuration was written with.
-  const bool quoted = text.find_first_of(kNeedQuotes) != std::string_view::npos;
-  out = quoted ? "\"" : "";
-  bool ok = true;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (kNeverHeld.find(c) != std::string_view::npos) {
-      ok = false;
-      continue;
-    }
-    if (quoted && is_lead_byte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
-      out += c;
-      out += text[++i];  // a second byte is never an escape
-      continue;
-    }
-    if (quoted && (c == '"' || c == '\'' || c == '\\')) out += '\\';
-    out += c;
-  }
-  if (quoted) out += '"';
-  return ok;
+  const std::optional<std::string> spelt = spelling_of(text);
+  out = spelt ? *spelt : std::string();
+  return spelt.has_value();
 }
 
 std::string made_up_name(int number) {

@@ -21,11 +21,9 @@ struct RecoveredConfig {
 // reproduce.
 RecoveredConfig write_config(const DecodedImage& image);
 
-// `text` written so that the reader cleans it back to exactly these bytes:
-// as it is where it holds no blank, tab, '"', apostrophe or ':'; else in
-// double quotes, with '"', an apostrophe and a backslash that is not the
-// second byte of a double-byte character escaped. False for bytes that no
-// statement can hold (';', zero, carriage return, line feed, Ctrl-Z).
+// `text` written so that the reader gives back exactly these bytes: its
+// shortest spelling (spelling_of). False, with `out` empty, for a text that
+// no statement can hold (';', zero, carriage return, line feed, Ctrl-Z).
 bool encode_text(std::string_view text, std::string& out);
 
 // The made-up label name of a number from 0: a, b, ..., Z, aa, ab, ....

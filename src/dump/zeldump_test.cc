@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -8,9 +10,12 @@
 #include "dump/diff.h"
 #include "dump/listing.h"
 #include "dump/self_check.h"
+#include "dump/spelling.h"
 #include "image/image.h"
 #include "image/macro_commands.h"
 #include "image/words.h"
+#include "reader/lexical.h"
+#include "reader/string_vars.h"
 #include "reader/text_file.h"
 #include "test_support.h"
 
@@ -41,16 +46,59 @@ std::string listing_of(const test::Result& r) {
   return out.text();
 }
 
-TEST(Zeldump, EncodesTextsThatCleanBackToThemselves) {
-  std::string out;
-  EXPECT_TRUE(encode_text("a b\"c'd\\e:", out));
-  EXPECT_EQ(out, "\"a b\\\"c\\'d\\\\e:\"");
-  EXPECT_TRUE(encode_text("\x83\x5c:", out));  // a second byte stays as it is
-  EXPECT_EQ(out, "\"\x83\x5c:\"");
-  EXPECT_TRUE(encode_text("C\\DOS,x=y%\x83\x5c", out));  // nothing the reader changes: as it is
-  EXPECT_EQ(out, "C\\DOS,x=y%\x83\x5c");
-  EXPECT_FALSE(encode_text("a;b", out));
-  EXPECT_FALSE(encode_text("ab;", out));
+// What the reader makes of the value of the statement "K=<spelling>" as the
+// one statement of a line: its substitution (no #string is defined, and a
+// reference would be reported), split and cleaning; none where it reports
+// anything or the line holds another number of statements.
+std::optional<std::string> read_back(const std::string& spelling) {
+  class Counting : public DiagnosticSink {
+    void emit(const Finding&, const SourcePosition&) override {}
+  } sink;
+  Diagnostics diag(sink);
+  const StringRegistry strings;
+  PaddedLine line, substituted, cleaned;
+  line.assign("K=" + spelling);
+  LineStatements statements;
+  split_and_clean(strings.substitute(line.view(), substituted, diag, true), cleaned, statements);
+  if (diag.errors() + diag.warnings() > 0 || statements.size() != 1 || !statements[0].value) return std::nullopt;
+  return std::string(*statements[0].value);
+}
+
+TEST(Zeldump, SpellsEveryTextSoThatTheReaderGivesItBack) {
+  // Texts that a quoted spelling with every quote, apostrophe and backslash
+  // escaped does not give back (the byte behind an escape pair is never an
+  // escape), and the plain ones, which stay as they are.
+  const struct {
+    std::string text;
+    std::string spelling;  // empty: any that reads back
+  } cases[] = {
+      {"C\\DOS,x=y%\x83\x5c", "C\\DOS,x=y%\x83\x5c"}, {"plain", "plain"}, {"C:\\DOS", ""},
+      {"\\'sa", "\\'sa"}, {"\\'", "\\'"},   {"\"\"", ""},  {" \\\\", ""}, {"''", ""},
+      {"\\\\'", ""},      {"a b\"c'd\\e:", ""}, {"\x83\x5c'x", ""}, {"\x83\x5c\"", ""}, {"x\\\"y", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    const std::optional<std::string> spelt = spelling_of(c.text);
+    ASSERT_TRUE(spelt);
+    if (!c.spelling.empty()) {
+      EXPECT_EQ(*spelt, c.spelling);
+    }
+    EXPECT_EQ(read_back(*spelt), c.text) << *spelt;
+  }
+  // Every text of these bytes, as random as the seed makes them.
+  static constexpr char kBytes[] = {'a', ' ', '\t', '"', '\'', '\\', ':', ',', '=', '%', '\x83', '\x5c', '\x7c', '\x81'};
+  std::mt19937 random(20261221);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 14, ' ');
+    for (char& c : text) c = kBytes[random() % sizeof kBytes];
+    const std::optional<std::string> spelt = spelling_of(text);
+    ASSERT_TRUE(spelt) << testing::PrintToString(text);
+    ASSERT_EQ(read_back(*spelt), text) << testing::PrintToString(text) << " spelt " << testing::PrintToString(*spelt);
+  }
+  // Bytes no statement holds.
+  for (const std::string& text : {std::string("a;b"), std::string("ab;"), std::string("a\0b", 3),
+                                  std::string("a\rb"), std::string("a\nb"), std::string("a\x1a")})
+    EXPECT_FALSE(spelling_of(text)) << testing::PrintToString(text);
 }
 
 TEST(Zeldump, RecoversTheLayersOfTheCommentFileName) {
