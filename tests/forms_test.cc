@@ -268,6 +268,16 @@ TEST(Forms, JsonRecordsSayTheirKindAndWhereTheWordIs) {
   EXPECT_EQ(records.back(), "{\"kind\":\"summary\",\"schema\":1,\"program\":\"zelcust\",\"version\":\"" ZEL_VERSION
                             "\",\"status\":1,\"errors\":6,\"warnings\":1,\"written\":false}");
 
+  // A word as written (a number's), and a reference to no #string, found
+  // while its line is substituted.
+  write_file(dir.file("zel.cfg"), "*COLOR\nframe= 1x \n*TREEDIR\nA=x'nostr'\n");
+  const std::string asis = run_binary(dir, "--check --diagnostics=json --lang=en zel.cfg").errors;
+  EXPECT_NE(asis.find("\"code\":\"W-number\",\"name\":\"number\",\"message\":\"not a decimal number from 0 to "
+                      "65535\",\"word\":\"1x\",\"byte_column\":8,\"byte_end_column\":10,"),
+            std::string::npos)
+      << asis;
+  EXPECT_NE(asis.find("\"word\":\"nostr\",\"byte_column\":5,\"byte_end_column\":10,"), std::string::npos) << asis;
+
   // The call of a body that no #def defines, which ends the compile.
   write_file(dir.file("zel.cfg"), "*MACRO\n  %none\n");
   const BinaryRun call = run_binary(dir, "--check --diagnostics=json --lang=en zel.cfg");

@@ -185,9 +185,10 @@ std::optional<WordSpan> LineSource::locate(std::string_view word, const SourcePo
   } else if (holds(text_)) {
     first = static_cast<size_t>(word.data() - text_.data());
     last = first + word.size() - 1;
-  } else if (holds(read) || (holds(side_line_) && at.line == side_line_no_)) {
-    // A word of the line as read: a reference's name, a body's.
-    const std::string_view line = holds(read) ? read : side_line_;
+  } else if (holds(substituted_from_.line) || (holds(side_line_) && at.line == side_line_no_)) {
+    // A word of the line as read: a reference's name (reported while the
+    // line is substituted), a body's.
+    const std::string_view line = holds(substituted_from_.line) ? substituted_from_.line : side_line_;
     const size_t begin = static_cast<size_t>(word.data() - line.data());
     return WordSpan{line, begin, begin + word.size()};
   } else {
