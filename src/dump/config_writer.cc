@@ -64,6 +64,7 @@ class Writer {
   void comment_file();
   void menus();
   void launch();
+  std::string launch_command(std::string_view stored);
   void macros();
   void label_line(uint16_t index);
   bool place_labels(uint32_t position);
@@ -174,6 +175,10 @@ void Writer::menus() {
 
 // Entries in the order their commands were stored, each group behind its
 // header; the headers name the groups in the order of their indices.
+// Entries before the first header fill group 0 from its first slot, and
+// the first header fills it from there again: a command that no entry
+// points at any more, and the entries of group 0 beyond those written
+// again, come from there.
 void Writer::launch() {
   int referenced = -1;  // the highest group an extexec names
   for (const MacroRecord& r : image_.records)
@@ -182,41 +187,67 @@ void Writer::launch() {
         referenced = std::max(referenced, std::min<int>(*g, kLaunchGroups - 1));
   if (t_.launch_text_size == 0 && referenced < 0) return;
   line("*EXECNAME");
-  int group = -1, count = 0;
+  int group = -1, count = 0;  // group -1: before the first header, filling group 0
   auto header = [&](int g) {
     while (group < g) line(">" + group_name(++group));
     count = 0;
   };
   for_each_text(t_.launch_text, t_.launch_text_size, 0, [&](uint16_t o, std::string_view stored) {
-    std::string command(stored);
-    // The entry that points here; at offset 0, where unused entries point
-    // too, the one with a pattern, else the first of group 0.
+    // The entry that points here, the next one written where it can be; at
+    // offset 0, where unused entries point too, one with a pattern, else
+    // the first of group 0.
+    auto points_here = [&](int i) {
+      return t_.launch_command_offsets[i] == o && (o != 0 || t_.launch_patterns[i * kPatternBytes] != 0);
+    };
+    constexpr int kAll = kLaunchGroups * kLaunchEntries;
     int entry = -1;
-    for (int i = 0; i < kLaunchGroups * kLaunchEntries && entry < 0; ++i)
-      if (t_.launch_command_offsets[i] == o && (o != 0 || t_.launch_patterns[i * kPatternBytes] != 0)) entry = i;
-    if (entry < 0 && o == 0) entry = 0;
+    const int next = std::max(group, 0) * kLaunchEntries + count;
+    if (next < kAll && points_here(next)) entry = next;
+    for (int i = 0; i < kAll && entry < 0; ++i)
+      if (points_here(i) && i / kLaunchEntries > group) entry = i;
+    if (entry < 0 && o == 0) {
+      // The first command, of an entry without a pattern: that of the group
+      // whose second entry has the next command, else the first of group 0.
+      const uint16_t behind = static_cast<uint16_t>(stored.size() + 1);
+      for (int g = 0; g < kLaunchGroups && entry < 0; ++g)
+        if (t_.launch_command_offsets[g * kLaunchEntries] == 0 && t_.launch_command_offsets[g * kLaunchEntries + 1] == behind)
+          entry = g * kLaunchEntries;
+      if (entry < 0 && t_.launch_command_offsets[0] == 0) entry = 0;
+    }
+    if (entry < 0 && group < 0 && count < kLaunchEntries) {
+      // Written before the first header, and written over by it.
+      line("-=" + launch_command(stored));
+      ++count;
+      return;
+    }
     if (entry < 0) {
       problems_.push_back("launch_text: a command no entry points at");
-    } else {
-      const int g = entry / kLaunchEntries, e = entry % kLaunchEntries;
-      if (g < group) problems_.push_back("launch_command_offsets: group " + std::to_string(g) +
-                                         " comes out of the order of definition");
-      if (g > group) header(g);
-      if (e != count) problems_.push_back("launch_command_offsets: entry " + std::to_string(e) + " of group " +
-                                          std::to_string(g) + " out of order");
-      ++count;
-      const std::string pattern(field_at(t_.launch_patterns, static_cast<size_t>(entry), kPatternBytes));
-      if (!command.empty() && command[0] == '>') {
-        if (std::optional<uint16_t> index = written_index(std::string_view(command).substr(1)))
-          command = ">" + macro_label(*index);
-        else
-          problems_.push_back("launch_text: a macro command '>' without a label index");
-      }
-      if (pattern.find('=') != std::string::npos) problems_.push_back("launch_patterns: a pattern holds '='");
-      line("-" + encoded(pattern, "launch_patterns") + "=" + encoded(command, "launch_text"));
+      return;
     }
+    const int g = entry / kLaunchEntries, e = entry % kLaunchEntries;
+    if (g != std::max(group, 0) || e != count || (group < 0 && e == 0 && count == 0)) header(g);
+    if (e != count)
+      problems_.push_back("launch_command_offsets: entry " + std::to_string(e) + " of group " + std::to_string(g) +
+                          " out of order");
+    ++count;
+    const std::string pattern(field_at(t_.launch_patterns, static_cast<size_t>(entry), kPatternBytes));
+    if (pattern.find('=') != std::string::npos) problems_.push_back("launch_patterns: a pattern holds '='");
+    line("-" + encoded(pattern, "launch_patterns") + "=" + launch_command(stored));
   });
   if (referenced > group) header(referenced);
+}
+
+// A stored launch command as written: '>' and a label index names the
+// label.
+std::string Writer::launch_command(std::string_view stored) {
+  std::string command(stored);
+  if (!command.empty() && command[0] == '>') {
+    if (std::optional<uint16_t> index = written_index(std::string_view(command).substr(1)))
+      command = ">" + macro_label(*index);
+    else
+      problems_.push_back("launch_text: a macro command '>' without a label index");
+  }
+  return encoded(command, "launch_text");
 }
 
 std::string Writer::key_list(uint16_t label, const std::vector<int>& slots) {
