@@ -1,5 +1,7 @@
 // libFuzzer harness: compiles arbitrary bytes as a configuration, through the
-// real reader, every section compiler and the image writer. The input is cut
+// real reader, every section compiler and the image writer; every image
+// written must come back through zeldump --config (and through UTF-8 where
+// every line survives it), which --diff then calls equal. The input is cut
 // at its first "\n%%%%\n": the part in front is zel.cfg, the part behind it
 // inc.cfg, which the configuration may #include (and which may include
 // zel.cfg in turn).
@@ -10,7 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/charset.h"
 #include "base/console.h"
+#include "compile/compile.h"
+#include "dump/config_writer.h"
+#include "dump/diff.h"
+#include "dump/self_check.h"
 #include "base/exit_status.h"
 #include "driver/run.h"
 #include "image/image.h"
@@ -41,6 +48,37 @@ void write_standin(const std::string& path) {
   if (!f) std::abort();
   std::fwrite(head.data(), 1, head.size(), f);
   std::fclose(f);
+}
+
+class Silent : public zel::CompileSink {
+  void emit(const zel::Finding&, const zel::SourcePosition&) override {}
+};
+
+// The image that a configuration's text compiles into behind `head`;
+// aborts where it does not compile cleanly.
+std::string compiled_again(const std::string& text, zel::InputCharset charset, const zel::DecodedImage& like) {
+  Silent sink;
+  zel::CompileInput how;
+  how.charset = charset;
+  const zel::CompileResult r = zel::compile_text(text, sink, how);
+  if (r.error_flag || r.fault) std::abort();
+  return zel::serialize_image(like.head, *r.tables);
+}
+
+// zeldump's round trip of a written image.
+void check_round_trip(const std::string& image) {
+  std::string error;
+  const auto decoded = zel::decode_image(image, error);
+  if (!decoded) std::abort();
+  const zel::RecoveredConfig recovered = zel::recover_config(*decoded, image);
+  if (!recovered.problems.empty()) std::abort();
+  const std::string again = compiled_again(recovered.text, zel::InputCharset::sjis, *decoded);
+  if (again != image) std::abort();
+  const auto back = zel::decode_image(again, error);
+  if (!back || !zel::diff_images(*decoded, *back).empty()) std::abort();
+  if (zel::lines_not_surviving_utf8(recovered.text).empty() &&
+      compiled_again(zel::utf8_of(recovered.text), zel::InputCharset::utf8, *decoded) != image)
+    std::abort();
 }
 
 }  // namespace
@@ -75,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
     auto sizes = zel::ImageView(image).sizes();
     if (!sizes || zel::image_file_size(*sizes) != image.size()) std::abort();
+    check_round_trip(image);
   }
   return 0;
 }

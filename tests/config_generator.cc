@@ -34,6 +34,7 @@ class Generator {
   GeneratedConfig g_;
   int labels_ = 0, menus_ = 0, groups_ = 0;
   std::vector<std::string> strings_;  // the #string names defined
+  bool apostrophes_ = false;          // #string ap holds apostrophes
 };
 
 std::string Generator::piece() {
@@ -48,6 +49,14 @@ std::string Generator::piece() {
     case 6: g_.classes.insert("sjis-5c"); return one_of<std::string>({"\x83\x5c", "\x95\x5c", "\x8f\x5c"});
     case 7: g_.classes.insert("sjis-7c"); return one_of<std::string>({"\x83\x7c", "\x88\x7c"});
     case 8: g_.classes.insert("sjis"); return one_of<std::string>({"\x95\x5c\x8e\xa6", "\x82\xa0", "\xb1"});
+    case 10:
+      if (apostrophes_) {
+        // Apostrophes by the dozen: no quoted spelling of a line holds many
+        // of them.
+        g_.classes.insert("apostrophe-run");
+        return "'ap' ";
+      }
+      return "d";
     case 9:
       if (!strings_.empty()) {
         g_.classes.insert("string-reference");
@@ -61,6 +70,11 @@ std::string Generator::piece() {
 std::string Generator::text(size_t pieces) {
   std::string t;
   for (size_t i = 0; i < pieces; ++i) t += piece();
+  if (apostrophes_ && chance(30)) {
+    // More apostrophes than a line can spell.
+    g_.classes.insert("apostrophe-run");
+    t += "'ap' 'ap' 'ap'";
+  }
   if (chance(3)) {
     g_.classes.insert("long-line");
     t += std::string(200 + pick(60), 'L');
@@ -148,6 +162,13 @@ GeneratedConfig Generator::run() {
     const std::string name = std::string(1, static_cast<char>('p' + i));
     strings_.push_back(name);
     config += "#string," + name + "=" + text(1 + pick(3)) + "\n";
+  }
+  if (chance(25)) {
+    // Behind a reference to the empty e, an apostrophe opens no reference.
+    apostrophes_ = true;
+    config += "#string,e=\n#string,ap=";
+    for (size_t i = 20 + pick(40); i > 0; --i) config += "'e''";
+    config += "\n";
   }
   config += "#def,entries\n-*.def=" + text(1 + pick(3)) + "\n-*.d2=x\n#enddef\n";
   g_.classes.insert("def-body");

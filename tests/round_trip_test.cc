@@ -41,11 +41,14 @@ std::optional<std::string> image_of(const std::map<std::string, std::string>& fi
 }
 
 // What of the round trip fails for an image: empty where nothing does.
-std::string round_trip_failure(const std::string& image) {
+// `with_strings` counts the configurations that needed #string definitions
+// to fit their lines.
+std::string round_trip_failure(const std::string& image, int& with_strings) {
   std::string error;
   const auto decoded = decode_image(image, error);
   if (!decoded) return "not decoded: " + error;
   const RecoveredConfig recovered = recover_config(*decoded, image);
+  if (recovered.text.find("\n#string,") != std::string::npos) ++with_strings;
   std::string failure;
   for (const std::string& p : recovered.problems) failure += "problem: " + p + "\n";
   const std::optional<std::string> again = image_of({{"zel.cfg", recovered.text}}, InputCharset::sjis);
@@ -63,7 +66,7 @@ std::string round_trip_failure(const std::string& image) {
 
 TEST(RoundTrip, EveryGeneratedImageComesBack) {
   constexpr uint32_t kCases = 5000;
-  int compiled = 0, failed = 0;
+  int compiled = 0, failed = 0, with_strings = 0;
   std::map<std::string, int> cases_of, failures_of;  // by class
   std::map<std::string, int> kinds;  // by the first line of the failure
   std::string first_failures;
@@ -73,7 +76,7 @@ TEST(RoundTrip, EveryGeneratedImageComesBack) {
     if (!image) continue;
     ++compiled;
     for (const std::string& c : g.classes) ++cases_of[c];
-    const std::string failure = round_trip_failure(*image);
+    const std::string failure = round_trip_failure(*image, with_strings);
     if (failure.empty()) continue;
     ++failed;
     ++kinds[failure.substr(0, failure.find('\n'))];
@@ -87,8 +90,10 @@ TEST(RoundTrip, EveryGeneratedImageComesBack) {
   EXPECT_GE(compiled, static_cast<int>(kCases / 2));
   for (const auto& [c, n] : cases_of) EXPECT_GE(n, 100) << c;
   EXPECT_EQ(failed, 0) << compiled << " compiled\n" << table << first_failures;
-  std::printf("%d of %u generated configurations compiled, %d failed the round trip\n%s", compiled, kCases, failed,
-              table.c_str());
+  // Texts that no line can spell are among them.
+  EXPECT_GE(with_strings, 100);
+  std::printf("%d of %u generated configurations compiled, %d failed the round trip, %d needed #string\n%s", compiled,
+              kCases, failed, with_strings, table.c_str());
 }
 
 }  // namespace

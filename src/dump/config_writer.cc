@@ -57,6 +57,9 @@ class Writer {
  private:
   void line(const std::string& s) { text_ += s + "\n"; }
   std::string encoded(std::string_view text, const std::string& what);
+  // The line of `prefix` and `text`, with the #string definitions it needs
+  // to fit the reader.
+  std::string spelt(std::string_view prefix, std::string_view text, const std::string& what);
   std::string macro_label(uint16_t index) const;
   static std::string menu_name(int index) { return made_up_name(index); }
   static std::string group_name(int index) { return made_up_name(index); }
@@ -77,6 +80,8 @@ class Writer {
   const DecodedImage& image_;
   const Tables& t_;
   std::string text_;
+  std::string definitions_;  // the #string lines, which come first
+  int strings_ = 0;
   std::vector<std::string> problems_;
   const bool start_defined_;  // references to label 0 then name it
   // *MACRO, while it is written: the labels at each record's place, the key
@@ -93,6 +98,19 @@ std::string Writer::encoded(std::string_view text, const std::string& what) {
   if (!encode_text(text, out))
     problems_.push_back(what + ": holds a byte no statement can hold (';', zero, CR, LF or Ctrl-Z)");
   return out;
+}
+
+std::string Writer::spelt(std::string_view prefix, std::string_view text, const std::string& what) {
+  if (!spelling_of(text)) return std::string(prefix) + encoded(text, what);
+  const std::optional<SpeltLine> spelt =
+      spell_line(prefix, text, [&] { return "s" + std::to_string(++strings_); }, "e");
+  if (!spelt) {
+    problems_.push_back(what + ": a text that no line of 256 characters can hold");
+    return std::string(prefix) + encoded(text, what);
+  }
+  for (const std::string& d : spelt->definitions)
+    if (d != "#string,e=" || definitions_.find("#string,e=\n") == std::string::npos) definitions_ += d + "\n";
+  return spelt->line;
 }
 
 std::string Writer::macro_label(uint16_t index) const {
@@ -139,7 +157,7 @@ void Writer::comment_file() {
     problems_.push_back("other_values: cmtfile = " + std::to_string(value) +
                         " does not go with the comment file name, whose number it is");
   for (auto it = names.rbegin(); it != names.rend(); ++it)
-    line("cmtfile=" + encoded(*it, "comment_file_name"));
+    line(spelt("cmtfile=", *it, "comment_file_name"));
 }
 
 // Titles and items in the order they were stored: an item that no entry
@@ -162,10 +180,10 @@ void Writer::menus() {
       for (const auto& numbers : t_.menu_numbers)
         value += (numbers[title] ? std::to_string(numbers[title]) : std::string()) + ",";
       value += text;
-      line(">" + menu_name(title) + "=" + encoded(value, "menu_text"));
+      line(spelt(">" + menu_name(title) + "=", value, "menu_text"));
     } else {
       if (text.find('=') != std::string_view::npos) problems_.push_back("menu_text: an item holds '='");
-      line("-" + encoded(text, "menu_text"));
+      line(spelt("-", text, "menu_text"));
     }
   });
   for (int m = next_menu; m < kMenus; ++m)
@@ -216,7 +234,7 @@ void Writer::launch() {
     }
     if (entry < 0 && group < 0 && count < kLaunchEntries) {
       // Written before the first header, and written over by it.
-      line("-=" + launch_command(stored));
+      line(spelt("-=", launch_command(stored), "launch_text"));
       ++count;
       return;
     }
@@ -232,13 +250,13 @@ void Writer::launch() {
     ++count;
     const std::string pattern(field_at(t_.launch_patterns, static_cast<size_t>(entry), kPatternBytes));
     if (pattern.find('=') != std::string::npos) problems_.push_back("launch_patterns: a pattern holds '='");
-    line("-" + encoded(pattern, "launch_patterns") + "=" + launch_command(stored));
+    line(spelt("-" + encoded(pattern, "launch_patterns") + "=", launch_command(stored), "launch_text"));
   });
   if (referenced > group) header(referenced);
 }
 
-// A stored launch command as written: '>' and a label index names the
-// label.
+// A stored launch command as the configuration has it: '>' and a label
+// index names the label.
 std::string Writer::launch_command(std::string_view stored) {
   std::string command(stored);
   if (!command.empty() && command[0] == '>') {
@@ -247,7 +265,7 @@ std::string Writer::launch_command(std::string_view stored) {
     else
       problems_.push_back("launch_text: a macro command '>' without a label index");
   }
-  return encoded(command, "launch_text");
+  return command;
 }
 
 std::string Writer::key_list(uint16_t label, const std::vector<int>& slots) {
@@ -288,7 +306,7 @@ void Writer::label_line(uint16_t index) {
   std::string s = ">" + (index == 0 ? std::string("start") : macro_label(index));
   auto it = slots_of_.find(index);
   if (it != slots_of_.end()) {
-    s += "=" + encoded(key_list(index, it->second), "help_text");
+    s = spelt(s + "=", key_list(index, it->second), "help_text");
     slots_of_.erase(it);
   }
   macro_lines_.push_back(s);
@@ -327,7 +345,7 @@ std::string Writer::command_line(const MacroRecord& r) {
     }
   }
   std::string s(kMacroCommands[r.code]);
-  if (!argument.empty()) s += "," + encoded(argument, "macro_code");
+  if (!argument.empty()) s = spelt(s + ",", argument, "macro_code");
   return s;
 }
 
@@ -389,7 +407,7 @@ void Writer::captions() {
       if (i) list += ",";
       list += caption;
     }
-    line(">" + std::to_string(bank) + "=" + encoded(list, "funckey_labels"));
+    line(spelt(">" + std::to_string(bank) + "=", list, "funckey_labels"));
   }
 }
 
@@ -411,8 +429,8 @@ void Writer::treedir() {
   line("*TREEDIR");
   for (const auto& [offset, letter] : texts) {
     if (letter < 0) continue;
-    line(std::string(1, static_cast<char>('A' + letter)) + "=" +
-         encoded(text_at(t_.treedir_text, t_.treedir_text_size, offset), "treedir_text"));
+    line(spelt(std::string(1, static_cast<char>('A' + letter)) + "=",
+               text_at(t_.treedir_text, t_.treedir_text_size, offset), "treedir_text"));
   }
 }
 
@@ -424,6 +442,8 @@ RecoveredConfig Writer::run() {
   macros();
   captions();
   treedir();
+  // The #string definitions before every line that refers to them.
+  text_.insert(text_.find('\n') + 1, definitions_);
   return {text_, problems_};
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/sjis.h"
@@ -34,13 +35,15 @@ constexpr int kNoOutput = -1, kRefused = -2;
 // One byte `r` of the line through the three walks: the next state and the
 // byte the cleaning keeps (kNoOutput), or kRefused where the byte would open
 // a reference, split the statement or end the line.
-int step(uint8_t s, unsigned char r, uint8_t& next) {
+// `substituted`: the byte is one of the line as written, which the
+// substitution reads; else one of a #string value, which it does not.
+int step(uint8_t s, unsigned char r, uint8_t& next, bool substituted) {
   if (r == ';' || r == 0 || r == '\r' || r == '\n' || r == 0x1a) return kRefused;
-  if (r == '\'' && !(s & kSubstProtected)) return kRefused;
+  if (substituted && r == '\'' && !(s & kSubstProtected)) return kRefused;
   if (r == ':' && !(s & kSplitQuoted)) return kRefused;
   next = s & (kCleanQuoted | kSplitQuoted);
   // The substitution: an unprotected backslash protects the byte behind it.
-  if (r == '\\' && !(s & kSubstProtected)) next |= kSubstProtected;
+  if (substituted && r == '\\' && !(s & kSubstProtected)) next |= kSubstProtected;
   // The split: an unescaped quote toggles, an unescaped backslash escapes.
   if (!(s & kSplitEscaped)) {
     if (r == '"') next ^= kSplitQuoted;
@@ -66,11 +69,11 @@ int step(uint8_t s, unsigned char r, uint8_t& next) {
   return r;
 }
 
-}  // namespace
 
-std::optional<std::string> spelling_of(std::string_view text) {
-  // The shortest path over (bytes of the text made, state), one line byte
-  // a step: the text's next byte, a quote or a backslash.
+// The shortest path over (bytes of the text made, state), one byte a
+// step: the text's next byte, a quote or a backslash; it must end in a
+// state with no bits but `harmless`.
+std::optional<std::string> shortest(std::string_view text, bool substituted, uint8_t harmless) {
   const size_t n = text.size();
   if (n == 0) return std::string();
   const size_t nodes = (n + 1) * kStates;
@@ -92,7 +95,7 @@ std::optional<std::string> spelling_of(std::string_view text) {
         static_cast<unsigned char>('"'), static_cast<unsigned char>('\\')};
     for (const unsigned char r : candidates) {
       uint8_t next = 0;
-      const int out = step(state, r, next);
+      const int out = step(state, r, next, substituted);
       if (out == kRefused) continue;
       size_t now = made;
       if (out != kNoOutput) {
@@ -104,7 +107,7 @@ std::optional<std::string> spelling_of(std::string_view text) {
       seen[static_cast<size_t>(to)] = true;
       from[static_cast<size_t>(to)] = {node, static_cast<char>(r)};
       queue.push_back(to);
-      if (now == n && (next & ~kHarmlessAtEnd) == 0) {
+      if (now == n && (next & ~harmless) == 0) {
         goal = to;
         break;
       }
@@ -115,6 +118,79 @@ std::optional<std::string> spelling_of(std::string_view text) {
   for (int32_t node = goal; node != 0; node = from[static_cast<size_t>(node)].node)
     spelt.insert(spelt.begin(), from[static_cast<size_t>(node)].byte);
   return spelt;
+}
+
+// The #string line that defines `name` as `value` (the bytes its
+// substitution must leave): an apostrophe that no backslash protects is
+// written behind a reference to the empty `empty`, whose next byte opens
+// no reference. Sets `uses_empty` where it does.
+std::string definition_of(const std::string& name, std::string_view value, const std::string& empty,
+                          bool& uses_empty) {
+  std::string line = "#string," + name + "=";
+  enum { normal, protected_by_backslash, behind_reference } state = normal;
+  for (const char c : value) {
+    if (c == '\'' && state == normal) {
+      line += "'" + empty + "''";
+      uses_empty = true;
+      state = normal;
+      continue;
+    }
+    line += c;
+    state = c == '\\' && state != protected_by_backslash ? protected_by_backslash : normal;
+  }
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::string> spelling_of(std::string_view text) { return shortest(text, true, kHarmlessAtEnd); }
+
+std::optional<SpeltLine> spell_line(std::string_view prefix, std::string_view text,
+                                    const std::function<std::string()>& new_name, const std::string& empty) {
+  constexpr size_t kLimit = 256;  // the longest line the reader keeps
+  constexpr size_t kValueLimit = 199;
+  // At the line's end a quote may stay open: nothing follows that it
+  // could change. A spelling that closes its quotes comes first.
+  constexpr uint8_t kOpenAtLineEnd = kHarmlessAtEnd | kCleanQuoted | kSplitQuoted;
+  for (const uint8_t harmless : {kHarmlessAtEnd, kOpenAtLineEnd})
+    if (const std::optional<std::string> spelt = shortest(text, true, harmless);
+        spelt && prefix.size() + spelt->size() <= kLimit)
+      return SpeltLine{std::string(prefix) + *spelt, {}};
+  // The text's pieces as #string values, each spelt for the split and the
+  // cleaning alone (the substitution does not read a value) and ending
+  // where the walks began, so that a blank between two references, which
+  // the cleaning drops, joins them; the longest piece that fits a value
+  // and its line each time.
+  SpeltLine result{std::string(prefix), {}};
+  size_t substituted = prefix.size();
+  bool uses_empty = false;
+  std::vector<bool> starts(text.size() + 1, false);
+  for (size_t k = 0; k < text.size(); k += is_lead_byte(static_cast<unsigned char>(text[k])) ? 2 : 1) starts[k] = true;
+  starts[text.size()] = true;
+  for (size_t at = 0; at < text.size();) {
+    std::string value, definition, name = new_name();
+    size_t taken = 0;
+    bool piece_uses_empty = false;
+    for (size_t end = at + 1; end <= text.size(); ++end) {
+      if (!starts[end]) continue;  // pieces end at a character's end
+      const std::optional<std::string> piece =
+          shortest(text.substr(at, end - at), false, end == text.size() ? kOpenAtLineEnd : 0);
+      if (!piece || piece->size() > kValueLimit) break;
+      bool empty_used = false;
+      std::string line = definition_of(name, *piece, empty, empty_used);
+      if (line.size() > kLimit) break;
+      value = *piece, definition = line, taken = end - at, piece_uses_empty = empty_used;
+    }
+    if (taken == 0) return std::nullopt;
+    uses_empty = uses_empty || piece_uses_empty;
+    result.line += (at ? " '" : "'") + name + "'";
+    substituted += value.size() + (at ? 1 : 0);
+    result.definitions.push_back(definition);
+    at += taken;
+  }
+  if (result.line.size() > kLimit || substituted > kLimit) return std::nullopt;
+  if (uses_empty) result.definitions.insert(result.definitions.begin(), "#string," + empty + "=");
+  return result;
 }
 
 }  // namespace zel

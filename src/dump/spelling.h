@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <functional>
+#include <vector>
 
 namespace zel {
 
@@ -15,5 +17,18 @@ namespace zel {
 // must be a separator (an ASCII byte other than a quote or a backslash) or
 // the line's end.
 std::optional<std::string> spelling_of(std::string_view text);
+
+// A line of `prefix` (written as it is) and `text` within the reader's 256
+// characters: the text spelt in it where that fits; else references, one
+// blank apart, to #string definitions that hold its pieces (a value is not
+// substituted again, so an apostrophe in it needs no backslash), named by
+// `new_name`, with `empty` defined as the empty text where a definition
+// needs it. None where neither fits.
+struct SpeltLine {
+  std::string line;
+  std::vector<std::string> definitions;  // to come before the line
+};
+std::optional<SpeltLine> spell_line(std::string_view prefix, std::string_view text,
+                                    const std::function<std::string()>& new_name, const std::string& empty);
 
 }  // namespace zel
