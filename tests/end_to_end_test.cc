@@ -221,6 +221,13 @@ TEST(EndToEnd, ZeldumpDiffHasTheStatusesOfCmp) {
   const test::BinaryRun different = test::run_binary(dir, "--diff a.com b.com", ZELDUMP_BINARY);
   EXPECT_EQ(different.status, 1);
   EXPECT_EQ(different.output, "drive C: \"x\" -> \"y\"\n");
+  // The same parts in other bytes (a text written over) differ too.
+  test::write_file(dir.file("d.cfg"), "*TREEDIR\nC=z\nC=x\n");
+  test::write_file(dir.file("d.com"), test::standin_head());
+  ASSERT_EQ(test::run_binary(dir, "d.cfg d.com").status, 0);
+  const test::BinaryRun stored = test::run_binary(dir, "--diff a.com d.com", ZELDUMP_BINARY);
+  EXPECT_EQ(stored.status, 1);
+  EXPECT_EQ(stored.output, "the same parts, stored otherwise (or another head)\n");
   // Trouble: a file missing, one that is no program file, a damaged one.
   test::write_file(dir.file("cut.com"), test::read_file(dir.file("a.com")).substr(0, 600));
   for (const char* args : {"--diff a.com none.com", "--diff a.cfg a.com", "--diff a.com cut.com", "--diff a.com"}) {

@@ -55,7 +55,7 @@ std::string round_trip_failure(const std::string& image, int& with_strings) {
   if (!again) return failure + "--config does not compile\n" + recovered.text;
   if (*again != image) failure += "--config gives other bytes\n";
   if (const auto b = decode_image(*again, error)) {
-    if (!diff_images(*decoded, *b).empty()) failure += "--diff says they differ\n";
+    for (const std::string& line : diff_images(*decoded, *b)) failure += "--diff says they differ: " + line + "\n";
   }
   if (lines_not_surviving_utf8(recovered.text).empty()) {
     const std::optional<std::string> utf8 = image_of({{"zel.cfg", utf8_of(recovered.text)}}, InputCharset::utf8);

@@ -1,6 +1,6 @@
-// What differs between two images, by name: settings by item, key bindings
-// by key, each macro label's commands, menus, launch entries, captions and
-// drive texts.
+// What differs between two images, by name and content: settings by item,
+// key bindings by key and what they run, macro labels by their commands
+// (not their numbers), menus, launch entries, captions and drive texts.
 #pragma once
 
 #include <string>
@@ -11,13 +11,13 @@
 
 namespace zel {
 
-// Every named part of an image and its value as zeldump shows it, in the
-// order of the listing.
-std::vector<std::pair<std::string, std::string>> named_parts(const DecodedImage& image);
-
 // A line for each part that differs: "NAME: OLD -> NEW", "- NAME: OLD" for a
-// part only `a` has, "+ NAME: NEW" for one only `b` has. Empty for images
-// that hold the same.
+// part only `a` has, "+ NAME: NEW" for one only `b` has (these last), and a
+// line that counts the macro labels found under another number. A macro
+// label of `a` is the one of `b` with the same commands, the labels they
+// name aside (several alike: in their order), else the one of its number
+// where that is left; a key or launch entry that names it is the same
+// where it names its match. Empty for images that hold the same.
 std::vector<std::string> diff_images(const DecodedImage& a, const DecodedImage& b);
 
 }  // namespace zel

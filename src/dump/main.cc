@@ -89,10 +89,9 @@ std::unique_ptr<zel::DecodedImage> load(const std::string& path, std::string& fi
   return image;
 }
 
-// A program file read and checked as a listing checks it; null after the
-// reason is on standard error.
-std::unique_ptr<zel::DecodedImage> checked_image(const std::string& path) {
-  std::string file;
+// A program file read and checked as a listing checks it, its bytes in
+// `file`; null after the reason is on standard error.
+std::unique_ptr<zel::DecodedImage> checked_image(const std::string& path, std::string& file) {
   auto image = load(path, file);
   if (!image) return nullptr;
   const zel::RecoveredConfig recovered = zel::recover_config(*image, file);
@@ -100,15 +99,18 @@ std::unique_ptr<zel::DecodedImage> checked_image(const std::string& path) {
   return recovered.problems.empty() ? std::move(image) : nullptr;
 }
 
-// zeldump --diff: the statuses of cmp and diff.
+// zeldump --diff: the statuses of cmp and diff; 0 only for the same bytes.
 int diff(const std::string& old_path, const std::string& new_path, zel::Console& out) {
   constexpr int kEqual = 0, kDifferent = 1, kTrouble = 2;
-  auto a = checked_image(old_path);
-  auto b = checked_image(new_path);
+  std::string old_file, new_file;
+  auto a = checked_image(old_path, old_file);
+  auto b = checked_image(new_path, new_file);
   if (!a || !b) return kTrouble;
   const std::vector<std::string> lines = zel::diff_images(*a, *b);
   for (const std::string& line : lines) out.write(line + "\n");
-  return lines.empty() ? kEqual : kDifferent;
+  if (lines.empty() && old_file != new_file)
+    out.write("the same parts, stored otherwise (or another head)\n");
+  return old_file == new_file ? kEqual : kDifferent;
 }
 
 enum class Charset { sjis, utf8 };

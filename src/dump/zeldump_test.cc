@@ -460,6 +460,25 @@ TEST(ZeldumpDiff, EachChangeIsOneLineByName) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], row.line);
   }
+  // A macro inserted: its lines and its key's, and one line for the labels
+  // behind it, whose numbers moved; the keys and jumps that name them are
+  // the same.
+  const std::string macros = "*MACRO\n>a=[f1]\nbeep\n>b=[f2]\nexec,x\njump,a\n>c=[f4]\njump,b\n*EXECNAME\n>g\n-*.x=>c\n";
+  std::string inserted = macros;
+  inserted.replace(inserted.find(">b="), 0, ">n=[f3]\nmessage,new\n");
+  EXPECT_EQ(diff_images(*decoded(macros), *decoded(inserted)),
+            (std::vector<std::string>{"+ key  [ f3 ]: label 2", "+ macro label 2: message,new",
+                                      "2 macro labels have another number, with the same commands"}));
+  // Macros alike are matched in their order; a jump that names another
+  // label is a change, though its text is the same.
+  const std::string alike = "*MACRO\n>a\nbeep\n>b\nbeep\n>c\njump,a\n";
+  std::string retargeted = alike;
+  const std::string pair = ">a\nbeep\n>b\nbeep\n";
+  retargeted.replace(retargeted.find(pair), pair.size(), ">b\nbeep\n>a\nbeep\n");
+  EXPECT_EQ(diff_images(*decoded(alike), *decoded(alike)), std::vector<std::string>{});
+  EXPECT_EQ(diff_images(*decoded(alike), *decoded(retargeted)),
+            std::vector<std::string>{"macro label 3: jump,1 -> jump,2"});
+
   // A part only the new image has comes last, marked "+".
   std::string more = base;
   more.replace(more.find("C=x"), 3, "C=x\nE=y");
