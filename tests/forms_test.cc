@@ -278,6 +278,14 @@ TEST(Forms, JsonRecordsSayTheirKindAndWhereTheWordIs) {
       << asis;
   EXPECT_NE(asis.find("\"word\":\"nostr\",\"byte_column\":5,\"byte_end_column\":10,"), std::string::npos) << asis;
 
+  // A statement behind an #include on its line is read at the included
+  // file's line 0: its word is no word of that file's lines.
+  write_file(dir.file("zel.cfg"), "*TREEDIR\n#include,sub.cfg:*FOO\n");
+  write_file(dir.file("sub.cfg"), "*TREEDIR\nA=x\n");
+  const std::string behind = run_binary(dir, "--check --diagnostics=json --lang=en zel.cfg").errors;
+  EXPECT_NE(behind.find("\"line\":0,"), std::string::npos) << behind;
+  EXPECT_EQ(behind.find("column"), std::string::npos) << behind;
+
   // The call of a body that no #def defines, which ends the compile.
   write_file(dir.file("zel.cfg"), "*MACRO\n  %none\n");
   const BinaryRun call = run_binary(dir, "--check --diagnostics=json --lang=en zel.cfg");
