@@ -9,6 +9,7 @@
 
 #include "base/decimal.h"
 #include "base/sjis.h"
+#include "dump/parts.h"
 #include "dump/spelling.h"
 #include "image/items.h"
 #include "image/keys.h"
@@ -33,19 +34,6 @@ std::string made_up_name(int number) {
 }
 
 namespace {
-
-// A label or group index as the compiler writes it: decimal digits of a
-// value up to 65535. None for anything else, which only a damaged image holds.
-std::optional<uint16_t> written_index(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  uint32_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-    if (value > 0xFFFF) return std::nullopt;
-  }
-  return static_cast<uint16_t>(value);
-}
 
 class Writer {
  public:

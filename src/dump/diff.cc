@@ -13,18 +13,6 @@ namespace zel {
 
 namespace {
 
-// A label index that a command or a launch entry names: decimal digits up
-// to 65535.
-std::optional<int> index_in(std::string_view digits) {
-  if (digits.empty() || digits.size() > 5) return std::nullopt;
-  int value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value <= 0xFFFF ? std::optional<int>(value) : std::nullopt;
-}
-
 // The macro labels of an image: each label's commands, up to the next label
 // record, by index.
 std::map<int, std::vector<const MacroRecord*>> macros_of(const DecodedImage& image) {
@@ -49,7 +37,7 @@ std::map<int, std::vector<const MacroRecord*>> macros_of(const DecodedImage& ima
 std::string command_with(const MacroRecord& r, const std::function<std::string(int)>& name_of) {
   if (reference_of(r.code) != Reference::macro_last_field) return command_text(r);
   const size_t start = reference_start(r.argument, Reference::macro_last_field);
-  const std::optional<int> index = index_in(std::string_view(r.argument).substr(start));
+  const std::optional<uint16_t> index = written_index(std::string_view(r.argument).substr(start));
   if (!index) return command_text(r);
   MacroRecord named = r;
   named.argument = r.argument.substr(0, start) + name_of(*index);
@@ -130,7 +118,7 @@ class Named : public PartWalk {
     const int entry = g * kLaunchEntries + e;
     std::string command(text_at(t_.launch_text, t_.launch_text_size, t_.launch_command_offsets[entry]));
     if (command.starts_with('>'))
-      if (const std::optional<int> index = index_in(std::string_view(command).substr(1))) command = ">" + label_(*index);
+      if (const std::optional<uint16_t> index = written_index(std::string_view(command).substr(1))) command = ">" + label_(*index);
     add("launch group " + std::to_string(g) + " entry " + std::to_string(e), launch_entry_text(t_, entry),
         quoted(field_at(t_.launch_patterns, static_cast<size_t>(entry), kPatternBytes)) + " = " + quoted(command));
   }

@@ -8,6 +8,17 @@ namespace zel {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+std::optional<uint16_t> written_index(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+    if (value > 0xFFFF) return std::nullopt;
+  }
+  return static_cast<uint16_t>(value);
+}
+
 bool key_slot_used(const Tables& t, int slot) { return t.key_bindings[slot] != 0 || t.help_offsets[slot] != 0; }
 
 std::string key_binding_text(const Tables& t, int slot) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@
 namespace zel {
 
 std::string quoted(std::string_view text);
+
+// A label or group index as the compiler writes it: decimal digits of a
+// value up to 65535. None for anything else, which only a damaged image
+// holds.
+std::optional<uint16_t> written_index(std::string_view digits);
 
 // A key slot that is bound or has a help text, and what it holds:
 // "label 3  help \"Copy\"".
