@@ -39,7 +39,13 @@ class Generator {
 
 std::string Generator::piece() {
   static const std::vector<std::string> plain = {"a", "Z", "C:", "x=y", "1", ",", "%", "[", "]", "*.", "-", ">", "|"};
-  switch (pick(16)) {
+  switch (pick(17)) {
+    case 16: {
+      // Any byte but a line feed.
+      g_.classes.insert("any-byte");
+      const char c = static_cast<char>(1 + pick(255));
+      return c == '\n' ? std::string("n") : std::string(1, c);
+    }
     case 0: g_.classes.insert("backslash"); return one_of<std::string>({"\\'", "\\\"", "\\\\", "\\"});
     case 1: g_.classes.insert("quote"); return "\"";
     case 2: g_.classes.insert("apostrophe"); return one_of<std::string>({"'", "''", "'''", "''''"});
