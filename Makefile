@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands of a new user: `make run` and `make test`.
 BUILD ?= build
 CMAKE_FLAGS ?=

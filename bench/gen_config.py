@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the benchmark configurations (Shift_JIS bytes; the texts are ASCII).
 
   gen_config.py largest DIR     the largest legal configuration, over #include files

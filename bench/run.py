@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The benchmark: builds an optimised zelcust, generates the cases, and
 reports for each the median wall time, the instruction count and the peak
 resident memory beside the baselines (cat of the same files, a process that

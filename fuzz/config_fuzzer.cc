@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer harness: compiles arbitrary bytes as a configuration, through the
 // real reader, every section compiler and the image writer; every image
 // written must come back through zeldump --config (and through UTF-8 where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer harness for zeldump: arbitrary bytes behind a valid head and
 // banner are decoded as a custom data image; whatever decodes is listed and
 // recovered as a configuration. Nothing may be read outside the bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer harness: every line of the input, cut at the length of a
 // physical line, goes through the line walk and through the functions it
 // replaced; any difference in the statements or the diagnostics is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input at the edge of every capacity, and input that is not text at all.
 #include <gtest/gtest.h>
 

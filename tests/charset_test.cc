@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Configurations in UTF-8: read with --input-charset=utf-8, warned of
 // without it.
 #include <sys/stat.h>

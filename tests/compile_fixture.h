@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory compile fixture of the section tests: configuration files
 // in; the status, the console lines and the image bytes out, with the image
 // blocks by name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A seeded generator of configurations: texts of every byte, quotes,
 // escapes, apostrophes, ':' and ';', Shift_JIS characters whose second byte
 // is 0x5C or 0x7C, lines near 256 characters, slots written twice, #def

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language page, the Vim files and the bash completion: tied to the
 // code's own tables, and tried in a headless Vim and a non-interactive bash.
 #include <algorithm>
@@ -309,7 +310,8 @@ TEST(Install, PutsEveryFileWhereDebianHasThem) {
                         "share/man/man5/zelcust.5", "share/vim/vimfiles/ftdetect/zelcust.vim",
                         "share/vim/vimfiles/syntax/zelcust.vim", "share/vim/vimfiles/compiler/zelcust.vim",
                         "share/bash-completion/completions/zelcust", "share/bash-completion/completions/zeldump",
-                        "share/doc/zelcust/examples/zel.cfg", "share/doc/zelcust/examples/keys.cfg"})
+                        "share/doc/zelcust/examples/zel.cfg", "share/doc/zelcust/examples/keys.cfg",
+                        "share/doc/zelcust/LICENSE", "share/doc/zelcust/README.md"})
     EXPECT_TRUE(std::filesystem::exists(prefix.file(f))) << f;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zelcust binary itself: exit statuses as the system sees them, the
 // console bytes, and the target file on disk.
 #include <sys/wait.h>

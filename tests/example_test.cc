@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bundled example compiles cleanly and carries what it says.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into a program under test (LD_PRELOAD), makes its allocations
 // fail from a chosen one on, as when memory runs out.
 //   ZELCUST_FAIL_ALLOC=N    the N-th allocation (from 1) and every later one fail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diagnostic forms, the language, the warnings and the summaries of a
 // run, through the sinks and through the zelcust binary.
 #include <gtest/gtest.h>

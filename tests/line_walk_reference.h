@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line walk and the functions it replaced, side by side: the
 // substitution into a string, the split at ':' one statement at a time, and
 // the cleaning of each statement. The differential test and the line walk's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options that write files (--depfile, --in-place, --backup, --output)
 // never touch the wrong file: links and FIFOs where a file is written, names
 // swapped during a run (the run held at a system call by strace), other runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The long options, standard input and DOS file names, through the zelcust
 // binary as a user runs it.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program file is never lost: the zelcust binary under real faults (a
 // small file system, a directory it may not write, read errors, pipes and
 // FIFOs, a standard output that fails, signals, memory that runs out), made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reader_recording.h"
 
 #include "base/console.h"

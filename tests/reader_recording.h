@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the reader hands the sections, recorded: the reader's tests run both
 // passes over files served from memory into a sink that writes down every
 // statement.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The round trip of zeldump over generated configurations: every image that
 // zelcust writes is listed with status 0, and --config gives a
 // configuration that compiles onto the same head into the same bytes, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: a stand-in program file, temporary
 // directories and files, runs of the programs as the system sees them, and
 // Shift_JIS conversions for readable expectations.

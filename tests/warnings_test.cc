@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Warnings: each a row of configuration, the warnings it gives, and the
 // proof that they change nothing: the same tables and the same errors as a
 // compile with warnings off.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Fails on any include that goes up or sideways against the layer graph.
 
 Each folder of src/ is a layer; a file may include its own folder and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Fails on a function of the programs longer than 60 lines.
 
 A brace matcher, not a parser: a '{' behind a parameter list (and its

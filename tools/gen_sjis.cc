@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time converter: reads the UTF-8 texts of messages.def and writes them
 // as Shift_JIS (code page 932) string literals, so the program carries the
 // exact console bytes and needs no converter at run time.

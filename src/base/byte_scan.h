@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte scan: the first byte of a small set in a text, 16 bytes at a
 // time where the processor can compare them at once.
 #pragma once

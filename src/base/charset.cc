@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/charset.h"
 
 #include <iconv.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 beside Shift_JIS: the check of UTF-8 bytes and the conversion of
 // UTF-8 text to Shift_JIS (iconv's code page 932, where 0x5C is a
 // backslash).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte sink for everything the program prints. Texts are Shift_JIS bytes;
 // lines end with LF.
 #pragma once

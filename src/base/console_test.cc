@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/console.h"
 #include "base/format.h"
 

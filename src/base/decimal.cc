@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/decimal.h"
 
 namespace zel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal reading of numbers in statements.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Report error and warning: a finding at the position the reader keeps, sent
 // to a sink that prints it in one of the forms.
 #pragma once

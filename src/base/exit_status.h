@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exit statuses of zelcust. Negative statuses are seen as their low 8
 // bits.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fault that ends a run, as data: the exit status, the text it prints on
 // standard output (with the file it names), the system's reason in English
 // for standard error, and where it lies. Made where the fault happens and

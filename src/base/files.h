@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file seam of the reader: configuration files are opened by name
 // through a FileOpener, the disk (platform/disk_files.h) or memory (tests,
 // the fuzzer, zeldump's self-check), and read as raw bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console texts' formatting: %s, %d and %c filled in order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/locale_env.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the environment says about how the programs talk: the encoding of
 // the console and the language of the messages. Read once, by each
 // program's main; everything below gets the values.

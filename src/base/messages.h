@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console texts, the diagnostic messages and the warnings, as Shift_JIS
 // bytes in Japanese or English.
 #pragma once

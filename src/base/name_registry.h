@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A registry of names in numbered slots, searched in slot order for the first
 // equal name (byte for byte). Names are stored whole, whatever their length;
 // a lookup of a name longer than kNameLimit bytes reports error 19 and

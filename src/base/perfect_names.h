@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A constant list of names, looked up by a perfect hash of the length and
 // the first and last eight bytes: one table read and one compare a lookup.
 #pragma once

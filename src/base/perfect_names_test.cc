@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/perfect_names.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift_JIS byte classes and the letter-case folding of names: the rules of
 // bytes that every layer shares.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts stored one behind the other in one allocation that doubles as it
 // fills, with kPadding zero bytes always behind the last. A text is named
 // by its offset, which stays valid as the storage grows; a view of it lasts

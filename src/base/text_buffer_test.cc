@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/text_buffer.h"
 
 #include <gtest/gtest.h>

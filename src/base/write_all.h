@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a whole buffer through a write(2)-like call.
 #pragma once
 

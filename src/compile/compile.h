@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiling as one call: a configuration in, the tables and what the
 // compile found out. The section compilers, the registries and the reader
 // live inside one call and are reached by nobody; a process may compile any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiling as one call: what the sink is told and when, faults as data,
 // and the in-memory forms.
 #include "compile/compile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: zelcust [long options] [-k?] [inputfile] [outputfile].
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/format.h"
 #include "driver/command_line.h"
 #include "driver/run.h"

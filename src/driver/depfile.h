@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dependency file of --depfile: a make rule naming every file a run read
 // (written as the program file is, by write_beside).
 #pragma once

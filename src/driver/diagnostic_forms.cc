@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/diagnostic_forms.h"
 
 #include <cstdio>

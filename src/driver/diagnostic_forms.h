@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diagnostic forms for tools: GNU lines that editors read, and JSON
 // objects, both on standard error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key binding list printed with -k: every listed key slot with its help
 // text, a mark that it is bound without one, or undefined.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/key_list.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelcust: compiles a ZEL configuration into ZEL's program file.
 #include <signal.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/preprocess.h"
 
 #include "reader/header_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --preprocess: each statement as pass 2 hands it to its section compiler,
 // after #include, #if, the replay of #def bodies, the substitution of
 // #string references, the split at ':' and the cleaning.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run from the command line to the rewritten target file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/sarif.h"
 
 #include <cstdio>

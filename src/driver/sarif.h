@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diagnostics of a run as one SARIF 2.1.0 log, for the tools that read
 // static analysis results: the findings are kept as they come and the log is
 // made once the run has ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --stats: how full each fixed table and text block of a compile is.
 #pragma once
 

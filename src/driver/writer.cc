@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/writer.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Write custom image: checks the target file and replaces everything behind
 // its preserved head by the image of the working tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dump/config_writer.h"
 
 #include "base/charset.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a configuration that zelcust compiles back into a given image.
 // Labels get made-up names (the image holds none), as short as can be so
 // that long lines still fit the reader: macro labels start, a, b, ..., z,

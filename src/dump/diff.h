@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What differs between two images, by name and content: settings by item,
 // key bindings by key and what they run, macro labels by their commands
 // (not their numbers), menus, launch entries, captions and drive texts.

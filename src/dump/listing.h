@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The readable listing of a decoded image, block by block.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zeldump: shows, checks and recovers the custom data image of ZEL's
 // program file.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dump/parts.h"
 
 #include "image/items.h"

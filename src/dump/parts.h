@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of an image's parts as zeldump shows them, for the listing and
 // the diff alike.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dump/self_check.h"
 
 #include "base/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zeldump's self-check: the configuration written for an image must compile
 // back into the image itself.
 #pragma once

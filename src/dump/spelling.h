@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a text is spelt in a statement so that the reader gives it back: the
 // shortest line bytes whose substitution, split and cleaning make exactly
 // the text, bare, quoted, or stretches of both.

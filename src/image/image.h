@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image's writer and its readers side by side, on the one layout:
 // serialize_image writes the whole target file from the working tables;
 // ImageView reads blocks of a file by its own size words; decode_image reads

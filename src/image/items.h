@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour and other items: their names, in the order of their words in
 // the image, and the values the image carries when a configuration sets none.
 #pragma once

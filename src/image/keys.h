@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys ZEL knows: a key's number is its place in kKeyNames, and a key
 // slot of the image is key number * 4 + modifier.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout of the target file: the preserved head, the banner and the
 // image blocks in their order. Everything that writes or reads an image
 // takes its offsets from this one list.

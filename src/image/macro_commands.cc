@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image/macro_commands.h"
 
 namespace zel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The macro commands of the image: each command's code byte, and which
 // commands end with a label reference that the compiler rewrites into the
 // label's index. The compiler and the decoder read the same table.

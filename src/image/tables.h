@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The working tables: every block of the custom data image as a fixed array,
 // holding its start-up contents until the section compilers fill it.
 #pragma once

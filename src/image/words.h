@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one little-endian primitive: a 16-bit word of the image is stored
 // least significant byte first, whatever the host.
 #pragma once

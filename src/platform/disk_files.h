@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration files on the disk, behind the reader's file seam.
 #pragma once
 

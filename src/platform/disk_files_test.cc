@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The disk seam on its own: which descriptors it keeps, and its bound on
 // the bytes of a file that is not a regular one.
 #include "platform/disk_files.h"

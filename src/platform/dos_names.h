@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names as DOS finds them: '\' as the path separator and letters of
 // either case. A configuration written on DOS names its #include files so.
 #pragma once

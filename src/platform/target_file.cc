@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/target_file.h"
 
 #include <dirent.h>

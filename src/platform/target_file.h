@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The target file: the check of its head and its replacement by new contents.
 // A replacement either puts the complete new file in place or leaves the old
 // one as it was; the target is never rewritten in place. The same rules write

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The target file on its own: what open accepts and refuses, and a
 // replacement that keeps the old file whole until the new bytes are down.
 #include "platform/target_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The current section of a pass and the decision of each section header.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cursor: the one owner of the source position, which reports name.
 // Only its calls change it: entering a file (undone when the scope ends),
 // entering and leaving a #def body, and moving to a line.

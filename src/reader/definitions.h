@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // #def and #string, each done in one function: the reader calls them for a
 // directive statement, and the line source for a directive line it meets
 // first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names of the section headers and the directives, and their lookup
 // with letter case folded.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The faults of the input that end a compile at once: a configuration file
 // that cannot be opened or read. Thrown inside the reader and handed back in
 // the compile's result.

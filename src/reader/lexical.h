@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character rules of the configuration language: comments, double
 // quotes, backslash escapes that respect Shift_JIS double-byte characters,
 // and the split of a line into statements at ':'.

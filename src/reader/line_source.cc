@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reader/line_source.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Next statement: serves the statements of a line one by one, the line
 // being the next of a macro body being replayed or the next physical line of
 // the file, with its string references substituted, split into statements

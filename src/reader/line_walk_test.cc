@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line walk against the functions it replaced, over millions of
 // generated lines: the same statements, as written and cleaned, and the same
 // diagnostics.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reader/macros.h"
 
 #include "base/byte_scan.h"

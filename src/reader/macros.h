@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // #def macro definitions: the registry, the stored bodies, and the reading
 // and skipping of a body.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // #def macros and #string variables, through both passes of the reader.
 #include <gtest/gtest.h>
 

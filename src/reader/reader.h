@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader: a pass over a configuration file and every file it includes:
 // section headers, the directives, and the dispatch of statements to the
 // handler of the current section.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A cleaned statement as the section handlers receive it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reader/string_vars.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // #string variables: the registry, their values, and the substitution of
 // 'name' references in every line the reader reads.
 #pragma once

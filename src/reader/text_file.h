@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text-mode reading of a configuration file's bytes: every carriage return
 // is dropped, the first Ctrl-Z ends the file, and lines are cut at the
 // reader's limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sections/captions.h"
 
 #include "base/byte_scan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // *FUNCKEY in pass 2: captions in banks of 15.
 #pragma once
 

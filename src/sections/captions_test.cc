@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sections/captions.h"
 
 #include <gtest/gtest.h>

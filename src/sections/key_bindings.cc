@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sections/key_bindings.h"
 
 #include <algorithm>

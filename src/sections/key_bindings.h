@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key spec list of a *MACRO label line: each key, with its modifier,
 // bound to the label, and the help text stored for every spec closed by ']'.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label registries: pass 1 defines macro, menu and launch labels from
 // the '>' lines of their sections; pass 2 looks names up as indices.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sections/labels.h"
 
 #include <gtest/gtest.h>

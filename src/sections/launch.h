@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // *EXECNAME in pass 2: launch groups and their entries, a file-name pattern
 // and a command each.
 #pragma once

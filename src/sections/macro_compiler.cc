@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sections/macro_compiler.h"
 
 #include <algorithm>

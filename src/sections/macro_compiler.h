@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // *MACRO in pass 2: label records and entry offsets, command records, and
 // the label references of eight commands rewritten into indices.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sections/menus.h"
 
 #include "base/decimal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // *MENU in pass 2: headers (label, three numbers, title) and items.
 #pragma once
 

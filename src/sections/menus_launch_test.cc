@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // *MENU and *EXECNAME.
 #include <gtest/gtest.h>
 

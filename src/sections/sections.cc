@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sections/sections.h"
 
 #include <array>

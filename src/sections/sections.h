@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The section compilers' shared state for one run: the working tables they
 // fill, the label registries, and their cursors. Also the sink that hands
 // every statement to the handler of its section for its pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // *COLOR and *OTHER in pass 2: one word per item, and the comment file name.
 #pragma once
 

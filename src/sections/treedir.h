@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // *TREEDIR in pass 2: one text per drive letter.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sections/treedir.h"
 
 #include <gtest/gtest.h>

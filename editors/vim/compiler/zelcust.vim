@@ -1,3 +1,4 @@
+" SPDX-License-Identifier: MIT
 " Vim compiler file: zelcust --check in the GNU form. The lines of an
 " #include chain and the note of a replayed #def body are entries of their
 " own (types I and N), so that each leads to its file and line.

@@ -1,3 +1,4 @@
+" SPDX-License-Identifier: MIT
 " zel.cfg, and any *.cfg that holds a section header of ZEL's configuration,
 " is a zelcust file. It is Shift_JIS (cp932), read and written as such unless
 " it is UTF-8 already (for zelcust --input-charset=utf-8).

@@ -1,3 +1,4 @@
+" SPDX-License-Identifier: MIT
 " Vim syntax file
 " Language: the ZEL configuration (zel.cfg), compiled by zelcust
 " The command, key and item lists are those of zelcust's own tables; a test
