@@ -3,13 +3,16 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 GENERATOR := $(if $(shell command -v ninja),-G Ninja,)
+# WERROR=1 makes every warning an error, as CI builds.
+WERROR ?=
+WERROR_FLAG := $(if $(WERROR),-DZELCUST_WERROR=ON,)
 
 .PHONY: all build run test test-sanitize test-clang clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS) $(WERROR_FLAG)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD)
@@ -42,7 +45,7 @@ WALK_FUZZ_SECONDS ?= 30
 FUZZ_BUILD = build-fuzz
 .PHONY: fuzz
 fuzz:
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DZELCUST_FUZZ=ON -DZELCUST_TESTS=OFF
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DZELCUST_FUZZ=ON -DBUILD_TESTING=OFF $(WERROR_FLAG)
 	cmake --build $(FUZZ_BUILD) --target config_fuzzer image_fuzzer line_walk_fuzzer
 	$(FUZZ_BUILD)/config_fuzzer -timeout=10 fuzz/regressions/*
 	$(FUZZ_BUILD)/image_fuzzer -timeout=10 fuzz/regressions-image/*

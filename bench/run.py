@@ -26,7 +26,7 @@ def sh(*cmd, **kw):
 
 
 def build():
-    sh("cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release", "-DZELCUST_TESTS=OFF",
+    sh("cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF", "-DZELCUST_STATIC_RUNTIME=ON",
        stdout=DEVNULL)
     sh("cmake", "--build", BUILD, "--target", "zelcust", stdout=DEVNULL)
 

@@ -311,8 +311,13 @@ TEST(Install, PutsEveryFileWhereDebianHasThem) {
                         "share/vim/vimfiles/syntax/zelcust.vim", "share/vim/vimfiles/compiler/zelcust.vim",
                         "share/bash-completion/completions/zelcust", "share/bash-completion/completions/zeldump",
                         "share/doc/zelcust/examples/zel.cfg", "share/doc/zelcust/examples/keys.cfg",
-                        "share/doc/zelcust/LICENSE", "share/doc/zelcust/README.md"})
+                        "share/doc/zelcust/LICENSE", "share/doc/zelcust/README.md", "share/doc/zelcust/CHANGELOG.md"})
     EXPECT_TRUE(std::filesystem::exists(prefix.file(f))) << f;
+  // The uninstall target takes them away again.
+  BinaryRun gone = run_shell(prefix, "cmake --build '" + std::string(ZELCUST_BUILD_DIR) + "' --target uninstall > /dev/null");
+  ASSERT_EQ(gone.status, 0) << gone.errors;
+  EXPECT_FALSE(std::filesystem::exists(prefix.file("bin/zelcust")));
+  EXPECT_FALSE(std::filesystem::exists(prefix.file("share/doc/zelcust/LICENSE")));
 }
 
 }  // namespace
