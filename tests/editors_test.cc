@@ -307,12 +307,19 @@ TEST(Install, PutsEveryFileWhereDebianHasThem) {
                                       "' > /dev/null");
   ASSERT_EQ(r.status, 0) << r.errors;
   for (const char* f : {"bin/zelcust", "bin/zeldump", "share/man/man1/zelcust.1", "share/man/man1/zeldump.1",
-                        "share/man/man5/zelcust.5", "share/vim/vimfiles/ftdetect/zelcust.vim",
+                        "share/man/man5/zelcust.5", "share/man/man5/zel.cfg.5", "share/vim/vimfiles/ftdetect/zelcust.vim",
                         "share/vim/vimfiles/syntax/zelcust.vim", "share/vim/vimfiles/compiler/zelcust.vim",
                         "share/bash-completion/completions/zelcust", "share/bash-completion/completions/zeldump",
                         "share/doc/zelcust/examples/zel.cfg", "share/doc/zelcust/examples/keys.cfg",
                         "share/doc/zelcust/LICENSE", "share/doc/zelcust/README.md", "share/doc/zelcust/CHANGELOG.md"})
     EXPECT_TRUE(std::filesystem::exists(prefix.file(f))) << f;
+  // The pages carry the project's version, and man finds the language page
+  // under the file's name too.
+  EXPECT_NE(read_file(prefix.file("share/man/man1/zelcust.1")).find("\"zelcust " ZEL_VERSION "\""), std::string::npos);
+  if (have("man")) {
+    const BinaryRun page = run_shell(prefix, "MANPAGER=cat man -M '" + prefix.file("share/man") + "' 5 zel.cfg");
+    EXPECT_NE(page.output.find("ZELCUST(5)"), std::string::npos) << page.output.substr(0, 300) << page.errors;
+  }
   // The uninstall target takes them away again.
   BinaryRun gone = run_shell(prefix, "cmake --build '" + std::string(ZELCUST_BUILD_DIR) + "' --target uninstall > /dev/null");
   ASSERT_EQ(gone.status, 0) << gone.errors;
