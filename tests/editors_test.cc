@@ -296,6 +296,20 @@ TEST(BashCompletion, OptionsThenConfigurationsThenProgramFiles) {
   EXPECT_EQ(complete("zeldump --d", "_zeldump"), "--diff\n");
   EXPECT_EQ(complete("zeldump --output-charset = u", "_zeldump"), "utf-8\n");
   EXPECT_EQ(complete("zeldump z", "_zeldump"), "zel.com\n");
+  EXPECT_EQ(complete("zeldump --output-charset =", "_zeldump"), "sjis\nutf-8\n");
+  EXPECT_EQ(complete("zeldump --output-charset=s", "_zeldump"), "sjis\n");
+  // --warn takes the warnings' names, and each with no- before it.
+  EXPECT_EQ(complete("zelcust --warn=line-c"), "line-cut\n");
+  EXPECT_EQ(complete("zelcust --warn = no-st"), "no-stray-else\nno-stray-endif\n");
+  // Every warning the program has, and no other.
+  std::set<std::string> want, got;
+  for (int w = 0; w < kWarningCount; ++w) {
+    const std::string name = std::string(warning_id(static_cast<Warning>(w))).substr(2);
+    want.insert({name, "no-" + name});
+  }
+  for (const std::string& word : lines_of(complete("zelcust --warn=")))
+    if (!word.empty()) got.insert(word);
+  EXPECT_EQ(got, want);
   BinaryRun registered = run_shell(dir, "bash --norc --noprofile -c 'source " + kSource +
                                             "/editors/bash-completion/zelcust; complete -p zelcust zeldump'");
   EXPECT_EQ(registered.output, "complete -F _zelcust zelcust\ncomplete -F _zeldump zeldump\n");
