@@ -189,6 +189,14 @@ GeneratedConfig Generator::run() {
   for (size_t i = 1 + pick(6); i > 0; --i) section(config, static_cast<int>(pick(6)));
   // Labels are used from the start: the ones the commands name exist.
   if (labels_ == 0) config += "*MACRO\n>" + label(labels_++) + "\n";
+  if (chance(20)) {
+    // A label that pass 1 alone defines (the #string its #if reads comes
+    // later): it has a number and no record.
+    g_.classes.insert("pass-one-label");
+    config += "#if,'late',x\n#else\n*MACRO\n>early\n#endif\n*MACRO\n>" + label(labels_++) + "\njump,early\n";
+    if (chance(50)) config += "*EXECNAME\n>g" + std::to_string(groups_++) + "\n-*.e=>early\n";
+    config += "#string,late=x\n";
+  }
   g_.files["zel.cfg"] = config;
   return g_;
 }

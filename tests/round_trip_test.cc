@@ -49,7 +49,7 @@ std::string round_trip_failure(const std::string& image, int& with_strings) {
   const auto decoded = decode_image(image, error);
   if (!decoded) return "not decoded: " + error;
   const RecoveredConfig recovered = recover_config(*decoded, image);
-  if (recovered.text.find("\n#string,") != std::string::npos) ++with_strings;
+  if (recovered.text.find("\n#string,s1=") != std::string::npos) ++with_strings;
   std::string failure;
   for (const std::string& p : recovered.problems) failure += "problem: " + p + "\n";
   const std::optional<std::string> again = image_of({{"zel.cfg", recovered.text}}, InputCharset::sjis);

@@ -59,6 +59,8 @@ class Writer {
   std::string launch_command(std::string_view stored);
   void macros();
   void label_line(uint16_t index);
+  void labels_of_pass_one(uint16_t end);
+  int highest_label_named() const;
   bool place_labels(uint32_t position);
   std::string command_line(const MacroRecord& r);
   void labels_beyond_the_stream(uint32_t trailing);
@@ -80,6 +82,8 @@ class Writer {
   std::map<uint16_t, std::vector<int>> slots_of_;
   std::vector<std::string> macro_lines_;
   uint16_t next_ordinary_ = 1;
+  bool pass_one_labels_ = false;  // the #string that pass 1 does not know yet ends the text
+  static constexpr std::string_view kPassTwo = "p";
 };
 
 std::string Writer::encoded(std::string_view text, const std::string& what) {
@@ -307,14 +311,43 @@ bool Writer::place_labels(uint32_t position) {
   if (it->second.size() > 1) problems_.push_back("macro_entry_offsets: two labels share a record");
   uint16_t index = it->second.front();
   if (index != 0) {
-    if (index != next_ordinary_)
+    if (index < next_ordinary_)
       problems_.push_back("macro_entry_offsets: label " + std::to_string(index) +
                           " comes out of the order of definition");
+    labels_of_pass_one(index);
     next_ordinary_ = static_cast<uint16_t>(index + 1);
   }
   label_line(index);
   labels_at_.erase(it);
   return true;
+}
+
+// Labels without a record took their numbers in pass 1 alone: a line that
+// pass 2 does not read (an #if on a #string defined only at the end, which
+// pass 1 does not know yet) defines them there, up to `end`.
+void Writer::labels_of_pass_one(uint16_t end) {
+  if (next_ordinary_ >= end) return;
+  macro_lines_.push_back("#if,'" + std::string(kPassTwo) + "',2");
+  macro_lines_.push_back("#else");
+  for (; next_ordinary_ < end; ++next_ordinary_) macro_lines_.push_back(">" + macro_label(next_ordinary_));
+  macro_lines_.push_back("#endif");
+  pass_one_labels_ = true;
+}
+
+// The highest macro label that a key, a command or a launch entry names.
+int Writer::highest_label_named() const {
+  int highest = 0;
+  for (int s = 0; s < kKeySlots; ++s) highest = std::max<int>(highest, t_.key_bindings[s]);
+  for (const MacroRecord& r : image_.records)
+    if (reference_of(r.code) == Reference::macro_last_field)
+      if (const std::optional<uint16_t> index =
+              written_index(std::string_view(r.argument).substr(reference_start(r.argument, Reference::macro_last_field))))
+        highest = std::max<int>(highest, *index);
+  for_each_text(t_.launch_text, t_.launch_text_size, 0, [&](uint16_t, std::string_view command) {
+    if (command.starts_with('>'))
+      if (const std::optional<uint16_t> index = written_index(command.substr(1))) highest = std::max<int>(highest, *index);
+  });
+  return std::min(highest, kMacroEntries - 1);
 }
 
 std::string Writer::command_line(const MacroRecord& r) {
@@ -368,7 +401,8 @@ void Writer::macros() {
   for (int s = 0; s < kKeySlots; ++s)
     if (t_.key_bindings[s] != 0 || t_.help_offsets[s] != 0) slots_of_[t_.key_bindings[s]].push_back(s);
 
-  if (!image_.records.empty() || !labels_at_.empty()) line("*MACRO");
+  const int named = highest_label_named();
+  if (!image_.records.empty() || !labels_at_.empty() || named > 0) line("*MACRO");
   // Label records from here on lie beyond the last command: the zero that
   // ends the stream and what follows it.
   const uint16_t m = t_.macro_code_size;
@@ -380,6 +414,7 @@ void Writer::macros() {
       macro_lines_.push_back(">start");  // a record no label owns any more: start defined again
   }
   labels_beyond_the_stream(trailing);
+  labels_of_pass_one(static_cast<uint16_t>(named + 1));
   for (const auto& [label, slots] : slots_of_)
     problems_.push_back("key_bindings: label " + std::to_string(label) + " is bound to keys but has no record");
   for (const std::string& s : macro_lines_) line(s);
@@ -433,6 +468,7 @@ RecoveredConfig Writer::run() {
   treedir();
   // The #string definitions before every line that refers to them.
   text_.insert(text_.find('\n') + 1, definitions_);
+  if (pass_one_labels_) line("#string," + std::string(kPassTwo) + "=2");
   return {text_, problems_};
 }
 
