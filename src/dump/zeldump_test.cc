@@ -65,6 +65,53 @@ std::optional<std::string> read_back(const std::string& spelling) {
   return std::string(*statements[0].value);
 }
 
+// The value of "K=<text>" as the reader makes it of a line from
+// spell_line, behind the #string definitions it needs; none where it
+// reports anything.
+std::optional<std::string> read_back_line(const SpeltLine& spelt) {
+  class Counting : public DiagnosticSink {
+    void emit(const Finding&, const SourcePosition&) override {}
+  } sink;
+  Diagnostics diag(sink);
+  StringRegistry strings;
+  PaddedLine line, substituted, cleaned;
+  for (const std::string& definition : spelt.definitions) {
+    if (definition.size() > kLineLimit) return std::nullopt;
+    line.assign(definition);
+    const std::string_view text = strings.substitute(line.view(), substituted, diag, true);
+    strings.define(text.substr(std::string_view("#string,").size()), diag);
+  }
+  if (spelt.line.size() > kLineLimit) return std::nullopt;
+  line.assign(spelt.line);
+  LineStatements statements;
+  split_and_clean(strings.substitute(line.view(), substituted, diag, true), cleaned, statements);
+  if (diag.errors() + diag.warnings() > 0 || statements.size() != 1 || !statements[0].value) return std::nullopt;
+  return std::string(*statements[0].value);
+}
+
+TEST(Zeldump, TextsNoLineCanSpellGoThroughStringDefinitions) {
+  int names = 0;
+  const auto name = [&] { return "s" + std::to_string(++names); };
+  const struct {
+    std::string text;
+    bool defined;  // through #string definitions
+  } cases[] = {
+      {std::string(50, '"'), false},             // a quote costs as much substituted or not
+      {std::string(200, '\''), true},           // no spelling of so many apostrophes fits
+      {std::string(120, '\'') + std::string(120, ' '), true},
+      {"x" + std::string(250, 'y'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text.substr(0, 20)));
+    const std::optional<SpeltLine> spelt = spell_line("K=", c.text, name, "e");
+    ASSERT_TRUE(spelt);
+    EXPECT_EQ(read_back_line(*spelt), c.text) << spelt->line;
+    EXPECT_EQ(!spelt->definitions.empty(), c.defined);
+  }
+  // A text longer than any substituted line cannot be held.
+  EXPECT_FALSE(spell_line("K=", std::string(300, '\''), name, "e"));
+}
+
 TEST(Zeldump, SpellsEveryTextSoThatTheReaderGivesItBack) {
   // Texts that a quoted spelling with every quote, apostrophe and backslash
   // escaped does not give back (the byte behind an escape pair is never an
