@@ -51,14 +51,11 @@ void write_standin(const std::string& path) {
   std::fclose(f);
 }
 
-class Silent : public zel::CompileSink {
-  void emit(const zel::Finding&, const zel::SourcePosition&) override {}
-};
-
 // The image that a configuration's text compiles into behind `head`;
 // aborts where it does not compile cleanly.
 std::string compiled_again(const std::string& text, zel::InputCharset charset, const zel::DecodedImage& like) {
-  Silent sink;
+  zel::DiscardSink discard;
+  zel::ForwardSink sink(discard);
   zel::CompileInput how;
   how.charset = charset;
   const zel::CompileResult r = zel::compile_text(text, sink, how);

@@ -20,16 +20,13 @@
 namespace zel {
 namespace {
 
-class Silent : public CompileSink {
-  void emit(const Finding&, const SourcePosition&) override {}
-};
-
 // The image of files compiled behind the stand-in head; none where the
 // compile has errors or stops.
 std::optional<std::string> image_of(const std::map<std::string, std::string>& files, InputCharset charset) {
   MemoryFiles memory;
   for (const auto& [name, contents] : files) memory.add(name, contents);
-  Silent sink;
+  DiscardSink discard;
+  ForwardSink sink(discard);
   CompileInput input;
   input.files = &memory;
   input.charset = charset;

@@ -118,9 +118,8 @@ TEST(Warnings, SettingsSwitchThemOffOneByOneOrMakeThemFail) {
   one_off.off.set(static_cast<size_t>(Warning::treedir_key));
   EXPECT_EQ(compile({{"zel.cfg", config}}, one_off).warnings, std::vector<std::string>{"zel.cfg:3:W-stray-endif:"});
 
-  struct Discard : CompileSink {
-    void emit(const Finding&, const SourcePosition&) override {}
-  } sink;
+  DiscardSink discard;
+  ForwardSink sink(discard);
   CompileInput strict;
   strict.warnings.as_errors = true;
   const CompileResult failed = compile_text(config, sink, strict);

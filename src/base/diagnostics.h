@@ -102,6 +102,12 @@ class DiagnosticSink {
   virtual void emit(const Finding& finding, const SourcePosition& at) = 0;
 };
 
+// Drops every finding: for a compile whose findings only count.
+class DiscardSink : public DiagnosticSink {
+ public:
+  void emit(const Finding&, const SourcePosition&) override {}
+};
+
 // The classic form: "Error <source> <line>:<message>" on `out`, and
 // "Warning <source> <line>:<message> [W-name]" on `warnings`.
 class ClassicSink : public DiagnosticSink {

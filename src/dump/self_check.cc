@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "dump/self_check.h"
 
-#include "base/console.h"
 #include "compile/compile.h"
 #include "image/image.h"
 
@@ -23,9 +22,8 @@ std::vector<std::string> differing_blocks(std::string_view a, std::string_view b
 RecoveredConfig recover_config(const DecodedImage& image, std::string_view file) {
   RecoveredConfig result = write_config(image);
   // Its diagnostics, and a fault's, only count.
-  StringConsole console;
-  ClassicSink classic(console, nullptr);
-  ForwardSink sink(classic);
+  DiscardSink discard;
+  ForwardSink sink(discard);
   const CompileResult compiled = compile_text(result.text, sink);
   if (compiled.error_flag || compiled.fault) {
     result.problems.push_back("the configuration does not compile cleanly");

@@ -52,9 +52,7 @@ std::string listing_of(const test::Result& r) {
 // reference would be reported), split and cleaning; none where it reports
 // anything or the line holds another number of statements.
 std::optional<std::string> read_back(const std::string& spelling) {
-  class Counting : public DiagnosticSink {
-    void emit(const Finding&, const SourcePosition&) override {}
-  } sink;
+  DiscardSink sink;
   Diagnostics diag(sink);
   const StringRegistry strings;
   PaddedLine line, substituted, cleaned;
@@ -69,9 +67,7 @@ std::optional<std::string> read_back(const std::string& spelling) {
 // spell_line, behind the #string definitions it needs; none where it
 // reports anything.
 std::optional<std::string> read_back_line(const SpeltLine& spelt) {
-  class Counting : public DiagnosticSink {
-    void emit(const Finding&, const SourcePosition&) override {}
-  } sink;
+  DiscardSink sink;
   Diagnostics diag(sink);
   StringRegistry strings;
   PaddedLine line, substituted, cleaned;

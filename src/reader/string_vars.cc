@@ -91,9 +91,7 @@ size_t ReferenceSpans::line_offset(size_t at, bool end) const {
 }
 
 ReferenceSpans StringRegistry::reference_spans(std::string_view line) const {
-  class Quiet : public DiagnosticSink {
-    void emit(const Finding&, const SourcePosition&) override {}
-  } quiet;
+  DiscardSink quiet;
   Diagnostics diag(quiet);
   PaddedLine out;
   PaddedLine padded;  // 16 readable bytes behind it
