@@ -315,6 +315,70 @@ TEST(BashCompletion, OptionsThenConfigurationsThenProgramFiles) {
   EXPECT_EQ(registered.output, "complete -F _zelcust zelcust\ncomplete -F _zeldump zeldump\n");
 }
 
+// The words of the first line of `file` that starts with `start`, up to
+// `end`.
+std::set<std::string> listed_after(const std::string& file, const std::string& start, char end) {
+  for (const std::string& l : lines_of(read_file(file)))
+    if (l.starts_with(start)) {
+      std::set<std::string> words;
+      std::istringstream in(l.substr(start.size(), l.find(end, start.size()) - start.size()));
+      for (std::string w; in >> w;) words.insert(w);
+      return words;
+    }
+  return {};
+}
+
+TEST(Completions, EachListsTheProgramsWarnings) {
+  std::set<std::string> names;
+  for (int w = 0; w < kWarningCount; ++w) names.insert(std::string(warning_id(static_cast<Warning>(w))).substr(2));
+  EXPECT_EQ(listed_after(kSource + "/editors/bash-completion/zelcust", "_zelcust_warnings='", '\''), names);
+  EXPECT_EQ(listed_after(kSource + "/editors/fish/zelcust.fish", "set -l zelcust_warnings ", '\n'), names);
+  EXPECT_EQ(listed_after(kSource + "/editors/zsh/_zelcust", "warnings=(", ')'), names);
+}
+
+TEST(FishCompletion, OptionsThenConfigurationsThenProgramFiles) {
+  if (!have("fish")) GTEST_SKIP() << "fish is not installed (.ci/run installs it)";
+  TempDir dir;
+  for (const char* f : {"zel.cfg", "KEYS.CFG", "zel.com", "notes.txt"}) write_file(dir.file(f), "");
+  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+  auto complete = [&](const std::string& line) {
+    const BinaryRun r = run_shell(dir, "fish --no-config -c 'source " + kSource + "/editors/fish/zelcust.fish; complete -C \"" +
+                                           line + "\"' | cut -f1 | sort");
+    EXPECT_EQ(r.errors, "") << line;
+    return r.output;
+  };
+  EXPECT_EQ(complete("zelcust --diagnostics="),
+            "--diagnostics=classic\n--diagnostics=gnu\n--diagnostics=json\n--diagnostics=sarif\n");
+  EXPECT_EQ(complete("zelcust --warn=no-st"), "--warn=no-stray-else\n--warn=no-stray-endif\n");
+  EXPECT_EQ(complete("zelcust "), "KEYS.CFG\nsub/\nzel.cfg\n");
+  EXPECT_EQ(complete("zelcust -k zel.cfg "), "sub/\nzel.com\n");
+  EXPECT_EQ(complete("zelcust --output x.com zel.cfg z"), "zel.com\n");
+  EXPECT_EQ(complete("zeldump --output-charset="), "--output-charset=sjis\n--output-charset=utf-8\n");
+  EXPECT_EQ(complete("zeldump z"), "zel.com\n");
+}
+
+TEST(ZshCompletion, OptionsThenConfigurationsThenProgramFiles) {
+  if (!have("zsh")) GTEST_SKIP() << "zsh is not installed (.ci/run installs it)";
+  TempDir dir;
+  for (const char* f : {"zel.cfg", "KEYS.CFG", "zel.com", "notes.txt"}) write_file(dir.file(f), "");
+  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+  // What the terminal shows below the line, its escapes taken out.
+  auto shown = [&](const std::string& line) {
+    const BinaryRun r = run_shell(dir, "zsh -f " + kSource + "/tests/zsh_complete.zsh " + kSource + "/editors/zsh '" +
+                                           line + "' | sed 's/\\x1b\\[[0-9;?]*[a-zA-Z]//g' | tr '\\r' '\\n'");
+    return r.output;
+  };
+  const std::string forms = shown("zelcust --diagnostics=");
+  for (const char* form : {"classic", "gnu", "json", "sarif"}) EXPECT_NE(forms.find(form), std::string::npos) << forms;
+  const std::string files = shown("zelcust ");
+  EXPECT_NE(files.find("KEYS.CFG"), std::string::npos) << files;
+  EXPECT_NE(files.find("sub/"), std::string::npos) << files;
+  EXPECT_EQ(files.find("notes.txt"), std::string::npos) << files;
+  EXPECT_EQ(files.find("zel.com"), std::string::npos) << files;
+  const std::string charsets = shown("zeldump --output-charset=");
+  EXPECT_NE(charsets.find("utf-8"), std::string::npos) << charsets;
+}
+
 TEST(Install, PutsEveryFileWhereDebianHasThem) {
   TempDir prefix;
   BinaryRun r = run_shell(prefix, "cmake --install '" + std::string(ZELCUST_BUILD_DIR) + "' --prefix '" + prefix.path() +
@@ -324,6 +388,8 @@ TEST(Install, PutsEveryFileWhereDebianHasThem) {
                         "share/man/man5/zelcust.5", "share/man/man5/zel.cfg.5", "share/vim/vimfiles/ftdetect/zelcust.vim",
                         "share/vim/vimfiles/syntax/zelcust.vim", "share/vim/vimfiles/compiler/zelcust.vim",
                         "share/bash-completion/completions/zelcust", "share/bash-completion/completions/zeldump",
+                        "share/fish/vendor_completions.d/zelcust.fish", "share/fish/vendor_completions.d/zeldump.fish",
+                        "share/zsh/vendor-completions/_zelcust",
                         "share/doc/zelcust/examples/zel.cfg", "share/doc/zelcust/examples/keys.cfg",
                         "share/doc/zelcust/LICENSE", "share/doc/zelcust/README.md", "share/doc/zelcust/CHANGELOG.md"})
     EXPECT_TRUE(std::filesystem::exists(prefix.file(f))) << f;
