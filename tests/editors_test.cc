@@ -144,7 +144,9 @@ TEST(VimSyntax, ListsAreTheCodesTables) {
 
 // Vim with no user setup and the project's files first in 'runtimepath'.
 std::string vim(const std::string& commands) {
-  return "vim -u NONE -i NONE -N -es --cmd 'set rtp^=" + kSource + "/editors/vim' -c 'filetype on' -c 'syntax on' " +
+  // (Its own encoding UTF-8, as under any UTF-8 locale.)
+  return "vim -u NONE -i NONE -N -es --cmd 'set encoding=utf-8 rtp^=" + kSource +
+         "/editors/vim' -c 'filetype on' -c 'syntax on' " +
          commands + " -c 'qa!'";
 }
 
@@ -186,6 +188,42 @@ TEST(VimSyntax, HighlightsTheExample) {
 std::string nvim(const std::string& commands) {
   return "nvim --headless -u NONE -i NONE --cmd 'set rtp^=" + kSource + "/editors/vim' -c 'filetype on' " + commands +
          " -c 'qa!'";
+}
+
+TEST(VimFiles, FindFragmentsAndSetTheBufferUp) {
+  if (!have("vim")) GTEST_SKIP() << "vim is not installed";
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("conf/sub"));
+  write_file(dir.file("conf/zel.cfg"), "#include,sub\\keys.cfg\n*TREEDIR\nC=x\n");
+  write_file(dir.file("conf/sub/keys.cfg"), ">a=[f1]\nbeep\n");      // a fragment without a header
+  write_file(dir.file("conf/other.cfg"), ">a=[f1]\nbeep\n");         // included by nobody
+  write_file(dir.file("conf/utf8.cfg"), "*TREEDIR\nC=\xe8\xa1\xa8\n");  // UTF-8
+  const std::string probe = "[&filetype, &fileencoding, &commentstring, get(b:, \"match_words\", \"\"), &makeprg]";
+  for (const bool neovim : {false, true}) {
+    if (neovim && !have("nvim")) GTEST_SKIP() << "neovim is not installed";
+    SCOPED_TRACE(neovim ? "neovim" : "vim");
+    const auto editor = neovim ? nvim : vim;
+    auto of = [&](const std::string& file) {
+      std::filesystem::remove(dir.file("probe.txt"));
+      const BinaryRun r =
+          run_shell(dir, editor("-c 'filetype plugin on' -c 'edit " + file + "' -c 'call writefile(" + probe +
+                                ", \"" + dir.file("probe.txt") + "\")'"));
+      EXPECT_EQ(r.status, 0) << r.errors;
+      return lines_of(read_file(dir.file("probe.txt")));
+    };
+    const std::vector<std::string> fragment = of("conf/sub/keys.cfg");
+    ASSERT_EQ(fragment.size(), 5u);
+    EXPECT_EQ(fragment[0], "zelcust");
+    EXPECT_EQ(fragment[1], "cp932");  // plain ASCII: what is typed into it is saved as Shift_JIS
+    EXPECT_EQ(fragment[2], ";%s");
+    EXPECT_NE(fragment[3].find("#enddef"), std::string::npos) << fragment[3];
+    EXPECT_EQ(fragment[4], "zelcust --check --diagnostics=gnu --lang=en --input-charset=sjis %:S");
+    EXPECT_NE(of("conf/other.cfg")[0], "zelcust");
+    const std::vector<std::string> utf8 = of("conf/utf8.cfg");
+    ASSERT_EQ(utf8.size(), 5u);
+    EXPECT_EQ(utf8[1], "utf-8");
+    EXPECT_EQ(utf8[4], "zelcust --check --diagnostics=gnu --lang=en --input-charset=utf-8 %:S");
+  }
 }
 
 // The quickfix list of :make with the zelcust compiler on `file`, in Vim
@@ -387,6 +425,8 @@ TEST(Install, PutsEveryFileWhereDebianHasThem) {
   for (const char* f : {"bin/zelcust", "bin/zeldump", "share/man/man1/zelcust.1", "share/man/man1/zeldump.1",
                         "share/man/man5/zelcust.5", "share/man/man5/zel.cfg.5", "share/vim/vimfiles/ftdetect/zelcust.vim",
                         "share/vim/vimfiles/syntax/zelcust.vim", "share/vim/vimfiles/compiler/zelcust.vim",
+                        "share/vim/vimfiles/ftplugin/zelcust.vim", "share/nvim/site/ftdetect/zelcust.vim",
+                        "share/nvim/site/syntax/zelcust.vim", "share/nvim/site/ftplugin/zelcust.vim",
                         "share/bash-completion/completions/zelcust", "share/bash-completion/completions/zeldump",
                         "share/fish/vendor_completions.d/zelcust.fish", "share/fish/vendor_completions.d/zeldump.fish",
                         "share/zsh/vendor-completions/_zelcust",
