@@ -417,6 +417,52 @@ TEST(ZshCompletion, OptionsThenConfigurationsThenProgramFiles) {
   EXPECT_NE(charsets.find("utf-8"), std::string::npos) << charsets;
 }
 
+TEST(EmacsMode, ListsAreTheCodesTablesAndTheExampleIsRead) {
+  // The lists: the quoted words of each defconst.
+  const std::string mode = read_file(kSource + "/editors/emacs/zelcust-mode.el");
+  auto quoted_words = [&](const std::string& name) {
+    std::set<std::string> words;
+    const size_t from = mode.find("(defconst " + name + "\n");
+    const size_t to = mode.find(")", from);
+    for (size_t q = mode.find('"', from); q < to; q = mode.find('"', q + 1)) {
+      const size_t end = mode.find('"', q + 1);
+      words.insert(mode.substr(q + 1, end - q - 1));
+      q = end;
+    }
+    return words;
+  };
+  EXPECT_EQ(quoted_words("zelcust-commands"), command_names());
+  EXPECT_EQ(quoted_words("zelcust-items"), item_names());
+  if (!have("emacs")) GTEST_SKIP() << "emacs is not installed (.ci/run installs emacs-nox)";
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), read_file(kSource + "/examples/zel.cfg"));
+  write_file(dir.file("other.cfg"), test::utf8(read_file(kSource + "/examples/zel.cfg")));  // UTF-8, a header
+  write_file(dir.file("plain.cfg"), "[section]\nkey=value\n");                              // some other program's
+  const BinaryRun r = run_shell(dir, "emacs -batch -Q -l " + kSource + "/editors/emacs/zelcust-mode.el --eval '"
+      "(dolist (f (list \"zel.cfg\" \"other.cfg\" \"plain.cfg\"))"
+      "  (with-current-buffer (find-file-noselect f)"
+      "    (font-lock-ensure)"
+      "    (princ (format \"%s %s %s %s\\n\" f major-mode buffer-file-coding-system compile-command))"
+      "    (dolist (probe (list \";\" \"#string\" \"*COLOR\" \"frame\" \">start\" \"redisp\" \"%confirm\"))"
+      "      (goto-char (point-min))"
+      "      (when (re-search-forward (concat \"^\\\\s-*\" (regexp-quote probe)) nil t)"
+      "        (princ (format \"  %s %s\\n\" probe (get-text-property (match-beginning 0) (quote face))))))))' 2>&1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string faces = "  ; font-lock-comment-delimiter-face\n  #string font-lock-preprocessor-face\n"
+                            "  *COLOR font-lock-keyword-face\n  frame font-lock-type-face\n"
+                            "  >start font-lock-function-name-face\n  redisp font-lock-builtin-face\n"
+                            "  %confirm font-lock-preprocessor-face\n";
+  EXPECT_NE(r.output.find("zel.cfg zelcust-mode japanese-shift-jis-unix zelcust --check --diagnostics=gnu --lang=en "
+                          "--input-charset=sjis zel.cfg\n" + faces),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("other.cfg zelcust-mode utf-8-unix zelcust --check --diagnostics=gnu --lang=en "
+                          "--input-charset=utf-8 other.cfg\n" + faces),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("plain.cfg zelcust-mode"), std::string::npos) << r.output;
+}
+
 TEST(Install, PutsEveryFileWhereDebianHasThem) {
   TempDir prefix;
   BinaryRun r = run_shell(prefix, "cmake --install '" + std::string(ZELCUST_BUILD_DIR) + "' --prefix '" + prefix.path() +
@@ -429,7 +475,7 @@ TEST(Install, PutsEveryFileWhereDebianHasThem) {
                         "share/nvim/site/syntax/zelcust.vim", "share/nvim/site/ftplugin/zelcust.vim",
                         "share/bash-completion/completions/zelcust", "share/bash-completion/completions/zeldump",
                         "share/fish/vendor_completions.d/zelcust.fish", "share/fish/vendor_completions.d/zeldump.fish",
-                        "share/zsh/vendor-completions/_zelcust",
+                        "share/zsh/vendor-completions/_zelcust", "share/emacs/site-lisp/zelcust-mode.el",
                         "share/doc/zelcust/examples/zel.cfg", "share/doc/zelcust/examples/keys.cfg",
                         "share/doc/zelcust/LICENSE", "share/doc/zelcust/README.md", "share/doc/zelcust/CHANGELOG.md"})
     EXPECT_TRUE(std::filesystem::exists(prefix.file(f))) << f;

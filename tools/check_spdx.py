@@ -17,7 +17,7 @@ def needs_line(path: str) -> bool:
     if p.parts[0] in ("examples",) or p.parts[:2] in (("fuzz", "corpus"), ("fuzz", "regressions"),
                                                        ("fuzz", "regressions-image"), ("fuzz", "image-corpus")):
         return False
-    if p.suffix in (".cc", ".h", ".def", ".py", ".sh", ".zsh", ".fish", ".vim", ".cmake", ".1", ".5"):
+    if p.suffix in (".cc", ".h", ".def", ".py", ".sh", ".zsh", ".fish", ".el", ".vim", ".cmake", ".1", ".5"):
         return True
     return path in ("CMakeLists.txt", "Makefile", ".ci/run") or p.parts[:2] in (("editors", "bash-completion"),
                                                                                  ("editors", "zsh"))
