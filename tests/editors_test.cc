@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -114,7 +115,8 @@ std::set<std::string> vim_keywords(const std::vector<std::string>& file, const s
   for (const std::string& l : file)
     if (l.starts_with(start)) {
       std::istringstream in(l.substr(start.size()));
-      for (std::string w; in >> w;) words.insert(w);
+      for (std::string w; in >> w;)
+        if (w != "contained") words.insert(w);
     }
   return words;
 }
@@ -181,6 +183,27 @@ TEST(VimSyntax, HighlightsTheExample) {
   EXPECT_EQ(r.status, 0) << r.errors;
   std::string expected = "zelcust\ncp932\n";
   for (const Spot& s : spots) expected += s.group + "\n";
+  EXPECT_EQ(read_file(dir.file("groups.txt")), expected);
+}
+
+TEST(VimSyntax, TellsItemsFromCommandsAndTextsFromLabels) {
+  if (!have("vim")) GTEST_SKIP() << "vim is not installed";
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), "*COLOR\nmessage=6\n*MACRO\n>a=[f1]\nmessage,hi\n*MENU\n>m=1,,3,Files\n-Copy\n"
+                                  "*EXECNAME\n>g\n-*.TXT=view\n");
+  // (line, column, group)
+  const std::vector<std::tuple<int, int, std::string>> spots = {
+      {2, 1, "zelcustItem"},  {5, 1, "zelcustCommand"}, {4, 1, "zelcustLabel"},    {7, 1, "zelcustLabel"},
+      {7, 9, "zelcustMenuTitle"}, {8, 1, "zelcustEntry"}, {11, 1, "zelcustEntry"},
+  };
+  std::string probes;
+  for (const auto& [line, col, group] : spots)
+    probes += (probes.empty() ? "" : ", ") + std::string("synIDattr(synID(") + std::to_string(line) + ", " +
+              std::to_string(col) + ", 1), \"name\")";
+  const BinaryRun r = run_shell(dir, vim("-c 'edit zel.cfg' -c 'call writefile([" + probes + "], \"groups.txt\")'"));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  std::string expected;
+  for (const auto& [line, col, group] : spots) expected += group + "\n";
   EXPECT_EQ(read_file(dir.file("groups.txt")), expected);
 }
 
