@@ -107,6 +107,53 @@ TEST(LanguagePage, NamesEveryCommandKeyItemDiagnosticAndWarningOfTheCode) {
         << warning_id(warning);
   }
   for (std::string_view section : kSectionNames) EXPECT_TRUE(has_line(".SS " + std::string(section))) << section;
+  // Each command's row says what the customiser does with its argument.
+  for (size_t code = 1; code < kMacroCommands.size(); ++code) {
+    const Reference r = reference_of(static_cast<int>(code));
+    const std::string does = r == Reference::macro_last_field ? "the last field names a macro label: written as its index"
+                             : r == Reference::launch_whole   ? "the whole argument names a launch group: written as its index"
+                             : r == Reference::menu_whole     ? "the whole argument names a menu: written as its index"
+                                                              : "kept as it stands (or none)";
+    EXPECT_TRUE(has_line(std::to_string(code) + "\t" + std::string(kMacroCommands[code]) + "\t" + does))
+        << kMacroCommands[code];
+  }
+}
+
+// The text of an example block of a page, from troff back to the bytes.
+std::string example_of(const std::vector<std::string>& page, const std::string& section) {
+  std::string text;
+  bool in_section = false, in_example = false;
+  for (const std::string& l : page) {
+    if (l.starts_with(".SH ")) in_section = l == ".SH " + section;
+    if (!in_section) continue;
+    if (l == ".EX") {
+      in_example = true;
+    } else if (l == ".EE") {
+      break;
+    } else if (in_example) {
+      std::string line = l.starts_with("\\&") ? l.substr(2) : l;
+      for (size_t at; (at = line.find("\\e")) != std::string::npos;) line.replace(at, 2, "\\");
+      for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+      text += line + "\n";
+    }
+  }
+  return text;
+}
+
+TEST(LanguagePage, TheWorkedExampleCompiles) {
+  const std::string config = example_of(lines_of(read_file(kSource + "/docs/zelcust.5")), "EXAMPLES");
+  ASSERT_NE(config.find("*TREEDIR"), std::string::npos) << config;
+  TempDir dir;
+  write_file(dir.file("zel.cfg"), config);
+  write_file(dir.file("zel.com"), test::standin_head());
+  const BinaryRun r = run_binary(dir, "zel.cfg zel.com");
+  EXPECT_EQ(r.status, 0) << test::utf8(r.output);
+  EXPECT_EQ(r.errors, "");  // no warning either
+  // Each section holds something.
+  const BinaryRun listed = run_binary(dir, "zel.com", ZELDUMP_BINARY);
+  for (const char* part : {"C: \"C:\\DOS\"", "menu 0: 2, 3, 20, \"Files\"", "\"*.LZH\" = \"lha v $F\"",
+                           "bank 0 slot 0: \"Help\""})
+    EXPECT_NE(listed.output.find(part), std::string::npos) << part << "\n" << listed.output;
 }
 
 // The words of the lines of a Vim syntax file that begin with `start`.
