@@ -16,6 +16,11 @@
 #include "image/keys.h"
 #include "image/macro_commands.h"
 #include "reader/reader.h"
+#include "reader/lexical.h"
+#include "image/tables.h"
+#include "reader/string_vars.h"
+#include "reader/macros.h"
+#include "sections/sections.h"
 #include "test_support.h"
 
 namespace zel {
@@ -117,6 +122,34 @@ TEST(LanguagePage, NamesEveryCommandKeyItemDiagnosticAndWarningOfTheCode) {
     EXPECT_TRUE(has_line(std::to_string(code) + "\t" + std::string(kMacroCommands[code]) + "\t" + does))
         << kMacroCommands[code];
   }
+}
+
+TEST(LanguagePage, TheLimitsAreTheCodes) {
+  const std::vector<std::string> page = lines_of(read_file(kSource + "/docs/zelcust.5"));
+  const std::pair<const char*, long> limits[] = {
+      {"macro labels", kMacroLabelLimit},
+      {"menus", kMenus - 1},
+      {"items in one menu", kMenuItems},
+      {"launch groups", kLaunchGroups - 1},
+      {"entries in one launch group", kLaunchEntries},
+      {"bytes of a launch pattern", kPatternBytes},
+      {"bytes of macro code", kMacroCodeCapacity},
+      {"bytes of help texts", kHelpTextCapacity},
+      {"bytes of menu texts", kMenuTextCapacity},
+      {"bytes of launch commands", kLaunchTextCapacity},
+      {"bytes of drive texts", kTreedirTextCapacity},
+      {"function\\-key captions", kCaptionSlots},
+      {"bytes of a caption", kCaptionBytes},
+      {"bytes of the comment file name", kCommentFileBytes - 1},
+      {"#def bodies", MacroRegistry::kCapacity},
+      {"#string variables", StringRegistry::kCapacity},
+      {"bytes of a #string value", StringRegistry::kValueLimit},
+      {"characters of a label or #def or #string name", static_cast<long>(kNameLimit)},
+      {"#include files open at once", kIncludeDepth},
+      {"characters of a line", static_cast<long>(kLineLimit)},
+  };
+  for (const auto& [what, limit] : limits)
+    EXPECT_NE(std::find(page.begin(), page.end(), std::string(what) + "\t" + std::to_string(limit)), page.end()) << what;
 }
 
 // The text of an example block of a page, from troff back to the bytes.
