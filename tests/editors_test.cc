@@ -580,7 +580,8 @@ TEST(Install, PutsEveryFileWhereDebianHasThem) {
                         "share/fish/vendor_completions.d/zelcust.fish", "share/fish/vendor_completions.d/zeldump.fish",
                         "share/zsh/vendor-completions/_zelcust", "share/emacs/site-lisp/zelcust-mode.el",
                         "share/doc/zelcust/examples/zel.cfg", "share/doc/zelcust/examples/keys.cfg",
-                        "share/doc/zelcust/LICENSE", "share/doc/zelcust/README.md", "share/doc/zelcust/CHANGELOG.md"})
+                        "share/doc/zelcust/examples/utf-8/zel.cfg", "share/doc/zelcust/examples/utf-8/keys.cfg",
+                        "share/doc/zelcust/LICENSE", "share/doc/zelcust/README.md", "share/doc/zelcust/NEWS.md"})
     EXPECT_TRUE(std::filesystem::exists(prefix.file(f))) << f;
   // The pages carry the project's version, and man finds the language page
   // under the file's name too.
