@@ -414,11 +414,20 @@ TEST(EmacsCompilation, TheGnuFormLeadsToFilesThatExist) {
             "conf/zel.cfg:2 exists\n");
 }
 
+// A folder for the completions: two configurations, a program file, a file
+// of another kind and a subfolder.
+struct CompletionFolder {
+  TempDir dir;
+  CompletionFolder() {
+    for (const char* f : {"zel.cfg", "KEYS.CFG", "zel.com", "notes.txt"}) write_file(dir.file(f), "");
+    std::filesystem::create_directory(dir.file("sub"));
+  }
+};
+
 TEST(BashCompletion, OptionsThenConfigurationsThenProgramFiles) {
   if (!have("bash")) GTEST_SKIP() << "bash is not installed";
-  TempDir dir;
-  for (const char* f : {"zel.cfg", "KEYS.CFG", "zel.com", "notes.txt"}) write_file(dir.file(f), "");
-  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+  const CompletionFolder folder;
+  const TempDir& dir = folder.dir;
   auto complete = [&](const std::string& words, const std::string& function = "_zelcust") {
     BinaryRun r = run_shell(dir, "bash --norc --noprofile -c 'source " + kSource +
                                      "/editors/bash-completion/zelcust; COMP_WORDS=(" + words +
@@ -479,9 +488,8 @@ TEST(Completions, EachListsTheProgramsWarnings) {
 
 TEST(FishCompletion, OptionsThenConfigurationsThenProgramFiles) {
   if (!have("fish")) GTEST_SKIP() << "fish is not installed (.ci/run installs it)";
-  TempDir dir;
-  for (const char* f : {"zel.cfg", "KEYS.CFG", "zel.com", "notes.txt"}) write_file(dir.file(f), "");
-  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+  const CompletionFolder folder;
+  const TempDir& dir = folder.dir;
   auto complete = [&](const std::string& line) {
     const BinaryRun r = run_shell(dir, "fish --no-config -c 'source " + kSource + "/editors/fish/zelcust.fish; complete -C \"" +
                                            line + "\"' | cut -f1 | sort");
@@ -500,9 +508,8 @@ TEST(FishCompletion, OptionsThenConfigurationsThenProgramFiles) {
 
 TEST(ZshCompletion, OptionsThenConfigurationsThenProgramFiles) {
   if (!have("zsh")) GTEST_SKIP() << "zsh is not installed (.ci/run installs it)";
-  TempDir dir;
-  for (const char* f : {"zel.cfg", "KEYS.CFG", "zel.com", "notes.txt"}) write_file(dir.file(f), "");
-  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+  const CompletionFolder folder;
+  const TempDir& dir = folder.dir;
   // What the terminal shows below the line, its escapes taken out.
   auto shown = [&](const std::string& line) {
     const BinaryRun r = run_shell(dir, "zsh -f " + kSource + "/tests/zsh_complete.zsh " + kSource + "/editors/zsh '" +
