@@ -18,6 +18,7 @@ BELOW = {
     "compile": {"base", "image", "reader", "sections"},
     "driver": {"base", "image", "reader", "sections", "compile", "platform"},
     "dump": {"base", "image", "compile"},
+    "lsp": {"base", "image", "reader", "sections", "compile", "platform"},
 }
 
 root = pathlib.Path(__file__).resolve().parent.parent / "src"

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "lsp/server.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "base/charset.h"
+#include "base/console.h"
+#include "base/diagnostics.h"
+#include "base/messages.h"
+#include "base/sjis.h"
+#include "compile/compile.h"
+
+namespace zel::lsp {
+
+using nlohmann::json;
+
+namespace {
+
+// JSON-RPC's and the protocol's error codes.
+constexpr int kParseError = -32700, kInvalidRequest = -32600, kMethodNotFound = -32601,
+              kServerNotInitialized = -32002;
+
+std::string reply(const json& id, json result) { return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}.dump(); }
+
+std::string error_reply(const json& id, int code, const std::string& message) {
+  return json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}}.dump();
+}
+
+std::string notification(const std::string& method, json params) {
+  return json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}}.dump();
+}
+
+// The UTF-16 code units of Shift_JIS bytes: one for each character, as
+// every character of code page 932 lies in the Basic Multilingual Plane.
+size_t utf16_units(std::string_view sjis) {
+  size_t units = 0;
+  for (size_t i = 0; i < sjis.size(); ++units)
+    i += is_lead_byte(static_cast<unsigned char>(sjis[i])) && i + 1 < sjis.size() ? 2 : 1;
+  return units;
+}
+
+// Collects the findings of a compile as the protocol's diagnostics, by the
+// file they are in (the path as opened).
+class Collector : public CompileSink {
+ public:
+  std::map<std::string, json> by_file;
+
+  void emit(const Finding& f, const SourcePosition& at) override {
+    if (at.name.empty()) return;
+    const bool error = f.severity == Severity::error;
+    std::string message = utf8_of(error ? error_message(f.error, Lang::en) : warning_message(f.warning, Lang::en));
+    if (!f.word.empty()) message += " '" + utf8_of(f.word) + "'";
+    const int line = at.line > 0 ? at.line - 1 : 0;
+    json range = {{"start", {{"line", line}, {"character", 0}}}, {"end", {{"line", line + 1}, {"character", 0}}}};
+    if (at.words && !f.word.empty())
+      if (const std::optional<WordSpan> span = at.words->locate(f.word, at)) {
+        range["start"]["character"] = utf16_units(span->line.substr(0, span->begin));
+        range["end"] = {{"line", line}, {"character", utf16_units(span->line.substr(0, span->end))}};
+      }
+    json d = {{"range", range},
+              {"severity", error || f.as_error ? 1 : 2},
+              {"code", error ? "E" + std::to_string(static_cast<int>(f.error)) : std::string(warning_id(f.warning))},
+              {"source", "zelcust"},
+              {"message", message}};
+    by_file[std::string(as_opened(at.name, at.path))].push_back(std::move(d));
+  }
+};
+
+}  // namespace
+
+std::string path_of_uri(const std::string& uri) {
+  constexpr std::string_view kScheme = "file://";
+  if (!uri.starts_with(kScheme)) return {};
+  std::string path;
+  for (size_t i = kScheme.size(); i < uri.size(); ++i) {
+    if (uri[i] == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+      path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += uri[i];
+    }
+  }
+  return path;
+}
+
+std::string uri_of_path(const std::string& path) {
+  std::string uri = "file://";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      uri += buf;
+    }
+  }
+  return uri;
+}
+
+std::vector<std::string> Server::diagnostics_of(const std::string& uri) {
+  const std::string path = path_of_uri(uri);
+  if (path.empty()) return {};
+  // The buffer over the disk: the configuration as the client holds it, in
+  // UTF-8, and the files it includes from their folders.
+  OverlayFiles files(&disk_);
+  files.add(path, buffers_[uri]);
+  Collector collector;
+  CompileInput how;
+  how.file = path;
+  how.files = &files;
+  how.charset = InputCharset::utf8;
+  const CompileResult result = compile(how, collector);
+  std::vector<std::string> out;
+  collector.by_file.try_emplace(path, json::array());
+  for (auto& [file, diagnostics] : collector.by_file) {
+    const std::string absolute = std::filesystem::absolute(file).lexically_normal().string();
+    out.push_back(notification("textDocument/publishDiagnostics",
+                               {{"uri", uri_of_path(absolute)}, {"diagnostics", std::move(diagnostics)}}));
+  }
+  (void)result;
+  return out;
+}
+
+std::vector<std::string> Server::handle(const std::string& body) {
+  json message = json::parse(body, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) return {error_reply(nullptr, kParseError, "not a JSON object")};
+  const json id = message.contains("id") ? message["id"] : json();
+  const bool request = message.contains("id");
+  if (!message.contains("method") || !message["method"].is_string()) {
+    if (request) return {error_reply(id, kInvalidRequest, "no method")};
+    return {};
+  }
+  const std::string method = message["method"];
+  const json params = message.value("params", json::object());
+  if (method == "exit") {
+    exited_ = true;
+    return {};
+  }
+  if (shut_down_) return request ? std::vector<std::string>{error_reply(id, kInvalidRequest, "the server is shut down")}
+                                 : std::vector<std::string>{};
+  if (method == "initialize") {
+    initialized_ = true;
+    return {reply(id, {{"capabilities",
+                        {{"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", true}}}}},
+                       {"serverInfo", {{"name", "zelcust-lsp"}, {"version", ZEL_VERSION}}}})};
+  }
+  if (!initialized_) return request ? std::vector<std::string>{error_reply(id, kServerNotInitialized, "not initialized")}
+                                    : std::vector<std::string>{};
+  if (method == "shutdown") {
+    shut_down_ = true;
+    return {reply(id, nullptr)};
+  }
+  try {
+    if (method == "textDocument/didOpen") {
+      const std::string uri = params.at("textDocument").at("uri");
+      buffers_[uri] = params.at("textDocument").at("text");
+      return diagnostics_of(uri);
+    }
+    if (method == "textDocument/didChange") {
+      const std::string uri = params.at("textDocument").at("uri");
+      const json& changes = params.at("contentChanges");
+      if (!changes.empty()) buffers_[uri] = changes.back().at("text");
+      return diagnostics_of(uri);
+    }
+    if (method == "textDocument/didSave") return diagnostics_of(params.at("textDocument").at("uri"));
+    if (method == "textDocument/didClose") {
+      const std::string uri = params.at("textDocument").at("uri");
+      buffers_.erase(uri);
+      return {notification("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}})};
+    }
+  } catch (const json::exception& e) {
+    if (request) return {error_reply(id, kInvalidRequest, e.what())};
+    return {};
+  }
+  if (request) return {error_reply(id, kMethodNotFound, "no method " + method)};
+  return {};  // a notification the server does not take
+}
+
+}  // namespace zel::lsp
