@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "compile/compile.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -60,8 +62,25 @@ CompileResult compile(const CompileInput& input, CompileSink& sink) {
 
 OpenedFile OverlayFiles::open(const std::string& name, const std::string* including_file) {
   OpenedFile buffer = MemoryFiles::open(name, including_file);
-  if (buffer.bytes || !under_) return buffer;
-  return under_->open(name, including_file);
+  if (buffer.bytes) return buffer;
+  // The file the disk finds for the name (beside the including file, as
+  // DOS would find it): its buffer where there is one, found as the disk
+  // found it.
+  if (under_) {
+    OpenedFile found = under_->open(name, including_file);
+    if (!found.bytes) return found;
+    OpenedFile in_memory = MemoryFiles::open(std::filesystem::path(found.path).lexically_normal().string(), nullptr);
+    if (in_memory.bytes) found.bytes = std::move(in_memory.bytes);
+    return found;
+  }
+  // With no disk beneath: a buffer beside the including file.
+  if (including_file && !name.empty() && name[0] != '/' && name[0] != '\\') {
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const std::string beside = (std::filesystem::path(*including_file).parent_path() / relative).string();
+    if (OpenedFile there = MemoryFiles::open(beside, nullptr); there.bytes) return there;
+  }
+  return buffer;
 }
 
 CompileResult compile_text(std::string text, CompileSink& sink, CompileInput how) {

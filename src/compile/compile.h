@@ -87,9 +87,10 @@ struct CompileResult {
 // Both passes over the configuration. No memory throws std::bad_alloc.
 CompileResult compile(const CompileInput& input, CompileSink& sink);
 
-// Files served from memory, each under the name it is opened by, over the
-// files of `under` (none: nothing else): a text to compile, or the unsaved
-// buffers of an editor laid over the disk.
+// Files served from memory, each under the name it is opened by or under
+// its path beside the including file, over the files of `under` (none:
+// nothing else): a text to compile, or the unsaved buffers of an editor
+// laid over the disk.
 class OverlayFiles : public MemoryFiles {
  public:
   explicit OverlayFiles(FileOpener* under = nullptr) : under_(under) {}

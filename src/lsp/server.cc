@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lsp/server.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -103,27 +104,76 @@ std::string uri_of_path(const std::string& path) {
   return uri;
 }
 
+// The text of a file: its open buffer, else the disk's bytes.
+std::optional<std::string> Server::text_of(const std::string& path) {
+  if (auto it = buffers_.find(uri_of_path(path)); it != buffers_.end()) return it->second;
+  OpenedFile opened = disk_.open(path, nullptr);
+  if (!opened.bytes) return std::nullopt;
+  KeptBytes kept(*opened.bytes);
+  return std::string(kept.bytes());
+}
+
+// The configuration a file belongs to: a zel.cfg in its folder or a parent
+// that #includes it (by its name from that folder: a DOS name's
+// backslashes as slashes, letter case aside), else the file itself.
+std::string Server::main_of(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(path).lexically_normal();
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (fs::path dir = file.parent_path();; dir = dir.parent_path()) {
+    const std::string main = (dir / "zel.cfg").string();
+    if (main != file.string())
+      if (const std::optional<std::string> text = text_of(main)) {
+        const std::string name = lower(file.lexically_relative(dir).string());
+        for (size_t at = 0; at < text->size();) {
+          const size_t lf = std::min(text->find('\n', at), text->size());
+          std::string line = text->substr(at, lf - at);
+          at = lf + 1;
+          const size_t start = line.find_first_not_of(" \t");
+          if (start == std::string::npos || lower(line.substr(start, 9)) != "#include,") continue;
+          std::string included = line.substr(start + 9);
+          included = included.substr(0, included.find(';'));
+          while (!included.empty() && (included.back() == ' ' || included.back() == '\t' || included.back() == '\r'))
+            included.pop_back();
+          std::replace(included.begin(), included.end(), '\\', '/');
+          if (lower(included) == name) return main;
+        }
+      }
+    if (dir == dir.parent_path() || dir.empty()) return path;
+  }
+}
+
 std::vector<std::string> Server::diagnostics_of(const std::string& uri) {
   const std::string path = path_of_uri(uri);
   if (path.empty()) return {};
-  // The buffer over the disk: the configuration as the client holds it, in
-  // UTF-8, and the files it includes from their folders.
+  // The configuration the buffer belongs to, with every open buffer over
+  // the disk; each file read as its bytes say (a buffer comes in UTF-8, a
+  // file on the disk mostly in Shift_JIS).
+  const std::string main = main_of(path);
   OverlayFiles files(&disk_);
-  files.add(path, buffers_[uri]);
+  for (const auto& [open, text] : buffers_)
+    if (const std::string p = path_of_uri(open); !p.empty()) files.add(p, text);
   Collector collector;
   CompileInput how;
-  how.file = path;
+  how.file = main;
   how.files = &files;
-  how.charset = InputCharset::utf8;
-  const CompileResult result = compile(how, collector);
-  std::vector<std::string> out;
+  how.charset = InputCharset::automatic;
+  compile(how, collector);
+  // Every file of the configuration that is open, and each one with
+  // findings; an empty list takes old ones away.
   collector.by_file.try_emplace(path, json::array());
+  for (const auto& [open, text] : buffers_)
+    if (const std::string p = path_of_uri(open); !p.empty() && (p == main || main_of(p) == main))
+      collector.by_file.try_emplace(p, json::array());
+  std::vector<std::string> out;
   for (auto& [file, diagnostics] : collector.by_file) {
     const std::string absolute = std::filesystem::absolute(file).lexically_normal().string();
     out.push_back(notification("textDocument/publishDiagnostics",
                                {{"uri", uri_of_path(absolute)}, {"diagnostics", std::move(diagnostics)}}));
   }
-  (void)result;
   return out;
 }
 

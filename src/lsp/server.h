@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class Server {
 
  private:
   std::vector<std::string> diagnostics_of(const std::string& uri);
+  std::optional<std::string> text_of(const std::string& path);
+  std::string main_of(const std::string& path);
 
   FileOpener& disk_;
   std::map<std::string, std::string> buffers_;  // by URI, UTF-8 as the client sends them

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "lsp/framing.h"
+#include "platform/disk_files.h"
 #include "test_support.h"
 
 namespace zel::lsp {
@@ -73,6 +77,38 @@ TEST(LanguageServer, PublishesTheDiagnosticsOfABufferAsItChanges) {
       "textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
                                  {"contentChanges", json::array({{{"text", "*TREEDIR\nC=x\n"}}})}})));
   EXPECT_TRUE(mended["params"]["diagnostics"].empty()) << mended.dump();
+}
+
+TEST(LanguageServer, AFragmentIsCompiledAsPartOfTheConfigurationThatIncludesIt) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.file("sub"));
+  test::write_file(dir.file("zel.cfg"), "*MACRO\n#include,sub\\KEYS.cfg\n*TREEDIR\nC=x\n");
+  test::write_file(dir.file("sub/keys.cfg"), ">a=[f1]\nbeep\n");
+  DiskFiles disk;
+  Server server(disk);
+  server.handle(request(1, "initialize"));
+  // Unsaved: a key that does not exist, in the section its includer opened.
+  const std::string fragment = uri_of_path(dir.file("sub/keys.cfg"));
+  std::map<std::string, json> published;
+  for (const std::string& out : server.handle(note(
+           "textDocument/didOpen",
+           {{"textDocument", {{"uri", fragment}, {"languageId", "zelcust"}, {"version", 1}, {"text", ">b=[nokey]\nbeep\n"}}}})))
+    published[json::parse(out)["params"]["uri"]] = json::parse(out)["params"]["diagnostics"];
+  ASSERT_TRUE(published.contains(fragment)) << json(published).dump();
+  ASSERT_EQ(published[fragment].size(), 1u) << published[fragment].dump();
+  EXPECT_EQ(published[fragment][0]["code"], "E2");
+  EXPECT_EQ(published[fragment][0]["range"]["start"], json::parse(R"({"line":0,"character":4})"));
+  // The main file edited unsaved so that it no longer includes the
+  // fragment: the fragment is a configuration of its own, whose lines are
+  // in no section but the first.
+  const std::string main = uri_of_path(dir.file("zel.cfg"));
+  server.handle(note("textDocument/didOpen", {{"textDocument", {{"uri", main}, {"languageId", "zelcust"}, {"version", 1},
+                                                                {"text", "*TREEDIR\nC=x\n"}}}}));
+  published.clear();
+  for (const std::string& out : server.handle(note("textDocument/didSave", {{"textDocument", {{"uri", fragment}}}})))
+    published[json::parse(out)["params"]["uri"]] = json::parse(out)["params"]["diagnostics"];
+  ASSERT_FALSE(published[fragment].empty()) << json(published).dump();
+  EXPECT_EQ(published[fragment][0]["code"], "E5");
 }
 
 TEST(LanguageServer, FramesAndReadsMessages) {
