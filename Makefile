@@ -42,11 +42,12 @@ clean:
 FUZZ_SECONDS ?= 60
 IMAGE_FUZZ_SECONDS ?= 30
 WALK_FUZZ_SECONDS ?= 30
+LSP_FUZZ_SECONDS ?= 30
 FUZZ_BUILD = build-fuzz
 .PHONY: fuzz
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DZELCUST_FUZZ=ON -DBUILD_TESTING=OFF $(WERROR_FLAG)
-	cmake --build $(FUZZ_BUILD) --target config_fuzzer image_fuzzer line_walk_fuzzer
+	cmake --build $(FUZZ_BUILD)
 	$(FUZZ_BUILD)/config_fuzzer -timeout=10 fuzz/regressions/*
 	$(FUZZ_BUILD)/image_fuzzer -timeout=10 fuzz/regressions-image/*
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/image-corpus
@@ -59,6 +60,11 @@ fuzz:
 	$(FUZZ_BUILD)/line_walk_fuzzer -dict=fuzz/config_fuzzer.dict -max_total_time=$(WALK_FUZZ_SECONDS) \
 	  -timeout=10 -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 \
 	  $(FUZZ_BUILD)/walk-corpus fuzz/corpus
+	@if [ -x $(FUZZ_BUILD)/lsp_fuzzer ]; then \
+	  mkdir -p $(FUZZ_BUILD)/lsp-corpus && \
+	  $(FUZZ_BUILD)/lsp_fuzzer -max_total_time=$(LSP_FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 $(FUZZ_BUILD)/lsp-corpus; \
+	else echo "no lsp_fuzzer: the language server needs nlohmann-json"; fi
 
 # The benchmark: an optimised build, the largest legal configuration and
 # statement-dense files of 1 to 8 MB, each beside its baselines and targets.
