@@ -79,6 +79,10 @@ class FileOpener {
 };
 
 // Serves files from memory.
+// A file's path as a URI reference: each byte but the unreserved ones and
+// '/' percent-encoded, an absolute path as a file: URI.
+std::string uri_of_path(std::string_view path);
+
 class MemoryFiles : public FileOpener {
  public:
   void add(const std::string& name, std::string contents) { files_[name] = std::move(contents); }

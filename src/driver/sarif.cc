@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/charset.h"
+#include "base/files.h"
 #include "base/format.h"
 
 namespace zel {
@@ -77,22 +78,6 @@ std::string invocation(const SarifEnd& end) {
 }
 
 }  // namespace
-
-std::string uri_of_path(std::string_view path) {
-  std::string o = path.starts_with('/') ? "file://" : "";
-  for (const unsigned char c : path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      o += static_cast<char>(c);
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      o += buf;
-    }
-  }
-  return o;
-}
 
 void SarifSink::emit(const Finding& finding, const SourcePosition& at) {
   const bool error = finding.severity == Severity::error;

@@ -32,8 +32,4 @@ class SarifSink : public FormSink {
   std::vector<std::string> results_;
 };
 
-// A file's path as a URI reference: each byte but the unreserved ones and
-// '/' percent-encoded, an absolute path as a file URI.
-std::string uri_of_path(std::string_view path);
-
 }  // namespace zel

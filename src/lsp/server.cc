@@ -90,20 +90,6 @@ std::string path_of_uri(const std::string& uri) {
   return path;
 }
 
-std::string uri_of_path(const std::string& path) {
-  std::string uri = "file://";
-  for (const unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-      uri += static_cast<char>(c);
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      uri += buf;
-    }
-  }
-  return uri;
-}
-
 // The text of a file: its open buffer, else the disk's bytes.
 std::optional<std::string> Server::text_of(const std::string& path) {
   if (auto it = buffers_.find(uri_of_path(path)); it != buffers_.end()) return it->second;

@@ -36,8 +36,8 @@ class Server {
   bool initialized_ = false, shut_down_ = false, exited_ = false;
 };
 
-// The path of a file: URI, none for another scheme; and back.
+// The path of a file: URI; empty for another scheme (uri_of_path goes
+// back).
 std::string path_of_uri(const std::string& uri);
-std::string uri_of_path(const std::string& path);
 
 }  // namespace zel::lsp
