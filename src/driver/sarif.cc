@@ -93,7 +93,7 @@ void SarifSink::emit(const Finding& finding, const SourcePosition& at) {
     std::vector<std::string> places;
     for (const SourceSite& site : at.includes)
       places.push_back(related(static_cast<int>(places.size()), as_opened(site.name, site.path), site.line,
-                               "included from here"));
+                               utf8_of(sjis(Text::kNoteIncluded, lang_))));
     if (at.call)
       places.push_back(related(static_cast<int>(places.size()), as_opened(at.call->name, at.call->path),
                                at.call->line,

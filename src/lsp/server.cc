@@ -12,6 +12,7 @@
 #include "base/charset.h"
 #include "base/console.h"
 #include "base/diagnostics.h"
+#include "base/format.h"
 #include "base/messages.h"
 #include "base/sjis.h"
 #include "compile/compile.h"
@@ -47,14 +48,27 @@ size_t utf16_units(std::string_view sjis) {
 
 // Collects the findings of a compile as the protocol's diagnostics, by the
 // file they are in (the path as opened).
+// The URI of a file as the compile names it.
+std::string uri_of_file(std::string_view file) {
+  return uri_of_path(std::filesystem::absolute(std::string(file)).lexically_normal().string());
+}
+
+// A line of a file as a location.
+json location(std::string_view file, int32_t line) {
+  const int l = line > 0 ? line - 1 : 0;
+  return {{"uri", uri_of_file(file)},
+          {"range", {{"start", {{"line", l}, {"character", 0}}}, {"end", {{"line", l + 1}, {"character", 0}}}}}};
+}
+
 class Collector : public CompileSink {
  public:
+  explicit Collector(Lang lang) : lang_(lang) {}
   std::map<std::string, json> by_file;
 
   void emit(const Finding& f, const SourcePosition& at) override {
     if (at.name.empty()) return;
     const bool error = f.severity == Severity::error;
-    std::string message = utf8_of(error ? error_message(f.error, Lang::en) : warning_message(f.warning, Lang::en));
+    std::string message = utf8_of(error ? error_message(f.error, lang_) : warning_message(f.warning, lang_));
     if (!f.word.empty()) message += " '" + utf8_of(f.word) + "'";
     const int line = at.line > 0 ? at.line - 1 : 0;
     json range = {{"start", {{"line", line}, {"character", 0}}}, {"end", {{"line", line + 1}, {"character", 0}}}};
@@ -68,8 +82,20 @@ class Collector : public CompileSink {
               {"code", error ? "E" + std::to_string(static_cast<int>(f.error)) : std::string(warning_id(f.warning))},
               {"source", "zelcust"},
               {"message", message}};
+    // The #include lines that lead to the file, and the call of a body.
+    json related = json::array();
+    for (const SourceSite& site : at.includes)
+      related.push_back({{"location", location(as_opened(site.name, site.path), site.line)},
+                         {"message", utf8_of(sjis(Text::kNoteIncluded, lang_))}});
+    if (at.call)
+      related.push_back({{"location", location(as_opened(at.call->name, at.call->path), at.call->line)},
+                         {"message", format(utf8_of(sjis(Text::kNoteReplayed, lang_)), {utf8_of(at.body)})}});
+    if (!related.empty()) d["relatedInformation"] = std::move(related);
     by_file[std::string(as_opened(at.name, at.path))].push_back(std::move(d));
   }
+
+ private:
+  Lang lang_;
 };
 
 }  // namespace
@@ -142,7 +168,7 @@ std::vector<std::string> Server::diagnostics_of(const std::string& uri) {
   OverlayFiles files(&disk_);
   for (const auto& [open, text] : buffers_)
     if (const std::string p = path_of_uri(open); !p.empty()) files.add(p, text);
-  Collector collector;
+  Collector collector(lang_);
   CompileInput how;
   how.file = main;
   how.files = &files;
@@ -156,9 +182,8 @@ std::vector<std::string> Server::diagnostics_of(const std::string& uri) {
       collector.by_file.try_emplace(p, json::array());
   std::vector<std::string> out;
   for (auto& [file, diagnostics] : collector.by_file) {
-    const std::string absolute = std::filesystem::absolute(file).lexically_normal().string();
     out.push_back(notification("textDocument/publishDiagnostics",
-                               {{"uri", uri_of_path(absolute)}, {"diagnostics", std::move(diagnostics)}}));
+                               {{"uri", uri_of_file(file)}, {"diagnostics", std::move(diagnostics)}}));
   }
   return out;
 }
@@ -182,6 +207,9 @@ std::vector<std::string> Server::handle(const std::string& body) {
                                  : std::vector<std::string>{};
   if (method == "initialize") {
     initialized_ = true;
+    // The client's language, as --lang takes it: Japanese for ja, else
+    // English.
+    lang_ = params.value("locale", std::string()).starts_with("ja") ? Lang::ja : Lang::en;
     return {reply(id, {{"capabilities",
                         {{"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", true}}}}},
                        {"serverInfo", {{"name", "zelcust-lsp"}, {"version", ZEL_VERSION}}}})};

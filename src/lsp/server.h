@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/messages.h"
 
 namespace zel::lsp {
 
@@ -34,6 +35,7 @@ class Server {
   FileOpener& disk_;
   std::map<std::string, std::string> buffers_;  // by URI, UTF-8 as the client sends them
   bool initialized_ = false, shut_down_ = false, exited_ = false;
+  Lang lang_ = Lang::en;  // the client's, from initialize
 };
 
 // The path of a file: URI; empty for another scheme (uri_of_path goes

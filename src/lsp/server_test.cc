@@ -98,6 +98,11 @@ TEST(LanguageServer, AFragmentIsCompiledAsPartOfTheConfigurationThatIncludesIt) 
   ASSERT_EQ(published[fragment].size(), 1u) << published[fragment].dump();
   EXPECT_EQ(published[fragment][0]["code"], "E2");
   EXPECT_EQ(published[fragment][0]["range"]["start"], json::parse(R"({"line":0,"character":4})"));
+  // The line that includes it, as related information.
+  const std::string main_uri = uri_of_path(dir.file("zel.cfg"));
+  ASSERT_EQ(published[fragment][0]["relatedInformation"].size(), 1u);
+  EXPECT_EQ(published[fragment][0]["relatedInformation"][0]["location"]["uri"], main_uri);
+  EXPECT_EQ(published[fragment][0]["relatedInformation"][0]["location"]["range"]["start"]["line"], 1);
   // The main file edited unsaved so that it no longer includes the
   // fragment: the fragment is a configuration of its own, whose lines are
   // in no section but the first.
@@ -109,6 +114,17 @@ TEST(LanguageServer, AFragmentIsCompiledAsPartOfTheConfigurationThatIncludesIt) 
     published[json::parse(out)["params"]["uri"]] = json::parse(out)["params"]["diagnostics"];
   ASSERT_FALSE(published[fragment].empty()) << json(published).dump();
   EXPECT_EQ(published[fragment][0]["code"], "E5");
+}
+
+TEST(LanguageServer, SpeaksTheClientsLanguage) {
+  test::TempDir dir;
+  MemoryFiles disk;
+  Server server(disk);
+  server.handle(request(1, "initialize", {{"locale", "ja-JP"}}));
+  const json published = only(server.handle(note(
+      "textDocument/didOpen", {{"textDocument", {{"uri", uri_of_path(dir.file("zel.cfg"))}, {"languageId", "zelcust"},
+                                                 {"version", 1}, {"text", "*FOO\n"}}}})));
+  EXPECT_EQ(published["params"]["diagnostics"][0]["message"], "項目が異常です。 '*FOO'");
 }
 
 TEST(LanguageServer, FramesAndReadsMessages) {
