@@ -232,6 +232,13 @@ std::string vim(const std::string& commands) {
          commands + " -c 'qa!'";
 }
 
+// Vim's expression for the syntax group at a line and column (1-based),
+// joined to `probes` by a comma.
+void add_probe(std::string& probes, size_t line, size_t col) {
+  probes += (probes.empty() ? "" : ", ") + std::string("synIDattr(synID(") + std::to_string(line) + ", " +
+            std::to_string(col) + ", 1), \"name\")";
+}
+
 TEST(VimSyntax, HighlightsTheExample) {
   if (!have("vim")) GTEST_SKIP() << "vim is not installed";
   TempDir dir;
@@ -255,8 +262,7 @@ TEST(VimSyntax, HighlightsTheExample) {
     ASSERT_NE(at, lines.end()) << s.line_start;
     const size_t col = at->find(s.at);
     ASSERT_NE(col, std::string::npos) << s.at;
-    probes += (probes.empty() ? "" : ", ") + std::string("synIDattr(synID(") + std::to_string(at - lines.begin() + 1) +
-              ", " + std::to_string(col + 1) + ", 1), \"name\")";
+    add_probe(probes, static_cast<size_t>(at - lines.begin()) + 1, col + 1);
   }
   BinaryRun r = run_shell(dir, vim("-c 'edit " + example + "' -c 'call writefile([&filetype, &fileencoding, " + probes +
                                    "], \"groups.txt\")'"));
@@ -277,9 +283,7 @@ TEST(VimSyntax, TellsItemsFromCommandsAndTextsFromLabels) {
       {7, 9, "zelcustMenuTitle"}, {8, 1, "zelcustEntry"}, {11, 1, "zelcustEntry"},
   };
   std::string probes;
-  for (const auto& [line, col, group] : spots)
-    probes += (probes.empty() ? "" : ", ") + std::string("synIDattr(synID(") + std::to_string(line) + ", " +
-              std::to_string(col) + ", 1), \"name\")";
+  for (const auto& [line, col, group] : spots) add_probe(probes, static_cast<size_t>(line), static_cast<size_t>(col));
   const BinaryRun r = run_shell(dir, vim("-c 'edit zel.cfg' -c 'call writefile([" + probes + "], \"groups.txt\")'"));
   EXPECT_EQ(r.status, 0) << r.errors;
   std::string expected;

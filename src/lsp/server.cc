@@ -118,7 +118,9 @@ std::string path_of_uri(const std::string& uri) {
 
 // The text of a file: its open buffer, else the disk's bytes.
 std::optional<std::string> Server::text_of(const std::string& path) {
-  if (auto it = buffers_.find(uri_of_path(path)); it != buffers_.end()) return it->second;
+  // By its path: clients spell a URI's bytes in more than one way.
+  for (const auto& [uri, text] : buffers_)
+    if (path_of_uri(uri) == path) return text;
   OpenedFile opened = disk_.open(path, nullptr);
   if (!opened.bytes) return std::nullopt;
   KeptBytes kept(*opened.bytes);
