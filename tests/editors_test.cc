@@ -454,7 +454,7 @@ TEST(BashCompletion, OptionsThenConfigurationsThenProgramFiles) {
   EXPECT_EQ(complete("zeldump --output-charset=s", "_zeldump"), "sjis\n");
   // --warn takes the warnings' names, and each with no- before it.
   EXPECT_EQ(complete("zelcust --warn=line-c"), "line-cut\n");
-  EXPECT_EQ(complete("zelcust --warn = no-st"), "no-stray-else\nno-stray-endif\n");
+  EXPECT_EQ(complete("zelcust --warn = no-str"), "no-stray-else\nno-stray-endif\n");
   // Every warning the program has, and no other.
   std::set<std::string> want, got;
   for (int w = 0; w < kWarningCount; ++w) {
@@ -502,7 +502,7 @@ TEST(FishCompletion, OptionsThenConfigurationsThenProgramFiles) {
   };
   EXPECT_EQ(complete("zelcust --diagnostics="),
             "--diagnostics=classic\n--diagnostics=gnu\n--diagnostics=json\n--diagnostics=sarif\n");
-  EXPECT_EQ(complete("zelcust --warn=no-st"), "--warn=no-stray-else\n--warn=no-stray-endif\n");
+  EXPECT_EQ(complete("zelcust --warn=no-str"), "--warn=no-stray-else\n--warn=no-stray-endif\n");
   EXPECT_EQ(complete("zelcust "), "KEYS.CFG\nsub/\nzel.cfg\n");
   EXPECT_EQ(complete("zelcust -k zel.cfg "), "sub/\nzel.com\n");
   EXPECT_EQ(complete("zelcust --output x.com zel.cfg z"), "zel.com\n");

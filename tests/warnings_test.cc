@@ -130,12 +130,54 @@ TEST(Warnings, SettingsSwitchThemOffOneByOneOrMakeThemFail) {
   EXPECT_FALSE(compile_text(config, sink).error_flag);
 }
 
+WarningSettings unused_on() {
+  WarningSettings on;
+  for (Warning w : kUnusedNameWarnings) on.off.reset(static_cast<size_t>(w));
+  return on;
+}
+
+TEST(Warnings, NamesNeverNamedAreWarnedOfOnlyWhenAsked) {
+  struct Row {
+    std::map<std::string, std::string> files;
+    std::vector<std::string> warnings;
+  };
+  const Row rows[] = {
+      // A label is named by a key of its own line, a command, or a launch
+      // entry, wherever they stand; start needs no name.
+      {{{"zel.cfg", "*MACRO\n>start\nredisp\n>a=[f1]\njump,b\n>b\n>c\n>d\nifres,0,x,d\n"}},
+       {"zel.cfg:7:W-unused-label:c"}},
+      {{{"zel.cfg", "*MACRO\n>0\n>v\n>w=(f1)\n*EXECNAME\n>g\n-*.TXT=>v\n"}}, {"zel.cfg:6:W-unused-launch:g"}},
+      // A key spec that binds no key names nothing.
+      {{{"zel.cfg", "*MACRO\n>a=[nokey]\n"}}, {"zel.cfg:2:W-unused-label:a"}},
+      {{{"zel.cfg", "*MACRO\nmenu,m\nextexec,g\n*MENU\n>m=1,1,1,T\n>n=1,1,1,U\n*EXECNAME\n>g\n"}},
+       {"zel.cfg:6:W-unused-menu:n"}},
+      // Bodies and variables: named by a call, a reference, in any file.
+      {{{"zel.cfg", "#def,used\n#enddef\n#def,idle\n#enddef\n#include,k.cfg\n"},
+        {"k.cfg", "%used\n#string,s=1\n#string,t=2\n*TREEDIR\nC='s'\n"}},
+       {"zel.cfg:3:W-unused-def:idle", "k.cfg:3:W-unused-string:t"}},
+      // A name in a body counts where the body is called, and a label in a
+      // file that defines it before the line naming it.
+      {{{"zel.cfg", "#def,j\njump,late\n#enddef\n*MACRO\n>x=[a]\n%j\n>late\n"}}, {}},
+      // start bound twice to one slot: the second binding is the fault.
+      {{{"zel.cfg", "*MACRO\n>start=[esc],^[esc]\n>start=[f1],[ESC]\n"}}, {"zel.cfg:3:W-start-rebound:start"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(test::utf8(row.files.begin()->second));
+    EXPECT_EQ(compile(row.files, unused_on()).warnings, row.warnings);
+    EXPECT_EQ(compile(row.files, {}).warnings, std::vector<std::string>{});  // off unless asked
+  }
+}
+
 TEST(Warnings, TheExampleHasNone) {
   const std::string dir = std::string(ZELCUST_SOURCE_DIR) + "/examples/";
-  const Findings c =
-      compile({{"zel.cfg", test::read_file(dir + "zel.cfg")}, {"keys.cfg", test::read_file(dir + "keys.cfg")}}, {});
+  const std::map<std::string, std::string> files = {{"zel.cfg", test::read_file(dir + "zel.cfg")},
+                                                    {"keys.cfg", test::read_file(dir + "keys.cfg")}};
+  const Findings c = compile(files, {});
   EXPECT_EQ(c.errors, std::vector<std::string>{});
   EXPECT_EQ(c.warnings, std::vector<std::string>{});
+  // Asked for, the names never named: the launch group that ZEL itself
+  // starts, which no extexec names.
+  EXPECT_EQ(compile(files, unused_on()).warnings, std::vector<std::string>{"zel.cfg:92:W-unused-launch:text"});
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # files (*.cfg) and ZEL's program files (*.com).
 
 # The warnings --warn names (their ids without "W-"), as the program has them.
-set -l zelcust_warnings unclosed-if stray-else stray-endif unclosed-def key-syntax number treedir-key ignored-line line-cut field-cut unknown-string no-final-newline binary-input utf8-input sjis-input dos-name extra-argument include-shadowed hard-links
+set -l zelcust_warnings unclosed-if stray-else stray-endif unclosed-def key-syntax number treedir-key ignored-line line-cut field-cut unknown-string no-final-newline binary-input utf8-input sjis-input dos-name extra-argument include-shadowed hard-links unused-label unused-menu unused-launch unused-def unused-string start-rebound
 
 # The file names on the command line so far, options and their values aside.
 function __zelcust_names

@@ -122,10 +122,22 @@ class ClassicSink : public DiagnosticSink {
   Lang lang_;
 };
 
+// The warnings of names a configuration defines and never names, which
+// need the whole configuration and are off unless asked for (ZEL may reach
+// what the configuration does not name).
+inline constexpr Warning kUnusedNameWarnings[] = {Warning::unused_label, Warning::unused_menu,
+                                                  Warning::unused_launch, Warning::unused_def,
+                                                  Warning::unused_string, Warning::start_rebound};
+inline std::bitset<kWarningCount> warnings_off_by_default() {
+  std::bitset<kWarningCount> off;
+  for (Warning w : kUnusedNameWarnings) off.set(static_cast<size_t>(w));
+  return off;
+}
+
 // Which warnings are shown, and whether they fail the run.
 struct WarningSettings {
   bool enabled = true;
-  std::bitset<kWarningCount> off;
+  std::bitset<kWarningCount> off = warnings_off_by_default();
   bool as_errors = false;
 };
 

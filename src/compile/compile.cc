@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/charset.h"
 #include "sections/sections.h"
 
 namespace zel {
@@ -30,7 +31,57 @@ class Observed : public StatementSink {
   const Diagnostics& diag_;
 };
 
+// Whether a warning that needs the whole configuration is asked for.
+bool wants_unused_names(const WarningSettings& w) {
+  if (!w.enabled) return false;
+  for (Warning u : kUnusedNameWarnings)
+    if (!w.off[static_cast<size_t>(u)]) return true;
+  return false;
+}
+
+// The names defined and never named, as warnings at their definitions.
+void report_unused(const Outline& outline, Diagnostics& diag, CompileResult& result) {
+  for (const UnusedName& u : unused_names(outline)) {
+    const OutlineFile& file = outline.files[static_cast<size_t>(u.at.file)];
+    SourcePosition at;
+    at.name = file.path;
+    at.line = u.at.line;
+    diag.read_position_from(at);
+    diag.warn(u.warning, u.name);
+  }
+  result.warnings = diag.warnings();
+  result.error_flag = diag.error_flag();
+}
+
 }  // namespace
+
+Outline read_outline(const std::vector<Reader::FileRead>& files, FileOpener& opener, const std::string& main) {
+  std::vector<OutlineFile> texts;
+  Utf8ToSjis to_sjis;
+  for (const Reader::FileRead& f : files) {
+    OpenedFile opened = opener.open(f.path, nullptr);
+    if (!opened.bytes && texts.empty()) opened = opener.open(main, nullptr);
+    if (!opened.bytes) continue;
+    KeptBytes kept(*opened.bytes);
+    std::string_view bytes = kept.bytes();
+    if (f.charset != InputCharset::utf8) {
+      texts.push_back({f.path, std::string(bytes)});
+      continue;
+    }
+    // A UTF-8 file as the compiler reads it: each line converted.
+    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+    std::string sjis, line;
+    for (size_t at = 0; at <= bytes.size();) {
+      const size_t lf = std::min(bytes.find('\n', at), bytes.size());
+      to_sjis.convert(bytes.substr(at, lf - at), line);
+      sjis += line;
+      if (lf < bytes.size()) sjis += '\n';
+      at = lf + 1;
+    }
+    texts.push_back({f.path, std::move(sjis)});
+  }
+  return outline_of(std::move(texts));
+}
 
 CompileResult compile(const CompileInput& input, CompileSink& sink) {
   CompileResult result;
@@ -55,6 +106,8 @@ CompileResult compile(const CompileInput& input, CompileSink& sink) {
   result.warnings = diag.warnings();
   result.error_flag = diag.error_flag();
   result.files_read = reader.files_read();
+  if (!result.fault && input.files && wants_unused_names(input.warnings))
+    report_unused(read_outline(result.files_read, *input.files, input.file), diag, result);
   result.use = {sections.labels.macro.count(), sections.labels.menu.count(), sections.labels.launch.count(),
                 reader.def_count(), reader.string_count()};
   return result;

@@ -17,6 +17,7 @@
 #include "base/files.h"
 #include "image/tables.h"
 #include "base/fault.h"
+#include "compile/outline.h"
 #include "reader/reader.h"
 #include "reader/text_file.h"
 
@@ -86,6 +87,11 @@ struct CompileResult {
 
 // Both passes over the configuration. No memory throws std::bad_alloc.
 CompileResult compile(const CompileInput& input, CompileSink& sink);
+
+// The outline of the files a compile read, opened again through `opener`
+// (the configuration `main` when the first cannot be found by its path),
+// each in Shift_JIS as the compiler read it.
+Outline read_outline(const std::vector<Reader::FileRead>& files, FileOpener& opener, const std::string& main);
 
 // Files served from memory, each under the name it is opened by or under
 // its path beside the including file, over the files of `under` (none:

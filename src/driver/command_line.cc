@@ -4,6 +4,7 @@
 #include <utility>
 #include <string_view>
 
+#include "base/diagnostics.h"
 #include "base/fault.h"
 #include "base/format.h"
 #include "base/messages.h"
@@ -90,9 +91,14 @@ constexpr LongOption kLongOptions[] = {
      }},
     {"warn", true,
      [](CommandLine& l, const std::string& v) {
-       // no-NAME or NAME, NAME with or without its "W-".
+       // no-NAME or NAME, NAME with or without its "W-"; "unused" names
+       // every warning of a name never named.
        const bool off = v.starts_with("no-");
        std::string id = off ? v.substr(3) : v;
+       if (id == "unused") {
+         for (Warning u : kUnusedNameWarnings) l.warnings.off.set(static_cast<size_t>(u), off);
+         return true;
+       }
        if (!id.starts_with("W-")) id = "W-" + id;
        const int w = find_warning(id);
        if (w < 0) return false;

@@ -132,7 +132,13 @@ TEST(CommandLine, LongOptionsSetTheRun) {
   EXPECT_EQ(warned.options, std::vector<std::string>{});
   EXPECT_TRUE(warned.warnings.off.test(static_cast<size_t>(Warning::stray_endif)));
   EXPECT_FALSE(warned.warnings.off.test(static_cast<size_t>(Warning::line_cut)));  // on again
-  EXPECT_EQ(warned.warnings.off.count(), 1u);
+  EXPECT_EQ((warned.warnings.off ^ warnings_off_by_default()).count(), 1u);
+  // "unused" turns on every warning of a name never named; each is off
+  // unless asked for.
+  const CommandLine unused = parse_command_line({"--warn=unused", "--warn=no-unused-def"});
+  for (Warning w : kUnusedNameWarnings)
+    EXPECT_EQ(unused.warnings.off.test(static_cast<size_t>(w)), w == Warning::unused_def) << warning_id(w);
+  EXPECT_TRUE(parse_command_line({}).warnings.off.test(static_cast<size_t>(Warning::unused_label)));
 
   EXPECT_EQ(parse_command_line({"-x", "--help", "a", "b", "c", "d"}).request, CommandLine::Request::help);
   EXPECT_EQ(parse_command_line({"--version", "--help"}).request, CommandLine::Request::version);
