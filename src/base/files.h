@@ -76,6 +76,10 @@ class FileOpener {
   // Folders where an #include looks last, in this order, where the opener
   // has folders.
   virtual void include_from(std::vector<std::string> /*folders*/) {}
+  // From now on a relative name is opened from `folder` in place of the
+  // working folder (empty: the working folder), where the opener has
+  // folders.
+  virtual void work_in(std::string /*folder*/) {}
 };
 
 // Serves files from memory.

@@ -55,30 +55,47 @@ void report_unused(const Outline& outline, Diagnostics& diag, CompileResult& res
 
 }  // namespace
 
-Outline read_outline(const std::vector<Reader::FileRead>& files, FileOpener& opener, const std::string& main) {
+namespace {
+
+// A file's bytes in Shift_JIS as the compiler reads them: a UTF-8 file
+// converted line by line (a line that does not convert keeps what did).
+std::string as_read(std::string_view bytes, InputCharset charset, Utf8ToSjis& to_sjis) {
+  if (charset == InputCharset::automatic) charset = charset_of_bytes(bytes);
+  if (charset != InputCharset::utf8) return std::string(bytes);
+  if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+  std::string sjis, line;
+  for (size_t at = 0; at <= bytes.size();) {
+    const size_t lf = std::min(bytes.find('\n', at), bytes.size());
+    to_sjis.convert(bytes.substr(at, lf - at), line);
+    sjis += line;
+    if (lf < bytes.size()) sjis += '\n';
+    at = lf + 1;
+  }
+  return sjis;
+}
+
+}  // namespace
+
+Outline outline_of_configuration(const std::string& main, FileOpener& opener, InputCharset charset) {
   std::vector<OutlineFile> texts;
   Utf8ToSjis to_sjis;
-  for (const Reader::FileRead& f : files) {
-    OpenedFile opened = opener.open(f.path, nullptr);
-    if (!opened.bytes && texts.empty()) opened = opener.open(main, nullptr);
-    if (!opened.bytes) continue;
-    KeptBytes kept(*opened.bytes);
-    std::string_view bytes = kept.bytes();
-    if (f.charset != InputCharset::utf8) {
-      texts.push_back({f.path, std::string(bytes)});
-      continue;
+  OpenedFile first = opener.open(main, nullptr);
+  if (!first.bytes) return outline_of({});
+  KeptBytes kept(*first.bytes);
+  texts.push_back({first.path.empty() ? main : first.path, as_read(kept.bytes(), charset, to_sjis)});
+  // Each file named by an #include of a file read, once, in the order
+  // named; an #include name is in the charset of the file that names it.
+  for (size_t i = 0; i < texts.size(); ++i) {
+    for (const NameUse& use : outline_of({texts[i]}).names) {
+      if (use.kind != NameKind::include || texts.size() >= kMaxOutlineFiles) continue;
+      const std::string including = texts[i].path;
+      OpenedFile opened = opener.open(use.name, &including);
+      if (!opened.bytes) continue;
+      const std::string path = opened.path.empty() ? use.name : opened.path;
+      if (std::any_of(texts.begin(), texts.end(), [&](const OutlineFile& f) { return f.path == path; })) continue;
+      KeptBytes bytes(*opened.bytes);
+      texts.push_back({path, as_read(bytes.bytes(), charset, to_sjis)});
     }
-    // A UTF-8 file as the compiler reads it: each line converted.
-    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-    std::string sjis, line;
-    for (size_t at = 0; at <= bytes.size();) {
-      const size_t lf = std::min(bytes.find('\n', at), bytes.size());
-      to_sjis.convert(bytes.substr(at, lf - at), line);
-      sjis += line;
-      if (lf < bytes.size()) sjis += '\n';
-      at = lf + 1;
-    }
-    texts.push_back({f.path, std::move(sjis)});
   }
   return outline_of(std::move(texts));
 }
@@ -107,7 +124,7 @@ CompileResult compile(const CompileInput& input, CompileSink& sink) {
   result.error_flag = diag.error_flag();
   result.files_read = reader.files_read();
   if (!result.fault && input.files && wants_unused_names(input.warnings))
-    report_unused(read_outline(result.files_read, *input.files, input.file), diag, result);
+    report_unused(outline_of_configuration(input.file, *input.files, input.charset), diag, result);
   result.use = {sections.labels.macro.count(), sections.labels.menu.count(), sections.labels.launch.count(),
                 reader.def_count(), reader.string_count()};
   return result;

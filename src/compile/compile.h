@@ -88,10 +88,12 @@ struct CompileResult {
 // Both passes over the configuration. No memory throws std::bad_alloc.
 CompileResult compile(const CompileInput& input, CompileSink& sink);
 
-// The outline of the files a compile read, opened again through `opener`
-// (the configuration `main` when the first cannot be found by its path),
-// each in Shift_JIS as the compiler read it.
-Outline read_outline(const std::vector<Reader::FileRead>& files, FileOpener& opener, const std::string& main);
+// The outline of a configuration and the files its #include lines name
+// (each once, at most kMaxOutlineFiles), opened through `opener` and read
+// in Shift_JIS as the compiler reads them; a file that cannot be opened is
+// left out.
+inline constexpr size_t kMaxOutlineFiles = 256;
+Outline outline_of_configuration(const std::string& main, FileOpener& opener, InputCharset charset);
 
 // Files served from memory, each under the name it is opened by or under
 // its path beside the including file, over the files of `under` (none:
@@ -101,6 +103,12 @@ class OverlayFiles : public MemoryFiles {
  public:
   explicit OverlayFiles(FileOpener* under = nullptr) : under_(under) {}
   OpenedFile open(const std::string& name, const std::string* including_file) override;
+  void include_from(std::vector<std::string> folders) override {
+    if (under_) under_->include_from(std::move(folders));
+  }
+  void work_in(std::string folder) override {
+    if (under_) under_->work_in(std::move(folder));
+  }
 
  private:
   FileOpener* under_;

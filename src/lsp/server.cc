@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,8 @@
 #include "base/messages.h"
 #include "base/sjis.h"
 #include "compile/compile.h"
+#include "compile/suggestion.h"
+#include "lsp/features.h"
 
 namespace zel::lsp {
 
@@ -25,7 +28,7 @@ namespace {
 
 // JSON-RPC's and the protocol's error codes.
 constexpr int kParseError = -32700, kInvalidRequest = -32600, kMethodNotFound = -32601,
-              kServerNotInitialized = -32002;
+              kServerNotInitialized = -32002, kRequestFailed = -32803;
 
 std::string reply(const json& id, json result) { return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}.dump(); }
 
@@ -33,36 +36,23 @@ std::string error_reply(const json& id, int code, const std::string& message) {
   return json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}}.dump();
 }
 
-std::string notification(const std::string& method, json params) {
+std::string notification_message(const std::string& method, json params) {
   return json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}}.dump();
 }
 
-// The UTF-16 code units of Shift_JIS bytes: one for each character, as
-// every character of code page 932 lies in the Basic Multilingual Plane.
-size_t utf16_units(std::string_view sjis) {
-  size_t units = 0;
-  for (size_t i = 0; i < sjis.size(); ++units)
-    i += is_lead_byte(static_cast<unsigned char>(sjis[i])) && i + 1 < sjis.size() ? 2 : 1;
-  return units;
-}
-
-// Collects the findings of a compile as the protocol's diagnostics, by the
-// file they are in (the path as opened).
-// The URI of a file as the compile names it.
-std::string uri_of_file(std::string_view file) {
-  return uri_of_path(std::filesystem::absolute(std::string(file)).lexically_normal().string());
-}
-
 // A line of a file as a location.
-json location(std::string_view file, int32_t line) {
+json line_location(std::string_view file, int32_t line) {
   const int l = line > 0 ? line - 1 : 0;
   return {{"uri", uri_of_file(file)},
           {"range", {{"start", {{"line", l}, {"character", 0}}}, {"end", {{"line", l + 1}, {"character", 0}}}}}};
 }
 
+// Collects the findings of a compile as the protocol's diagnostics, by the
+// file they are in (the path as opened), each with its suggestion where a
+// misspelt name has a near one.
 class Collector : public CompileSink {
  public:
-  explicit Collector(Lang lang) : lang_(lang) {}
+  Collector(Lang lang, const Outline& outline, bool utf8) : lang_(lang), outline_(outline), utf8_(utf8) {}
   std::map<std::string, json> by_file;
 
   void emit(const Finding& f, const SourcePosition& at) override {
@@ -74,21 +64,24 @@ class Collector : public CompileSink {
     json range = {{"start", {{"line", line}, {"character", 0}}}, {"end", {{"line", line + 1}, {"character", 0}}}};
     if (at.words && !f.word.empty())
       if (const std::optional<WordSpan> span = at.words->locate(f.word, at)) {
-        range["start"]["character"] = utf16_units(span->line.substr(0, span->begin));
-        range["end"] = {{"line", line}, {"character", utf16_units(span->line.substr(0, span->end))}};
+        range["start"]["character"] = client_column(span->line, span->begin, utf8_);
+        range["end"] = {{"line", line}, {"character", client_column(span->line, span->end, utf8_)}};
       }
     json d = {{"range", range},
               {"severity", error || f.as_error ? 1 : 2},
               {"code", error ? "E" + std::to_string(static_cast<int>(f.error)) : std::string(warning_id(f.warning))},
               {"source", "zelcust"},
               {"message", message}};
+    if (error && !f.word.empty())
+      if (const std::optional<std::string> better = suggestion_for(f.error, f.word, &outline_))
+        d["data"] = {{"suggestion", utf8_of(*better)}};
     // The #include lines that lead to the file, and the call of a body.
     json related = json::array();
     for (const SourceSite& site : at.includes)
-      related.push_back({{"location", location(as_opened(site.name, site.path), site.line)},
+      related.push_back({{"location", line_location(as_opened(site.name, site.path), site.line)},
                          {"message", utf8_of(sjis(Text::kNoteIncluded, lang_))}});
     if (at.call)
-      related.push_back({{"location", location(as_opened(at.call->name, at.call->path), at.call->line)},
+      related.push_back({{"location", line_location(as_opened(at.call->name, at.call->path), at.call->line)},
                          {"message", format(utf8_of(sjis(Text::kNoteReplayed, lang_)), {utf8_of(at.body)})}});
     if (!related.empty()) d["relatedInformation"] = std::move(related);
     by_file[std::string(as_opened(at.name, at.path))].push_back(std::move(d));
@@ -96,6 +89,8 @@ class Collector : public CompileSink {
 
  private:
   Lang lang_;
+  const Outline& outline_;
+  bool utf8_;
 };
 
 }  // namespace
@@ -120,7 +115,7 @@ std::string path_of_uri(const std::string& uri) {
 std::optional<std::string> Server::text_of(const std::string& path) {
   // By its path: clients spell a URI's bytes in more than one way.
   for (const auto& [uri, text] : buffers_)
-    if (path_of_uri(uri) == path) return text;
+    if (path_of_uri(uri) == path) return text.text;
   OpenedFile opened = disk_.open(path, nullptr);
   if (!opened.bytes) return std::nullopt;
   KeptBytes kept(*opened.bytes);
@@ -160,43 +155,115 @@ std::string Server::main_of(const std::string& path) {
   }
 }
 
-std::vector<std::string> Server::diagnostics_of(const std::string& uri) {
-  const std::string path = path_of_uri(uri);
-  if (path.empty()) return {};
-  // The configuration the buffer belongs to, with every open buffer over
-  // the disk; each file read as its bytes say (a buffer comes in UTF-8, a
-  // file on the disk mostly in Shift_JIS).
-  const std::string main = main_of(path);
+std::optional<std::string> Server::bytes_of(const std::string& path, const Buffer& buffer, json& faults) {
+  // A buffer that holds what the disk holds is the disk's bytes. An edited
+  // file that is Shift_JIS on the disk stays Shift_JIS; one that is UTF-8
+  // there, or is on no disk, is compiled as the UTF-8 it is.
+  OpenedFile opened = disk_.open(path, nullptr);
+  if (!opened.bytes) return buffer.text;
+  KeptBytes kept(*opened.bytes);
+  const bool utf8 = charset_of_bytes(kept.bytes()) == InputCharset::utf8;
+  if (utf8 ? kept.bytes() == buffer.text : utf8_of(kept.bytes()) == buffer.text) return std::nullopt;
+  if (utf8) return buffer.text;
+  Utf8ToSjis to_sjis;
+  std::string sjis, line;
+  const std::string_view text = buffer.text;
+  int32_t number = 0;
+  for (size_t at = 0; at <= text.size(); ++number) {
+    const size_t lf = std::min(text.find('\n', at), text.size());
+    const std::string_view utf8 = text.substr(at, lf - at);
+    if (!to_sjis.convert(utf8, line)) {
+      // The first character that does not convert: behind what did.
+      const size_t column = client_column(line, line.size(), utf8_positions_);
+      faults.push_back({{"range", {{"start", {{"line", number}, {"character", column}}},
+                                   {"end", {{"line", number}, {"character", column + 1}}}}},
+                        {"severity", 1},
+                        {"code", "E40"},
+                        {"source", "zelcust"},
+                        {"message", lang_ == Lang::ja ? "この文字はShift_JISにありません。ファイルをShift_JISで保存できません。"
+                                                      : "a character Shift_JIS lacks: the file cannot be saved as Shift_JIS"}});
+      line += utf8.substr(line.size() > utf8.size() ? utf8.size() : 0);  // keep the line's length roughly
+    }
+    sjis += line;
+    if (lf < text.size()) sjis += '\n';
+    at = lf + 1;
+  }
+  return sjis;
+}
+
+const Server::Snapshot& Server::snapshot_of(const std::string& main) {
+  if (const auto it = snapshots_.find(main); it != snapshots_.end()) return it->second;
+  namespace fs = std::filesystem;
+  // #include names are looked up from the main file's folder (or the
+  // client's), then in the client's include folders.
+  disk_.work_in(folder_setting_.empty() ? fs::path(main).parent_path().string() : folder_setting_);
+  disk_.include_from(include_dirs_);
   OverlayFiles files(&disk_);
-  for (const auto& [open, text] : buffers_)
-    if (const std::string p = path_of_uri(open); !p.empty()) files.add(p, text);
-  Collector collector(lang_);
+  std::map<std::string, json> faults;
+  for (const auto& [uri, buffer] : buffers_)
+    if (const std::string p = path_of_uri(uri); !p.empty()) {
+      json& f = faults[p] = json::array();
+      if (std::optional<std::string> bytes = bytes_of(p, buffer, f)) files.add(p, std::move(*bytes));
+    }
+  Snapshot& snapshot = snapshots_[main];
+  snapshot.outline = outline_of_configuration(main, files, InputCharset::automatic);
+  Collector collector(lang_, snapshot.outline, utf8_positions_);
   CompileInput how;
   how.file = main;
   how.files = &files;
   how.charset = InputCharset::automatic;
   compile(how, collector);
+  snapshot.diagnostics = std::move(collector.by_file);
+  const Features features(snapshot.outline, utf8_positions_, files);
+  for (size_t f = 0; f < snapshot.outline.files.size(); ++f) {
+    json& list = snapshot.diagnostics[snapshot.outline.files[f].path];
+    if (list.is_null()) list = json::array();
+    for (json& hint : features.unused_hints(static_cast<int>(f), lang_)) list.push_back(std::move(hint));
+  }
+  for (auto& [path, list] : faults)
+    for (json& fault : list) snapshot.diagnostics[path].push_back(std::move(fault));
+  disk_.work_in({});
+  return snapshot;
+}
+
+std::vector<std::string> Server::diagnostics_of(const std::string& uri) {
+  const std::string path = path_of_uri(uri);
+  if (path.empty()) return {};
+  const std::string main = main_of(path);
+  std::map<std::string, json> by_file = snapshot_of(main).diagnostics;
   // Every file of the configuration that is open, and each one with
   // findings; an empty list takes old ones away.
-  collector.by_file.try_emplace(path, json::array());
+  by_file.try_emplace(path, json::array());
   for (const auto& [open, text] : buffers_)
     if (const std::string p = path_of_uri(open); !p.empty() && (p == main || main_of(p) == main))
-      collector.by_file.try_emplace(p, json::array());
+      by_file.try_emplace(p, json::array());
   std::vector<std::string> out;
-  for (auto& [file, diagnostics] : collector.by_file) {
-    out.push_back(notification("textDocument/publishDiagnostics",
+  for (auto& [file, diagnostics] : by_file)
+    out.push_back(notification_message("textDocument/publishDiagnostics",
                                {{"uri", uri_of_file(file)}, {"diagnostics", std::move(diagnostics)}}));
-  }
   return out;
+}
+
+void Server::configure(const json& settings) {
+  if (!settings.is_object()) return;
+  const json& s = settings.contains("zelcust") ? settings["zelcust"] : settings;
+  if (!s.is_object()) return;
+  main_setting_ = s.value("mainFile", std::string());
+  folder_setting_ = s.value("includeFolder", std::string());
+  include_dirs_.clear();
+  if (s.contains("includeDirs") && s["includeDirs"].is_array())
+    for (const json& d : s["includeDirs"])
+      if (d.is_string()) include_dirs_.push_back(d);
+  snapshots_.clear();
 }
 
 std::vector<std::string> Server::handle(const std::string& body) {
   json message = json::parse(body, nullptr, false);
   if (message.is_discarded() || !message.is_object()) return {error_reply(nullptr, kParseError, "not a JSON object")};
   const json id = message.contains("id") ? message["id"] : json();
-  const bool request = message.contains("id");
+  const bool is_request = message.contains("id");
   if (!message.contains("method") || !message["method"].is_string()) {
-    if (request) return {error_reply(id, kInvalidRequest, "no method")};
+    if (is_request) return {error_reply(id, kInvalidRequest, "no method")};
     return {};
   }
   const std::string method = message["method"];
@@ -205,47 +272,119 @@ std::vector<std::string> Server::handle(const std::string& body) {
     exited_ = true;
     return {};
   }
-  if (shut_down_) return request ? std::vector<std::string>{error_reply(id, kInvalidRequest, "the server is shut down")}
-                                 : std::vector<std::string>{};
+  if (shut_down_) return is_request ? std::vector<std::string>{error_reply(id, kInvalidRequest, "the server is shut down")}
+                                    : std::vector<std::string>{};
+  if (!initialized_ && method != "initialize")
+    return is_request ? std::vector<std::string>{error_reply(id, kServerNotInitialized, "not initialized")}
+                      : std::vector<std::string>{};
+  try {
+    return is_request ? request(method, id, params) : notification(method, params);
+  } catch (const json::exception& e) {
+    if (is_request) return {error_reply(id, kInvalidRequest, e.what())};
+    return {};
+  }
+}
+
+json Server::capabilities() const {
+  return {{"positionEncoding", utf8_positions_ ? "utf-8" : "utf-16"},
+          {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", true}}},
+          {"hoverProvider", true},
+          {"completionProvider", {{"triggerCharacters", json::array({"*", "#", "%", "'", "[", ",", ">"})}}},
+          {"definitionProvider", true},
+          {"referencesProvider", true},
+          {"renameProvider", true},
+          {"documentSymbolProvider", true},
+          {"documentLinkProvider", json::object()},
+          {"foldingRangeProvider", true},
+          {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}}};
+}
+
+std::vector<std::string> Server::request(const std::string& method, const json& id, const json& params) {
   if (method == "initialize") {
+    if (initialized_) return {error_reply(id, kInvalidRequest, "initialized already")};
     initialized_ = true;
     // The client's language, as --lang takes it: Japanese for ja, else
-    // English.
+    // English; and UTF-8 positions where the client offers them.
     lang_ = params.value("locale", std::string()).starts_with("ja") ? Lang::ja : Lang::en;
-    return {reply(id, {{"capabilities",
-                        {{"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", true}}}}},
+    const json encodings = params.value("capabilities", json::object()).value("general", json::object())
+                               .value("positionEncodings", json::array());
+    utf8_positions_ = std::find(encodings.begin(), encodings.end(), "utf-8") != encodings.end();
+    configure(params.value("initializationOptions", json::object()));
+    return {reply(id, {{"capabilities", capabilities()},
                        {"serverInfo", {{"name", "zelcust-lsp"}, {"version", ZEL_VERSION}}}})};
   }
-  if (!initialized_) return request ? std::vector<std::string>{error_reply(id, kServerNotInitialized, "not initialized")}
-                                    : std::vector<std::string>{};
   if (method == "shutdown") {
     shut_down_ = true;
     return {reply(id, nullptr)};
   }
-  try {
-    if (method == "textDocument/didOpen") {
-      const std::string uri = params.at("textDocument").at("uri");
-      buffers_[uri] = params.at("textDocument").at("text");
-      return diagnostics_of(uri);
-    }
-    if (method == "textDocument/didChange") {
-      const std::string uri = params.at("textDocument").at("uri");
-      const json& changes = params.at("contentChanges");
-      if (!changes.empty()) buffers_[uri] = changes.back().at("text");
-      return diagnostics_of(uri);
-    }
-    if (method == "textDocument/didSave") return diagnostics_of(params.at("textDocument").at("uri"));
-    if (method == "textDocument/didClose") {
-      const std::string uri = params.at("textDocument").at("uri");
-      buffers_.erase(uri);
-      return {notification("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}})};
-    }
-  } catch (const json::exception& e) {
-    if (request) return {error_reply(id, kInvalidRequest, e.what())};
+  const std::string uri = params.contains("textDocument") ? params.at("textDocument").at("uri").get<std::string>() : "";
+  const std::string path = path_of_uri(uri);
+  static const std::set<std::string> kDocumentRequests = {
+      "textDocument/hover",          "textDocument/completion",     "textDocument/definition",
+      "textDocument/references",     "textDocument/rename",         "textDocument/documentSymbol",
+      "textDocument/documentLink",   "textDocument/foldingRange",   "textDocument/codeAction",
+      "textDocument/prepareRename"};
+  if (!kDocumentRequests.contains(method)) return {error_reply(id, kMethodNotFound, "no method " + method)};
+  if (path.empty()) return {reply(id, nullptr)};
+  const Snapshot& snapshot = snapshot_of(main_of(path));
+  OverlayFiles files(&disk_);
+  disk_.work_in(folder_setting_.empty() ? std::filesystem::path(main_of(path)).parent_path().string() : folder_setting_);
+  const Features features(snapshot.outline, utf8_positions_, files);
+  disk_.work_in({});
+  const int file = snapshot.outline.file_index(path);
+  if (method == "textDocument/documentSymbol") return {reply(id, file < 0 ? json::array() : features.document_symbols(file))};
+  if (method == "textDocument/documentLink") return {reply(id, file < 0 ? json::array() : features.document_links(file))};
+  if (method == "textDocument/foldingRange") return {reply(id, file < 0 ? json::array() : features.folding_ranges(file))};
+  if (method == "textDocument/codeAction")
+    return {reply(id, features.code_actions(uri, params.value("context", json::object()).value("diagnostics", json::array())))};
+  const std::optional<Place> at = features.place_of(path, params.value("position", json::object()));
+  if (!at) return {reply(id, nullptr)};
+  if (method == "textDocument/hover") return {reply(id, features.hover(*at))};
+  if (method == "textDocument/completion") return {reply(id, features.completion(*at, files_beside(main_of(path))))};
+  if (method == "textDocument/definition") return {reply(id, features.definition(*at))};
+  if (method == "textDocument/references")
+    return {reply(id, features.references(*at, params.value("context", json::object()).value("includeDeclaration", true)))};
+  if (method == "textDocument/prepareRename") return {reply(id, features.rename_range(*at))};
+  std::string refusal;
+  json edit = features.rename(*at, params.at("newName").get<std::string>(), refusal);
+  if (edit.is_null()) return {error_reply(id, kRequestFailed, refusal)};
+  return {reply(id, std::move(edit))};
+}
+
+std::vector<std::string> Server::notification(const std::string& method, const json& params) {
+  if (method == "workspace/didChangeConfiguration") {
+    configure(params.value("settings", json::object()));
     return {};
   }
-  if (request) return {error_reply(id, kMethodNotFound, "no method " + method)};
-  return {};  // a notification the server does not take
+  if (!method.starts_with("textDocument/did")) return {};  // a notification the server does not take
+  const std::string uri = params.at("textDocument").at("uri");
+  if (method == "textDocument/didOpen") {
+    buffers_[uri] = {params.at("textDocument").at("text")};
+  } else if (method == "textDocument/didChange") {
+    const json& changes = params.at("contentChanges");
+    if (!changes.empty()) buffers_[uri] = {changes.back().at("text")};
+  } else if (method == "textDocument/didSave") {
+    // The disk has changed: compiled again.
+  } else if (method == "textDocument/didClose") {
+    buffers_.erase(uri);
+    snapshots_.clear();
+    return {notification_message("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}})};
+  } else {
+    return {};
+  }
+  snapshots_.clear();
+  return diagnostics_of(uri);
+}
+
+// The files an #include in the main file's folder may name.
+std::vector<std::string> Server::files_beside(const std::string& main) const {
+  std::vector<std::string> names;
+  std::error_code error;
+  const std::filesystem::path folder = folder_setting_.empty() ? std::filesystem::path(main).parent_path() : std::filesystem::path(folder_setting_);
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file(error) && entry.path().string() != main) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace zel::lsp

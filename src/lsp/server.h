@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/files.h"
 #include "base/messages.h"
+#include "compile/outline.h"
 
 namespace zel::lsp {
 
@@ -28,13 +31,36 @@ class Server {
   int exit_status() const { return shut_down_ ? 0 : 1; }
 
  private:
+  struct Buffer {
+    std::string text;  // UTF-8, as the client sends it
+  };
+  // A configuration as last compiled: its outline, and the diagnostics of
+  // each of its files by path.
+  struct Snapshot {
+    Outline outline;
+    std::map<std::string, nlohmann::json> diagnostics;
+  };
   std::vector<std::string> diagnostics_of(const std::string& uri);
   std::optional<std::string> text_of(const std::string& path);
   std::string main_of(const std::string& path);
+  const Snapshot& snapshot_of(const std::string& main);
+  // The bytes an edited buffer is compiled as, in its file's charset; the
+  // places of characters that charset lacks go to `faults`.
+  // None: the disk's bytes.
+  std::optional<std::string> bytes_of(const std::string& path, const Buffer& buffer, nlohmann::json& faults);
+  void configure(const nlohmann::json& settings);
+  nlohmann::json capabilities() const;
+  std::vector<std::string> files_beside(const std::string& main) const;
+  std::vector<std::string> request(const std::string& method, const nlohmann::json& id, const nlohmann::json& params);
+  std::vector<std::string> notification(const std::string& method, const nlohmann::json& params);
 
   FileOpener& disk_;
-  std::map<std::string, std::string> buffers_;  // by URI, UTF-8 as the client sends them
+  std::map<std::string, Buffer> buffers_;  // by URI
+  std::map<std::string, Snapshot> snapshots_;  // by main file; emptied by every change
+  std::string main_setting_, folder_setting_;  // the client's main file and folder of #include lookups
+  std::vector<std::string> include_dirs_;
   bool initialized_ = false, shut_down_ = false, exited_ = false;
+  bool utf8_positions_ = false;
   Lang lang_ = Lang::en;  // the client's, from initialize
 };
 

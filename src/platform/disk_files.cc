@@ -235,22 +235,27 @@ bool another_file(const std::string& other, const OpenedFile& opened) {
 
 }  // namespace
 
-OpenedFile DiskFiles::open(const std::string& name, const std::string* including_file) {
-  if (!including_file && stdin_name_ && name == *stdin_name_) return open_descriptor(STDIN_FILENO, name, false);
-  const std::string dos = with_slashes(name);
+OpenedFile DiskFiles::open(const std::string& written, const std::string* including_file) {
+  if (!including_file && stdin_name_ && written == *stdin_name_) return open_descriptor(STDIN_FILENO, written, false);
+  // A relative name from the folder worked in; beside the including file
+  // and in the include folders it stays as written.
+  const std::string written_dos = with_slashes(written);
+  const bool rooted = !work_folder_.empty() && !written_dos.starts_with('/');
+  const std::string name = rooted ? work_folder_ + "/" + written : written;
+  const std::string dos = rooted ? work_folder_ + "/" + written_dos : written_dos;
   OpenedFile opened = open_as_written(name);
   if (settled(opened)) {
     // Found in the working folder, which comes first; a file of that name
     // beside the including file is passed over, and is said.
-    if (const std::string there = beside(including_file, dos); opened.bytes && another_file(there, opened))
+    if (const std::string there = beside(including_file, written_dos); opened.bytes && another_file(there, opened))
       opened.shadowed = there;
     return opened;
   }
   // Not found as written: where DOS would look, then in the folders given.
   std::vector<std::string> places = {dos};
-  if (std::string there = beside(including_file, dos); !there.empty()) places.push_back(std::move(there));
-  if (including_file && !dos.starts_with('/'))
-    for (const std::string& folder : include_dirs_) places.push_back(folder + "/" + dos);
+  if (std::string there = beside(including_file, written_dos); !there.empty()) places.push_back(std::move(there));
+  if (including_file && !written_dos.starts_with('/'))
+    for (const std::string& folder : include_dirs_) places.push_back(folder + "/" + written_dos);
   for (const std::string& place : places) {
     std::string found;
     if (!find_ignoring_case(place, found, opened.matches)) {
@@ -262,7 +267,7 @@ OpenedFile DiskFiles::open(const std::string& name, const std::string* including
     }
     OpenedFile there = open_as_written(found);
     // Beside the including file, under the name as written, is no DOS rule.
-    there.as_dos = found != place || dos != name;
+    there.as_dos = found != place || written_dos != written;
     if (settled(there)) return there;
   }
   return opened;  // not found: the first failure, for the name as written

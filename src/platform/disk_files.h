@@ -39,6 +39,8 @@ class DiskFiles : public FileOpener {
   // Folders where an #include looks last, in this order, after the working
   // folder and the including file's own.
   void include_from(std::vector<std::string> folders) override { include_dirs_ = std::move(folders); }
+  // A language server compiles each configuration from its own folder.
+  void work_in(std::string folder) override { work_folder_ = std::move(folder); }
 
  private:
   struct Spool {
@@ -60,6 +62,7 @@ class DiskFiles : public FileOpener {
   std::vector<Spool> spools_;
   std::optional<std::string> stdin_name_;
   std::vector<std::string> include_dirs_;
+  std::string work_folder_;
 };
 
 }  // namespace zel
