@@ -86,7 +86,8 @@ Outline outline_of_configuration(const std::string& main, FileOpener& opener, In
   // Each file named by an #include of a file read, once, in the order
   // named; an #include name is in the charset of the file that names it.
   for (size_t i = 0; i < texts.size(); ++i) {
-    for (const NameUse& use : outline_of({texts[i]}).names) {
+    const Outline own = outline_of({texts[i]});
+    for (const NameUse& use : own.names) {
       if (use.kind != NameKind::include || texts.size() >= kMaxOutlineFiles) continue;
       const std::string including = texts[i].path;
       OpenedFile opened = opener.open(use.name, &including);
@@ -94,7 +95,7 @@ Outline outline_of_configuration(const std::string& main, FileOpener& opener, In
       const std::string path = opened.path.empty() ? use.name : opened.path;
       if (std::any_of(texts.begin(), texts.end(), [&](const OutlineFile& f) { return f.path == path; })) continue;
       KeptBytes bytes(*opened.bytes);
-      texts.push_back({path, as_read(bytes.bytes(), charset, to_sjis)});
+      texts.push_back({path, as_read(bytes.bytes(), charset, to_sjis), own.section_at(0, use.at.line)});
     }
   }
   return outline_of(std::move(texts));

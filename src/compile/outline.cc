@@ -100,6 +100,11 @@ NamePlace FileWalk::place(const Statement& s, size_t begin, size_t end) const {
 }
 
 void FileWalk::run() {
+  section_ = out_.files[static_cast<size_t>(file_)].section;
+  if (section_ >= 0) {
+    section_name_ = std::string(kSectionNames[static_cast<size_t>(section_)]);
+    section_start_ = 1;
+  }
   const std::vector<std::string_view> lines = lines_of(out_.files[static_cast<size_t>(file_)].text);
   for (size_t i = 0; i < lines.size(); ++i) line(static_cast<int32_t>(i + 1), lines[i]);
   const auto last = static_cast<int32_t>(lines.size());
@@ -298,6 +303,14 @@ const NameUse* Outline::name_at(int file, int32_t line, uint32_t byte) const {
     if (n.at.file == file && n.at.line == line && n.at.begin <= byte && byte <= n.at.end && n.at.begin < n.at.end)
       return &n;
   return nullptr;
+}
+
+int Outline::section_at(int file, int32_t line) const {
+  int section = -1;
+  for (const FoldBlock& f : folds)
+    if (f.kind == FoldBlock::section && f.file == file && f.first <= line && line <= f.last)
+      section = section_of_header(f.name);
+  return section;
 }
 
 int Outline::file_index(std::string_view path) const {

@@ -83,6 +83,7 @@ struct LabelLine {
 struct OutlineFile {
   std::string path;
   std::string text;  // Shift_JIS, as the compiler reads it
+  int section = -1;  // the section its first line is in: its includer's
 };
 
 struct Outline {
@@ -104,6 +105,8 @@ struct Outline {
   // The name used or defined at a byte of a line, if any.
   const NameUse* name_at(int file, int32_t line, uint32_t byte) const;
   int file_index(std::string_view path) const;
+  // The section a line of a file is in (-1: none).
+  int section_at(int file, int32_t line) const;
 };
 
 // The outline of a configuration's files, the main file first.

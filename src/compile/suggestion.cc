@@ -53,11 +53,12 @@ std::vector<std::string> defined(const Outline* outline, NameKind kind) {
   return names;
 }
 
-// A key spec with its key's name mended: "^[entr]" as "^[enter]".
+// A key spec with its key's name mended: "^[entr]" as "^[enter]"; a key's
+// name alone as the name.
 std::optional<std::string> mended_key_spec(std::string_view spec) {
   const size_t open = spec.find_first_of("[(");
   const size_t close = spec.find_first_of("])", open == std::string_view::npos ? 0 : open + 1);
-  if (open == std::string_view::npos || close == std::string_view::npos) return std::nullopt;
+  if (open == std::string_view::npos || close == std::string_view::npos) return nearest_name(spec, names_of(kKeyNames));
   const std::optional<std::string> key = nearest_name(spec.substr(open + 1, close - open - 1), names_of(kKeyNames));
   if (!key) return std::nullopt;
   return std::string(spec.substr(0, open + 1)) + *key + std::string(spec.substr(close));

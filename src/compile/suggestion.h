@@ -20,7 +20,7 @@ namespace zel {
 std::optional<std::string> nearest_name(std::string_view word, const std::vector<std::string>& names);
 
 // The word that should stand in place of the word at fault of `error`:
-// the whole key spec with its key's name mended, a section's header, an
+// a key's name (or a whole key spec with its name mended), a section's header, an
 // item, a command; a label or body from `outline` (none: no suggestion for
 // them).
 std::optional<std::string> suggestion_for(Error error, std::string_view word, const Outline* outline);

@@ -139,13 +139,7 @@ std::string Features::shown_place(const NamePlace& at) const {
 
 const NameUse* Features::name_at(const Place& at) const { return outline_.name_at(at.file, at.line, at.byte); }
 
-int Features::section_at(int file, int32_t line) const {
-  int section = -1;
-  for (const FoldBlock& f : outline_.folds)
-    if (f.kind == FoldBlock::section && f.file == file && f.first <= line && line <= f.last)
-      section = section_of_header(f.name);
-  return section;
-}
+int Features::section_at(int file, int32_t line) const { return outline_.section_at(file, line); }
 
 }  // namespace zel::lsp
 
@@ -240,6 +234,34 @@ json Features::names_of_kind(NameKind kind, int item_kind) const {
   return items;
 }
 
+json Features::macro_completion(std::string_view typed) const {
+  json items = json::array();
+  if (typed.starts_with('>')) {
+    // A key's name inside an open bracket of the key specs.
+    const size_t open = typed.find_last_of("[(");
+    if (open != std::string_view::npos && typed.find_first_of("])", open) == std::string_view::npos &&
+        typed.find('%') == std::string_view::npos)
+      for (std::string_view n : kKeyNames)
+        if (!n.empty())
+          items.push_back(completion_item(std::string(n), kItemEnumMember, "key (modifiers before the bracket: \\ ^ @)"));
+    return items;
+  }
+  const size_t comma = typed.find(',');
+  if (comma == std::string_view::npos) {
+    for (size_t c = 1; c < kMacroCommands.size(); ++c)
+      items.push_back(completion_item(std::string(kMacroCommands[c]), kItemFunction, "macro command " + std::to_string(c)));
+    return items;
+  }
+  for (size_t c = 1; c < kMacroCommands.size(); ++c)
+    if (kMacroCommands[c] == typed.substr(0, comma)) switch (reference_of(static_cast<int>(c))) {
+        case Reference::macro_last_field: return names_of_kind(NameKind::macro_label, kItemReference);
+        case Reference::menu_whole: return names_of_kind(NameKind::menu_label, kItemReference);
+        case Reference::launch_whole: return names_of_kind(NameKind::launch_label, kItemReference);
+        case Reference::none: break;
+      }
+  return items;
+}
+
 json Features::completion(const Place& at, const std::vector<std::string>& files_beside) const {
   const std::string_view line = outline_.line(at.file, at.line);
   const std::string_view before = line.substr(0, std::min<size_t>(at.byte, line.size()));
@@ -266,33 +288,7 @@ json Features::completion(const Place& at, const std::vector<std::string>& files
   }
   if (typed.starts_with('%')) return names_of_kind(NameKind::def, kItemFunction);
   const int section = section_at(at.file, at.line);
-  if (section == kMacroSection && typed.starts_with('>')) {
-    const size_t open = typed.find_last_of("[(");
-    if (open != std::string_view::npos && typed.find_first_of("])", open) == std::string_view::npos &&
-        typed.find('%') == std::string_view::npos) {
-      table(kKeyNames, kItemEnumMember, "key (modifiers before the bracket: \\ ^ @)");
-      return items;
-    }
-    return items;
-  }
-  if (section == kMacroSection) {
-    const size_t comma = typed.find(',');
-    if (comma == std::string_view::npos) {
-      for (size_t c = 1; c < kMacroCommands.size(); ++c)
-        items.push_back(completion_item(std::string(kMacroCommands[c]), kItemFunction,
-                                        "macro command " + std::to_string(c)));
-      return items;
-    }
-    std::string word(typed.substr(0, comma));
-    for (size_t c = 1; c < kMacroCommands.size(); ++c)
-      if (kMacroCommands[c] == word) switch (reference_of(static_cast<int>(c))) {
-          case Reference::macro_last_field: return names_of_kind(NameKind::macro_label, kItemReference);
-          case Reference::menu_whole: return names_of_kind(NameKind::menu_label, kItemReference);
-          case Reference::launch_whole: return names_of_kind(NameKind::launch_label, kItemReference);
-          case Reference::none: break;
-        }
-    return items;
-  }
+  if (section == kMacroSection) return macro_completion(typed);
   if (section == kExecnameSection && typed.starts_with('-') && typed.find(">", typed.find('=')) != std::string_view::npos)
     return names_of_kind(NameKind::macro_label, kItemReference);
   if ((section == kColorSection || section == kOtherSection) && typed.find('=') == std::string_view::npos) {

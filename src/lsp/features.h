@@ -68,6 +68,7 @@ class Features {
   json hover_of_name(const NameUse& name) const;
   std::optional<json> hover_of_word(const Place& at) const;
   json names_of_kind(NameKind kind, int item_kind) const;
+  json macro_completion(std::string_view typed) const;
 
   const Outline& outline_;
   bool utf8_;

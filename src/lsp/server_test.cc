@@ -165,3 +165,155 @@ TEST(LanguageServer, ASessionThroughTheProgram) {
 
 }  // namespace
 }  // namespace zel::lsp
+
+namespace zel::lsp {
+namespace {
+
+// The messages the program writes for a session, by id (notifications by
+// their method and uri).
+struct Replies {
+  std::map<int, json> by_id;
+  std::vector<json> notes;
+  int status = 0;
+};
+
+Replies run_session(test::TempDir& dir, const std::vector<std::string>& messages, const std::string& before = {}) {
+  std::string session = before;
+  for (const std::string& m : messages) session += framed(m);
+  test::write_file(dir.file("session"), session);
+  const test::BinaryRun r = test::run_shell(dir, "'" ZELCUST_LSP_BINARY "' < session");
+  Replies replies;
+  replies.status = r.status;
+  for (size_t at = 0; (at = r.output.find("Content-Length: ", at)) != std::string::npos;) {
+    const size_t length = std::stoul(r.output.substr(at + 16));
+    const size_t body = r.output.find("\r\n\r\n", at) + 4;
+    const json m = json::parse(r.output.substr(body, length));
+    if (m.contains("id") && m["id"].is_number()) replies.by_id[m["id"]] = m;
+    else replies.notes.push_back(m);
+    at = body + length;
+  }
+  return replies;
+}
+
+json position(const std::string& text, const std::string& before, size_t plus = 0) {
+  const size_t at = text.find(before);
+  EXPECT_NE(at, std::string::npos) << before;
+  const std::string head = text.substr(0, at);
+  const size_t line = static_cast<size_t>(std::count(head.begin(), head.end(), '\n'));
+  const size_t column = at - (head.rfind('\n') == std::string::npos ? 0 : head.rfind('\n') + 1);
+  return {{"line", line}, {"character", column + plus}};  // ASCII lines: bytes are UTF-16 units
+}
+
+TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
+  test::TempDir dir;
+  const std::string main_text =
+      "#string,ed=vz.com\n#string,idle=x\n#def,ask\n    message,\"'ed'\"\n#enddef\n*COLOR\nframe = 5\n*MACRO\n"
+      ">view=[v],^[f1]%\"Show\"\n    %ask\n    jump,done\n    menu,files\n>done\n    redisp\n>lone=[entr]\n"
+      "#include,keys.cfg\n*MENU\n>files = 1, 2, 3, Files\n-One\n";
+  const std::string keys_text = ">top=[home]\n    jump,view\n";
+  test::write_file(dir.file("zel.cfg"), main_text);
+  test::write_file(dir.file("keys.cfg"), keys_text);
+  const std::string uri = uri_of_path(dir.file("zel.cfg")), keys = uri_of_path(dir.file("keys.cfg"));
+  auto doc = [&](const std::string& u) { return json{{"uri", u}}; };
+  auto at = [&](int id, const std::string& method, const std::string& before, size_t plus = 0, json extra = {}) {
+    json params = {{"textDocument", doc(uri)}, {"position", position(main_text, before, plus)}};
+    if (extra.is_object()) params.update(extra);
+    return request(id, method, params);
+  };
+  const Replies r = run_session(
+      dir,
+      {request(1, "textDocument/hover"),  // before initialize
+       request(2, "initialize", {{"capabilities", json::object()}}), note("initialized"),
+       note("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "zelcust"}, {"version", 1},
+                                                       {"text", main_text}}}}),
+       at(10, "textDocument/hover", "jump,done"), at(11, "textDocument/hover", "done\n    redisp", 1),
+       at(12, "textDocument/hover", "^[f1]", 1), at(13, "textDocument/hover", "frame"),
+       at(14, "textDocument/hover", "%ask", 2), at(15, "textDocument/hover", "'ed'", 1),
+       at(20, "textDocument/completion", "*COLOR", 1), at(21, "textDocument/completion", "%ask", 1),
+       at(22, "textDocument/completion", "[v]", 1), at(23, "textDocument/completion", "jump,done", 5),
+       at(24, "textDocument/completion", "frame"), at(25, "textDocument/completion", "#include", 9),
+       at(30, "textDocument/definition", "jump,done", 6), at(31, "textDocument/definition", "keys.cfg", 1),
+       at(32, "textDocument/references", "done\n    redisp", 1, {{"context", {{"includeDeclaration", true}}}}),
+       at(40, "textDocument/rename", "jump,done", 6, {{"newName", "fin"}}),
+       at(41, "textDocument/rename", "jump,done", 6, {{"newName", "view"}}),
+       at(42, "textDocument/rename", "jump,done", 6, {{"newName", std::string(21, 'x')}}),
+       request(50, "textDocument/documentSymbol", {{"textDocument", doc(uri)}}),
+       request(51, "textDocument/documentLink", {{"textDocument", doc(uri)}}),
+       request(52, "textDocument/foldingRange", {{"textDocument", doc(uri)}}),
+       request(60, "no/such/method"), "{broken json",
+       note("textDocument/didOpen", {{"textDocument", {{"uri", keys}, {"languageId", "zelcust"}, {"version", 1},
+                                                       {"text", keys_text}}}}),
+       note("textDocument/didChange", {{"textDocument", {{"uri", keys}, {"version", 2}}},
+                                       {"contentChanges", json::array({{{"text", ">top=[home]\n    jump,vew\n"}}})}}),
+       request(70, "shutdown"), request(71, "textDocument/hover"), note("exit")},
+      "Content-Length: x\r\n\r\n");  // a header without a number is passed over
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.by_id.at(1)["error"]["code"], -32002);
+  EXPECT_TRUE(r.by_id.at(2)["result"]["capabilities"]["hoverProvider"]);
+  auto hover = [&](int id) { return r.by_id.at(id)["result"]["contents"]["value"].get<std::string>(); };
+  EXPECT_EQ(hover(10), "**jump**: macro command, code 24\n\nArgument: its last field is a macro label, compiled into "
+                       "the label's index in decimal");
+  EXPECT_EQ(hover(11), "**done**: macro label, defined at zel.cfg:13");
+  EXPECT_EQ(hover(12), "**^[f1]**: key 98, modifier 2 (^), slot 394\n\nBound here to `view`");
+  EXPECT_EQ(hover(13), "**frame**: *COLOR item, default 5\n\nThis configuration sets it to `5` (the last setting counts)");
+  EXPECT_EQ(hover(14), "**ask**: #def body, defined at zel.cfg:3\n\n```\n    message,\"'ed'\"\n```");
+  EXPECT_EQ(hover(15), "**ed**: #string variable, defined at zel.cfg:1\n\nValue at zel.cfg:1: `vz.com`");
+  auto labels = [&](int id) {
+    std::vector<std::string> names;
+    for (const json& item : r.by_id.at(id)["result"]) names.push_back(item["label"]);
+    return names;
+  };
+  EXPECT_EQ(labels(20).size(), 7u);
+  EXPECT_EQ(labels(21), std::vector<std::string>{"ask"});
+  EXPECT_EQ(labels(22).size(), 80u);  // the keys with a name
+  EXPECT_EQ(labels(23), (std::vector<std::string>{"view", "done", "lone", "top"}));
+  EXPECT_EQ(labels(24).size(), 28u);  // the *COLOR items
+  EXPECT_EQ(labels(25), (std::vector<std::string>{"keys.cfg", "session"}));
+  EXPECT_EQ(r.by_id.at(30)["result"]["range"]["start"], json::parse(R"({"line":12,"character":1})"));
+  EXPECT_EQ(r.by_id.at(31)["result"]["uri"], keys);
+  EXPECT_EQ(r.by_id.at(32)["result"].size(), 2u);  // the definition and the jump
+  const json& changes = r.by_id.at(40)["result"]["changes"][uri];
+  EXPECT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0]["newText"], "fin");
+  EXPECT_EQ(r.by_id.at(41)["error"]["message"], "the name view is taken");
+  EXPECT_EQ(r.by_id.at(42)["error"]["message"], "a name has 1 to 20 bytes");
+  std::vector<std::string> symbols;
+  for (const json& s : r.by_id.at(50)["result"]) symbols.push_back(s["name"]);
+  EXPECT_EQ(symbols, (std::vector<std::string>{"ask", "*COLOR", "*MACRO", "*MENU"}));
+  EXPECT_EQ(r.by_id.at(50)["result"][2]["children"].size(), 3u);
+  EXPECT_EQ(r.by_id.at(51)["result"][0]["target"], keys);
+  EXPECT_EQ(r.by_id.at(52)["result"].size(), 4u);
+  EXPECT_EQ(r.by_id.at(60)["error"]["code"], -32601);
+  EXPECT_EQ(r.by_id.at(71)["error"]["code"], -32600);  // after shutdown
+  // The diagnostics: the misspelt key with its fix, the idle #string as a
+  // hint; then the fragment edited unsaved, its misspelt label with the fix.
+  json first, fragment;
+  for (const json& n : r.notes)
+    if (n.value("method", "") == "textDocument/publishDiagnostics") {
+      if (n["params"]["uri"] == uri && first.is_null()) first = n["params"]["diagnostics"];
+      if (n["params"]["uri"] == keys) fragment = n["params"]["diagnostics"];
+    }
+  ASSERT_EQ(first.size(), 3u) << first.dump();
+  EXPECT_EQ(first[0]["code"], "E2");
+  EXPECT_EQ(first[0]["data"]["suggestion"], "enter");
+  EXPECT_EQ(first[1]["code"], "W-unused-string");
+  EXPECT_EQ(first[1]["severity"], 4);
+  EXPECT_EQ(first[2]["code"], "W-unused-label");  // lone: its key is misspelt
+  ASSERT_EQ(fragment.size(), 1u) << fragment.dump();
+  EXPECT_EQ(fragment[0]["code"], "E11");
+  EXPECT_EQ(fragment[0]["data"]["suggestion"], "view");
+  EXPECT_EQ(fragment[0]["range"]["start"], json::parse(R"({"line":1,"character":9})"));
+  // The quick fix of a diagnostic, asked for as a client does.
+  const Replies fix = run_session(
+      dir, {request(1, "initialize"),
+            request(2, "textDocument/codeAction", {{"textDocument", doc(uri)},
+                                                   {"range", first[0]["range"]},
+                                                   {"context", {{"diagnostics", json::array({first[0]})}}}})});
+  const json& action = fix.by_id.at(2)["result"][0];
+  EXPECT_EQ(action["title"], "Did you mean 'enter'?");
+  EXPECT_EQ(action["edit"]["changes"][uri][0]["newText"], "enter");
+  EXPECT_EQ(fix.status, 1);  // no shutdown, no exit: the end of its input
+}
+
+}  // namespace
+}  // namespace zel::lsp
