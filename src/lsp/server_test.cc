@@ -95,8 +95,9 @@ TEST(LanguageServer, AFragmentIsCompiledAsPartOfTheConfigurationThatIncludesIt) 
            {{"textDocument", {{"uri", fragment}, {"languageId", "zelcust"}, {"version", 1}, {"text", ">b=[nokey]\nbeep\n"}}}})))
     published[json::parse(out)["params"]["uri"]] = json::parse(out)["params"]["diagnostics"];
   ASSERT_TRUE(published.contains(fragment)) << json(published).dump();
-  ASSERT_EQ(published[fragment].size(), 1u) << published[fragment].dump();
+  ASSERT_EQ(published[fragment].size(), 2u) << published[fragment].dump();
   EXPECT_EQ(published[fragment][0]["code"], "E2");
+  EXPECT_EQ(published[fragment][1]["code"], "W-unused-label");  // the label its key would have bound
   EXPECT_EQ(published[fragment][0]["range"]["start"], json::parse(R"({"line":0,"character":4})"));
   // The line that includes it, as related information.
   const std::string main_uri = uri_of_path(dir.file("zel.cfg"));
