@@ -355,6 +355,7 @@ TEST(VimCompiler, MakeFillsTheQuickfixList) {
             "e zel.cfg:7 unknown section '*FOO' [E4]\n"
             "I zel.cfg:1 \n"
             "e keys.cfg:2 unknown key name 'enterr' [E2]\n"
+            "n keys.cfg:2 did you mean 'enter'?\n"
             "e zel.cfg:4 unknown key name 'nokey' [E2]\n"
             "n zel.cfg:6 in the body of %x, called here\n"
             "e zel.cfg:7 unknown section '*FOO' [E4]\n");
@@ -371,6 +372,7 @@ TEST(VimCompiler, EveryEntryOfAConfigurationInAFolderOpensAFileThatExists) {
   const std::string expected =
       "conf/zel.cfg:7 1\n"
       "conf/zel.cfg:1 1\n"
+      "conf/keys.cfg:2 1\n"
       "conf/keys.cfg:2 1\n"
       "conf/zel.cfg:4 1\n"
       "conf/zel.cfg:6 1\n"

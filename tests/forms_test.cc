@@ -140,6 +140,41 @@ TEST(Forms, ABodyLineAtFaultHasTheIncludeLinesOfItsOwnFile) {
       << r.errors;
 }
 
+TEST(Forms, AMisspeltNameGetsTheNearestAsANote) {
+  TempDir dir;
+  // Names of the tables, and the configuration's own labels and bodies
+  // (from any of its files); a name too far from every one gets none.
+  write_file(dir.file("zel.cfg"),
+             "*MACRO\n>view=[f1]\n    jump,veiw\n    jump,qqqq\n#include,k.cfg\n");
+  write_file(dir.file("def.cfg"), "#def,confirm\n#enddef\n%confirn\n");
+  write_file(dir.file("k.cfg"), "    menu,tols\n*MENU\n>tools=1,1,1,T\n*COLR\n");
+  const BinaryRun gnu = run_binary(dir, "--check --diagnostics=gnu --lang=en zel.cfg");
+  EXPECT_EQ(gnu.errors,
+            "In file included from zel.cfg:5:\n"  // both passes read the headers
+            "k.cfg:4: error: unknown section '*COLR' [E4]\n"
+            "k.cfg:4: note: did you mean '*COLOR'?\n"
+            "zel.cfg:3: error: undefined macro label 'veiw' [E11]\n"
+            "zel.cfg:3: note: did you mean 'view'?\n"
+            "zel.cfg:4: error: undefined macro label 'qqqq' [E11]\n"
+            "In file included from zel.cfg:5:\n"
+            "k.cfg:1: error: undefined menu label 'tols' [E17]\n"
+            "k.cfg:1: note: did you mean 'tools'?\n"
+            "In file included from zel.cfg:5:\n"
+            "k.cfg:4: error: unknown section '*COLR' [E4]\n"
+            "k.cfg:4: note: did you mean '*COLOR'?\n"
+            "5 errors, 0 warnings.\n");
+  EXPECT_EQ(run_binary(dir, "--check --diagnostics=gnu --lang=en def.cfg").errors,
+            "def.cfg:3: error: no #def of this name 'confirn' [E21]\n"
+            "def.cfg:3: note: did you mean 'confirm'?\n"
+            "1 error, 0 warnings.\n");
+  const BinaryRun json = run_binary(dir, "--check --diagnostics=json --lang=en zel.cfg");
+  EXPECT_NE(json.errors.find("\"word\":\"veiw\",\"suggestion\":\"view\""), std::string::npos) << json.errors;
+  // The classic form on standard output stays as it is.
+  const BinaryRun classic = run_binary(dir, "--check zel.cfg");
+  EXPECT_EQ(classic.output.find("view"), std::string::npos);
+  EXPECT_EQ(classic.errors.find("view"), std::string::npos);
+}
+
 TEST(Forms, UnderWerrorAWarningIsShownAsAnErrorThatNamesIt) {
   TempDir dir;
   write_file(dir.file("zel.cfg"), "*TREEDIR\n#endif\n");
@@ -178,8 +213,10 @@ TEST(Forms, GnuLinesOnStandardErrorAndStandardOutputWithoutErrors) {
             "zel.cfg:7: error: unknown section '*FOO' [E4]\n"
             "In file included from zel.cfg:1:\n"
             "keys.cfg:2: error: unknown key name 'enterr' [E2]\n"
+            "keys.cfg:2: note: did you mean 'enter'?\n"
             "In file included from zel.cfg:1:\n"
             "keys.cfg:4: error: unknown macro command 'beeep' [E3]\n"
+            "keys.cfg:4: note: did you mean 'beep'?\n"
             "zel.cfg:4: error: unknown key name 'nokey' [E2]\n"
             "zel.cfg:6: note: in the body of %x, called here\n"
             "zel.cfg:7: error: unknown section '*FOO' [E4]\n"
@@ -240,7 +277,7 @@ TEST(Forms, JsonRecordsSayTheirKindAndWhereTheWordIs) {
     const char* line;
     const char* columns;
   } cases[] = {
-      {"\"line\":3,", "\"word\":\"beeep\",\"byte_column\":3,\"byte_end_column\":8,\"column\":3,\"end_column\":8,"},
+      {"\"line\":3,", "\"word\":\"beeep\",\"suggestion\":\"beep\",\"byte_column\":3,\"byte_end_column\":8,\"column\":3,\"end_column\":8,"},
       {"\"line\":4,", "\"word\":\"nokey\",\"byte_column\":5,\"byte_end_column\":11,\"column\":5,\"end_column\":11,"},
       {"\"line\":7,", "\"word\":\"nokey\",\"byte_column\":5,\"byte_end_column\":8,\"column\":5,\"end_column\":8,"},
       {"\"line\":10,", "\"word\":\"badkey\",\"byte_column\":6,\"byte_end_column\":12,\"column\":6,\"end_column\":12,"},
@@ -423,9 +460,10 @@ TEST(Forms, VimsDefaultErrorformatFindsEveryFault) {
                                    "'call writefile(map(filter(getqflist(), \"v:val.valid\"), "
                                    "\"bufname(v:val.bufnr) . \\\":\\\" . v:val.lnum\"), \"qf.txt\")' -c 'qa!'");
   EXPECT_EQ(vim.status, 0) << vim.errors;
-  // Each fault and the call of the body; the include lines only lead to
-  // them.
-  EXPECT_EQ(read_file(f.dir.file("qf.txt")), "zel.cfg:7\nkeys.cfg:2\nkeys.cfg:4\nzel.cfg:4\nzel.cfg:6\nzel.cfg:7\n");
+  // Each fault, its suggestion and the call of the body; the include lines
+  // only lead to them.
+  EXPECT_EQ(read_file(f.dir.file("qf.txt")),
+            "zel.cfg:7\nkeys.cfg:2\nkeys.cfg:2\nkeys.cfg:4\nkeys.cfg:4\nzel.cfg:4\nzel.cfg:6\nzel.cfg:7\n");
 }
 
 TEST(Forms, EnglishEverywhere) {

@@ -81,6 +81,11 @@ std::optional<std::string> nearest_name(std::string_view word, const std::vector
   return best;
 }
 
+bool needs_outline(Error error) {
+  return error == Error::undefined_label || error == Error::undefined_menu_label ||
+         error == Error::undefined_launch_label || error == Error::undefined_def;
+}
+
 std::optional<std::string> suggestion_for(Error error, std::string_view word, const Outline* outline) {
   switch (error) {
     case Error::unknown_key: return mended_key_spec(word);

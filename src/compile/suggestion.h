@@ -23,6 +23,8 @@ std::optional<std::string> nearest_name(std::string_view word, const std::vector
 // a key's name (or a whole key spec with its name mended), a section's header, an
 // item, a command; a label or body from `outline` (none: no suggestion for
 // them).
+// Whether the suggestion for `error` needs the configuration's outline.
+bool needs_outline(Error error);
 std::optional<std::string> suggestion_for(Error error, std::string_view word, const Outline* outline);
 
 }  // namespace zel

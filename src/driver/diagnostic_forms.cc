@@ -121,6 +121,13 @@ void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
     out_.write("'");
   }
   out_.write(" " + tag(finding) + "\n");
+  if (const std::optional<std::string> better = suggestion(finding)) {
+    if (at.name.empty()) out_.write("zelcust");
+    else out_.write_name(as_opened(at.name, at.path));
+    out_.write(":" + std::to_string(at.line) + ": note: ");
+    out_.write(format(sjis(Text::kNoteDidYouMean, lang_), {*better}));
+    out_.write("\n");
+  }
   if (at.call) {
     out_.write_name(as_opened(at.call->name, at.call->path));
     out_.write(":" + std::to_string(at.call->line) + ": note: ");
@@ -145,6 +152,7 @@ void JsonSink::emit(const Finding& finding, const SourcePosition& at) {
   }
   add_text(o, "message", message_of(finding, lang_));
   if (!finding.word.empty()) add_text(o, "word", finding.word);
+  if (const std::optional<std::string> better = suggestion(finding)) add_text(o, "suggestion", *better);
   if (const std::optional<WordColumns> c = columns_of(finding, at))
     o += ",\"byte_column\":" + std::to_string(c->byte_begin) + ",\"byte_end_column\":" + std::to_string(c->byte_end) +
          ",\"column\":" + std::to_string(c->begin) + ",\"end_column\":" + std::to_string(c->end);

@@ -3,6 +3,7 @@
 // objects, both on standard error.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,15 +21,24 @@ enum class DiagnosticForm { classic, gnu, json, sarif };
 class FormSink : public DiagnosticSink {
  public:
   FormSink(Console& out, Lang lang) : out_(out), lang_(lang) {}
+  // What finds the name a misspelt word meant ("did you mean"), for the
+  // forms that show it.
+  using Suggest = std::function<std::optional<std::string>(const Finding&)>;
+  void suggest_with(Suggest suggest) { suggest_ = std::move(suggest); }
 
  protected:
+  std::optional<std::string> suggestion(const Finding& f) const {
+    return suggest_ && f.severity == Severity::error && !f.word.empty() ? suggest_(f) : std::nullopt;
+  }
   Console& out_;
   Lang lang_;
+  Suggest suggest_;
 };
 
 // "FILE:LINE: error: TEXT 'word' [E2]", behind "In file included from A:L:"
 // lines and followed by a "FILE:LINE: note:" line for the %name call of a
-// replayed body. Names go through Console::write_name.
+// replayed body, and by a "note: did you mean" line where a misspelt name
+// has a near one. Names go through Console::write_name.
 class GnuSink : public FormSink {
  public:
   using FormSink::FormSink;
