@@ -77,28 +77,26 @@ std::string as_read(std::string_view bytes, InputCharset charset, Utf8ToSjis& to
 }  // namespace
 
 Outline outline_of_configuration(const std::string& main, FileOpener& opener, InputCharset charset) {
-  std::vector<OutlineFile> texts;
+  Outline outline;
   Utf8ToSjis to_sjis;
   OpenedFile first = opener.open(main, nullptr);
-  if (!first.bytes) return outline_of({});
+  if (!first.bytes) return outline;
   KeptBytes kept(*first.bytes);
-  texts.push_back({first.path.empty() ? main : first.path, as_read(kept.bytes(), charset, to_sjis)});
+  add_file(outline, {first.path.empty() ? main : first.path, as_read(kept.bytes(), charset, to_sjis)});
   // Each file named by an #include of a file read, once, in the order
-  // named; an #include name is in the charset of the file that names it.
-  for (size_t i = 0; i < texts.size(); ++i) {
-    const Outline own = outline_of({texts[i]});
-    for (const NameUse& use : own.names) {
-      if (use.kind != NameKind::include || texts.size() >= kMaxOutlineFiles) continue;
-      const std::string including = texts[i].path;
-      OpenedFile opened = opener.open(use.name, &including);
-      if (!opened.bytes) continue;
-      const std::string path = opened.path.empty() ? use.name : opened.path;
-      if (std::any_of(texts.begin(), texts.end(), [&](const OutlineFile& f) { return f.path == path; })) continue;
-      KeptBytes bytes(*opened.bytes);
-      texts.push_back({path, as_read(bytes.bytes(), charset, to_sjis), own.section_at(0, use.at.line)});
-    }
+  // named; it starts in the section of its #include line.
+  for (size_t named = 0; named < outline.names.size() && outline.files.size() < kMaxOutlineFiles; ++named) {
+    if (outline.names[named].kind != NameKind::include) continue;
+    const NameUse use = outline.names[named];
+    const std::string including = outline.files[static_cast<size_t>(use.at.file)].path;
+    OpenedFile opened = opener.open(use.name, &including);
+    if (!opened.bytes) continue;
+    const std::string path = opened.path.empty() ? use.name : opened.path;
+    if (outline.file_index(path) >= 0) continue;
+    KeptBytes bytes(*opened.bytes);
+    add_file(outline, {path, as_read(bytes.bytes(), charset, to_sjis), outline.section_at(use.at.file, use.at.line)});
   }
-  return outline_of(std::move(texts));
+  return outline;
 }
 
 CompileResult compile(const CompileInput& input, CompileSink& sink) {

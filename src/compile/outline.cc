@@ -2,10 +2,12 @@
 #include "compile/outline.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 
 #include "base/sjis.h"
 #include "image/keys.h"
@@ -86,11 +88,20 @@ class FileWalk {
   std::optional<FoldBlock> body_;
   std::vector<int32_t> conditionals_;
   PaddedLine in_, cleaned_;
+  mutable std::vector<size_t> kept_;
+  mutable const char* kept_of_ = nullptr;
+  mutable size_t kept_size_ = 0;
   std::unique_ptr<LineStatements> statements_ = std::make_unique<LineStatements>();
 };
 
 NamePlace FileWalk::place(const Statement& s, size_t begin, size_t end) const {
-  const std::vector<size_t> kept = kept_bytes(s.raw);
+  // The cleaning's positions of the statement, made once for its places.
+  if (kept_of_ != s.raw.data() || kept_size_ != s.raw.size()) {
+    kept_ = kept_bytes(s.raw);
+    kept_of_ = s.raw.data();
+    kept_size_ = s.raw.size();
+  }
+  const std::vector<size_t>& kept = kept_;
   const size_t base = static_cast<size_t>(s.raw.data() - in_.data());
   if (kept.empty()) return raw_place(base, base);
   const size_t last = kept.size() - 1;
@@ -123,6 +134,7 @@ void FileWalk::end_section(int32_t last) {
 
 void FileWalk::line(int32_t number, std::string_view text) {
   number_ = number;
+  kept_of_ = nullptr;
   in_.assign(text);
   string_references(in_.view());
   if (body_ && is_end_line(in_.view())) {
@@ -321,20 +333,25 @@ int Outline::file_index(std::string_view path) const {
 
 Outline outline_of(std::vector<OutlineFile> files) {
   Outline outline;
-  outline.files = std::move(files);
-  for (size_t f = 0; f < outline.files.size(); ++f) FileWalk(outline, static_cast<int>(f)).run();
+  for (OutlineFile& f : files) add_file(outline, std::move(f));
   return outline;
 }
 
+void add_file(Outline& outline, OutlineFile file) {
+  outline.files.push_back(std::move(file));
+  FileWalk(outline, static_cast<int>(outline.files.size() - 1)).run();
+}
+
 std::vector<UnusedName> unused_names(const Outline& outline) {
-  std::set<std::pair<NameKind, std::string>> named;
+  // The names named, by kind: views of the outline's own names.
+  std::array<std::unordered_set<std::string_view>, 6> named;
   for (const NameUse& n : outline.names)
-    if (!n.definition) named.emplace(n.kind, n.name);
+    if (!n.definition) named[static_cast<size_t>(n.kind)].insert(n.name);
   for (const KeySpec& k : outline.keys)
-    if (k.key >= 0) named.emplace(NameKind::macro_label, k.label);
+    if (k.key >= 0) named[static_cast<size_t>(NameKind::macro_label)].insert(k.label);
   std::vector<UnusedName> unused;
   for (const NameUse& n : outline.names) {
-    if (!n.definition || named.contains({n.kind, n.name})) continue;
+    if (!n.definition || named[static_cast<size_t>(n.kind)].contains(n.name)) continue;
     if (n.kind == NameKind::macro_label && (n.name == "start" || n.name == "0")) continue;
     static constexpr Warning kByKind[] = {Warning::unused_label, Warning::unused_menu, Warning::unused_launch,
                                           Warning::unused_def, Warning::unused_string};

@@ -111,6 +111,8 @@ struct Outline {
 
 // The outline of a configuration's files, the main file first.
 Outline outline_of(std::vector<OutlineFile> files);
+// Walks one more file into an outline.
+void add_file(Outline& outline, OutlineFile file);
 
 // A name the configuration defines but never names, or a key bound to
 // start more than once: found by the outline, reported as a warning.

@@ -430,12 +430,11 @@ json Features::code_actions(const std::string& uri, const json& diagnostics) con
   return actions;
 }
 
-json Features::unused_hints(int file, Lang lang) const {
+std::map<int, json> Features::unused_hints(Lang lang) const {
   constexpr int kHint = 4;
-  json hints = json::array();
+  std::map<int, json> hints;
   for (const UnusedName& u : unused_names(outline_))
-    if (u.at.file == file)
-      hints.push_back({{"range", range(u.at)},
+      hints[u.at.file].push_back({{"range", range(u.at)},
                        {"severity", kHint},
                        {"code", std::string(warning_id(u.warning))},
                        {"source", "zelcust"},

@@ -7,6 +7,7 @@
 // bytes of the lines as the compiler reads them here.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,8 +59,8 @@ class Features {
   json folding_ranges(int file) const;
   // The quick fixes for the diagnostics of a code-action request.
   json code_actions(const std::string& uri, const json& diagnostics) const;
-  // The hints of names never named, for the diagnostics of `file`.
-  json unused_hints(int file, Lang lang) const;
+  // The hints of names never named, by file.
+  std::map<int, json> unused_hints(Lang lang) const;
 
  private:
   std::string shown_place(const NamePlace& at) const;

@@ -215,10 +215,9 @@ const Server::Snapshot& Server::snapshot_of(const std::string& main) {
   compile(how, collector);
   snapshot.diagnostics = std::move(collector.by_file);
   const Features features(snapshot.outline, utf8_positions_, files);
-  for (size_t f = 0; f < snapshot.outline.files.size(); ++f) {
-    json& list = snapshot.diagnostics[snapshot.outline.files[f].path];
-    if (list.is_null()) list = json::array();
-    for (json& hint : features.unused_hints(static_cast<int>(f), lang_)) list.push_back(std::move(hint));
+  for (auto& [file, hints] : features.unused_hints(lang_)) {
+    json& list = snapshot.diagnostics[snapshot.outline.files[static_cast<size_t>(file)].path];
+    for (json& hint : hints) list.push_back(std::move(hint));
   }
   for (auto& [path, list] : faults)
     for (json& fault : list) snapshot.diagnostics[path].push_back(std::move(fault));

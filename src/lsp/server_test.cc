@@ -318,3 +318,40 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
 
 }  // namespace
 }  // namespace zel::lsp
+
+#include <malloc.h>
+
+namespace zel::lsp {
+namespace {
+
+// The heap in use: what the server keeps between messages.
+size_t heap_in_use() { return mallinfo2().uordblks; }
+
+TEST(LanguageServer, MemoryStaysFlatOverTenThousandEdits) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed memory aside";
+#endif
+  test::TempDir dir;
+  MemoryFiles disk;
+  Server server(disk);
+  server.handle(request(1, "initialize"));
+  const std::string uri = uri_of_path(dir.file("zel.cfg"));
+  server.handle(note("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "zelcust"}, {"version", 1},
+                                                                {"text", "*MACRO\n>a=[f1]\nbeep\n"}}}}));
+  auto edit = [&](int n) {
+    // Each edit another text: a label and a fault of its own.
+    const std::string text = "*MACRO\n>a" + std::to_string(n) + "=[f" + std::to_string(n % 13) + "]\n    jump,b" +
+                             std::to_string(n) + "\n#string,s" + std::to_string(n) + "=x\n";
+    const std::vector<std::string> out = server.handle(note(
+        "textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", n + 2}}},
+                                   {"contentChanges", json::array({{{"text", text}}})}}));
+    ASSERT_EQ(out.size(), 1u);
+  };
+  for (int n = 0; n < 1000; ++n) edit(n);
+  const size_t settled = heap_in_use();
+  for (int n = 1000; n < 10000; ++n) edit(n);
+  EXPECT_LT(heap_in_use(), settled + 64 * 1024) << "from " << settled;
+}
+
+}  // namespace
+}  // namespace zel::lsp
