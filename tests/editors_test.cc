@@ -612,3 +612,50 @@ TEST(Install, PutsEveryFileWhereDebianHasThem) {
 
 }  // namespace
 }  // namespace zel
+
+#ifdef ZELCUST_LSP_BINARY
+namespace zel {
+namespace {
+
+TEST(NeovimLanguageServer, TheSnippetGetsDiagnosticsHoverDefinitionAndCompletion) {
+  if (!test::have("nvim")) GTEST_SKIP() << "neovim is not installed";
+  test::TempDir dir;
+  test::write_file(dir.file("zel.cfg"), "*MACRO\n>view=[f1]%\"Show\"\n    jump,view\n>b=[entr]\n    jump,view\n");
+  // The requests as a user's mappings make them, from Lua; each answer a
+  // line of probe.txt.
+  test::write_file(dir.file("probe.lua"), R"(
+local out = {}
+vim.wait(10000, function() return #vim.diagnostic.get(0) > 0 end, 20)
+for _, d in ipairs(vim.diagnostic.get(0)) do table.insert(out, 'diagnostic ' .. d.lnum .. ' ' .. d.message) end
+local function at(line, col)
+  return { textDocument = vim.lsp.util.make_text_document_params(), position = { line = line, character = col } }
+end
+for _, r in pairs(vim.lsp.buf_request_sync(0, 'textDocument/hover', at(2, 5), 10000) or {}) do
+  table.insert(out, 'hover ' .. r.result.contents.value:gsub('\n.*', ''))
+end
+for _, r in pairs(vim.lsp.buf_request_sync(0, 'textDocument/definition', at(2, 10), 10000) or {}) do
+  table.insert(out, 'definition ' .. r.result.range.start.line)
+end
+for _, r in pairs(vim.lsp.buf_request_sync(0, 'textDocument/completion', at(4, 9), 10000) or {}) do
+  table.insert(out, 'completion ' .. #r.result)
+end
+vim.fn.writefile(out, 'probe.txt')
+vim.cmd('qa!')
+)");
+  const std::string bin = std::filesystem::path(ZELCUST_LSP_BINARY).parent_path();
+  const test::BinaryRun r = test::run_shell(
+      dir, "PATH='" + bin + "':$PATH timeout 60 nvim --headless -u NONE -i NONE --cmd 'set rtp^=" + kSource +
+               "/editors/vim' --cmd 'filetype on' -c 'luafile " + kSource +
+               "/editors/neovim/zelcust-lsp.lua' -c 'edit zel.cfg' -c 'luafile probe.lua'");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(test::read_file(dir.file("probe.txt")),
+            "diagnostic 3 unknown key name 'entr'\n"
+            "diagnostic 3 macro label not referenced in this configuration 'b'\n"
+            "hover **jump**: macro command, code 24\n"
+            "definition 1\n"
+            "completion 2\n");  // the macro labels, where jump takes one
+}
+
+}  // namespace
+}  // namespace zel
+#endif
