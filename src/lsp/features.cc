@@ -19,7 +19,7 @@ namespace zel::lsp {
 
 namespace {
 
-constexpr int kColorSection = 0, kOtherSection = 1, kMacroSection = 2, kExecnameSection = 3, kMenuSection = 4;
+constexpr int kColorSection = 0, kOtherSection = 1, kMacroSection = 2, kExecnameSection = 3;
 
 // The protocol's kinds of completion items and symbols.
 constexpr int kItemFunction = 3, kItemVariable = 6, kItemProperty = 10, kItemKeyword = 14, kItemFile = 17,
