@@ -659,3 +659,21 @@ vim.cmd('qa!')
 }  // namespace
 }  // namespace zel
 #endif
+
+namespace zel {
+namespace {
+
+TEST(EmacsEglot, TheFormNamesTheServerForTheMode) {
+  if (!test::have("emacs")) GTEST_SKIP() << "emacs is not installed";
+  // Emacs 28 has no eglot of its own: the feature stands in with the list
+  // that eglot keeps, which the form must extend once eglot is loaded.
+  const test::BinaryRun r = test::run_shell(
+      test::TempDir(), "emacs -batch -Q -l " + kSource +
+                           "/editors/emacs/zelcust-eglot.el --eval '(progn (defvar eglot-server-programs nil) "
+                           "(provide (quote eglot)) (princ (format \"%S\" eglot-server-programs)))'");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.output, "((zelcust-mode \"zelcust-lsp\"))");
+}
+
+}  // namespace
+}  // namespace zel
