@@ -6,6 +6,7 @@ resident memory beside the baselines (cat of the same files, a process that
 does nothing) and the targets. The instruction counts and the memory gate
 (exit status 1 while one is missed); the wall times are reported beside
 them."""
+import json
 import os
 import re
 import shutil
@@ -18,6 +19,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build-bench")
 CASES = os.path.join(BUILD, "cases")
 ZELCUST = os.path.join(BUILD, "zelcust")
+ZELCUST_LSP = os.path.join(BUILD, "zelcust-lsp")
 DEVNULL = subprocess.DEVNULL
 
 
@@ -29,6 +31,8 @@ def build():
     sh("cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF", "-DZELCUST_STATIC_RUNTIME=ON",
        stdout=DEVNULL)
     sh("cmake", "--build", BUILD, "--target", "zelcust", stdout=DEVNULL)
+    # The language server, where the distribution's nlohmann-json is there.
+    subprocess.run(["cmake", "--build", BUILD, "--target", "zelcust-lsp"], stdout=DEVNULL, stderr=DEVNULL)
 
 
 def run_once(cmd, cwd):
@@ -116,6 +120,77 @@ def write_peer_inputs(directory, size):
     return po, ti
 
 
+def lsp_session(directory, edits):
+    """The bytes of a language-server session on the largest configuration:
+    initialize, the main file opened, `edits` changes of it (each a new
+    comment line), shutdown and exit."""
+    path = os.path.join(directory, "zel.cfg")
+    uri = "file://" + path
+    with open(path, "rb") as f:
+        text = f.read().decode("cp932")
+
+    def framed(message):
+        body = json.dumps(message).encode()
+        return b"Content-Length: %d\r\n\r\n" % len(body) + body
+
+    out = framed({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})
+    out += framed({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                   "params": {"textDocument": {"uri": uri, "languageId": "zelcust", "version": 1, "text": text}}})
+    for i in range(edits):
+        out += framed({"jsonrpc": "2.0", "method": "textDocument/didChange",
+                       "params": {"textDocument": {"uri": uri, "version": i + 2},
+                                  "contentChanges": [{"text": text + "; edit %d\n" % i}]}})
+    out += framed({"jsonrpc": "2.0", "id": 2, "method": "shutdown"}) + framed({"jsonrpc": "2.0", "method": "exit"})
+    name = os.path.join(directory, "session%d" % edits)
+    with open(name, "wb") as f:
+        f.write(out)
+    return name
+
+
+def measure_lsp(largest):
+    """What a change of the largest configuration costs the language server:
+    instructions per change (sessions of 10 and of no changes), the wall
+    time per change (200 changes), the peak memory after 10 and after 200."""
+    if not os.path.exists(ZELCUST_LSP):
+        return None
+    sessions = {n: lsp_session(largest, n) for n in (0, 10, 200)}
+
+    def run(cmd, n, counted=None):
+        with open(sessions[n], "rb") as f:
+            return subprocess.run(cmd, stdin=f, cwd=largest, stdout=DEVNULL, stderr=subprocess.PIPE, text=True)
+
+    def instr(n):
+        r = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", ZELCUST_LSP], n)
+        m = re.search(r"Collected : (\d+)", r.stderr)
+        return int(m.group(1)) if m else None
+
+    def rss(n):
+        r = run(["/usr/bin/time", "-v", ZELCUST_LSP], n)
+        m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", r.stderr)
+        return int(m.group(1)) if m else None
+
+    row = {}
+    if shutil.which("valgrind"):
+        none, ten = instr(0), instr(10)
+        row["instr"] = (ten - none) / 10 if none and ten else None
+    times = []
+    for _ in range(3):
+        start = time.perf_counter()
+        run([ZELCUST_LSP], 200)
+        middle = time.perf_counter()
+        run([ZELCUST_LSP], 0)
+        times.append(((middle - start) - (time.perf_counter() - middle)) / 200)
+    row["time"] = statistics.median(times)
+    row["rss10"], row["rss200"] = rss(10), rss(200)
+    # The CLI's compile of the same files, as it is by default, and as it
+    # makes what the server publishes: every file read as its bytes say,
+    # the unused names, JSON.
+    row["cli"] = instructions([ZELCUST, "--check", "zel.cfg"], largest)
+    row["cli_same"] = instructions([ZELCUST, "--check", "--input-charset=auto", "--warn=unused",
+                                    "--diagnostics=json", "zel.cfg"], largest)
+    return row
+
+
 def fmt_instr(n):
     return "-" if n is None else "%.1fM" % (n / 1e6)
 
@@ -175,6 +250,8 @@ def main():
         peer_rows.append({"name": name, "bytes": os.path.getsize(path), "time": t[0],
                           "instr": instructions(cmd, peer_dir), "rss": peak_rss_kb(cmd, peer_dir)})
 
+    server = measure_lsp(largest)
+
     print("Wall times are medians of %d interleaved runs, with the fastest run in brackets;" % runs)
     print("instructions are counted by callgrind; peak resident memory by /usr/bin/time -v.")
     print("%-18s %9s %16s %14s %14s %8s %8s %7s %7s %7s" %
@@ -228,6 +305,20 @@ def main():
     worst = max(r["rss"] for r in rows)
     gate("peak resident memory, MB, worst case", worst / 1024, "< 8", worst < 8 * 1024)
 
+    if server and server.get("instr") and server["cli_same"]:
+        ratio = server["instr"] / server["cli_same"]
+        gate("(c) language server: instructions of a change / the CLI's same compile", ratio, "<= 1.2",
+             ratio <= 1.2)
+        note("    M instructions of a change", server["instr"] / 1e6)
+        note("    M instructions of zelcust --check --input-charset=auto --warn=unused --diagnostics=json",
+             server["cli_same"] / 1e6)
+        note("    the change / zelcust --check as it is by default", server["instr"] / server["cli"])
+    if server:
+        gate("(c) language server: peak memory, 200 changes / 10 changes", server["rss200"] / server["rss10"],
+             "<= 1.1", server["rss200"] <= 1.1 * server["rss10"])
+    else:
+        print("(zelcust-lsp is not built: nlohmann-json is missing)")
+
     print()
     print("Wall times, reported beside the gates (medians: they move with the machine's load).")
     largest_alone, empty_alone = pair["largest"][0], pair["empty"][0]
@@ -244,6 +335,8 @@ def main():
     mbps = b8["bytes"] / (1 << 20) / b8["time"]
     reported("(b) MB of configuration per second, 8 MB", mbps, ">= 100", mbps >= 100)
     note("    the same for the fastest run", b8["bytes"] / (1 << 20) / b8["best"])
+    if server:
+        note("(c) language server: ms of wall time a change, 200 changes", server["time"] * 1e3)
     per_mb = [(r["time"] - empty_time) / (r["bytes"] / (1 << 20)) for r in rows[1:]]
     spread = max(per_mb) / min(per_mb)
     reported("(b) largest / smallest time per MB, 1 to 8 MB (net of the empty run)", spread, "<= 1.2",

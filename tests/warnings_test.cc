@@ -158,8 +158,10 @@ TEST(Warnings, NamesNeverNamedAreWarnedOfOnlyWhenAsked) {
       // A name in a body counts where the body is called, and a label in a
       // file that defines it before the line naming it.
       {{{"zel.cfg", "#def,j\njump,late\n#enddef\n*MACRO\n>x=[a]\n%j\n>late\n"}}, {}},
-      // start bound twice to one slot: the second binding is the fault.
-      {{{"zel.cfg", "*MACRO\n>start=[esc],^[esc]\n>start=[f1],[ESC]\n"}}, {"zel.cfg:3:W-start-rebound:start"}},
+      // A slot bound to start bound again (to start or another label): the
+      // image holds 0 for start, so error 1 cannot see it.
+      {{{"zel.cfg", "*MACRO\n>start=[esc],^[esc]\n>start=[f1],[ESC]\n"}}, {"zel.cfg:3:W-start-rebound:ESC"}},
+      {{{"zel.cfg", "*MACRO\n>start=[f2]\n>b=[f2],[f3]\n>c=[f3]\n"}}, {"zel.cfg:3:W-start-rebound:f2"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(test::utf8(row.files.begin()->second));

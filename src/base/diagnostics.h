@@ -169,6 +169,11 @@ class Diagnostics {
   // (nothing counted) when the warning is switched off.
   bool take_warning(Warning warning);
 
+  // Whether the warning is shown.
+  bool wants(Warning warning) const {
+    return warning_settings_.enabled && !warning_settings_.off.test(static_cast<size_t>(warning));
+  }
+
   bool error_flag() const { return errors_ > 0 || (warning_settings_.as_errors && warnings_ > 0); }
   int errors() const { return errors_; }
   int warnings() const { return warnings_; }

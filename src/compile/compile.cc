@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "base/charset.h"
@@ -31,23 +32,40 @@ class Observed : public StatementSink {
   const Diagnostics& diag_;
 };
 
-// Whether a warning that needs the whole configuration is asked for.
-bool wants_unused_names(const WarningSettings& w) {
-  if (!w.enabled) return false;
-  for (Warning u : kUnusedNameWarnings)
-    if (!w.off[static_cast<size_t>(u)]) return true;
-  return false;
-}
-
-// The names defined and never named, as warnings at their definitions.
-void report_unused(const Outline& outline, Diagnostics& diag, CompileResult& result) {
-  for (const UnusedName& u : unused_names(outline)) {
-    const OutlineFile& file = outline.files[static_cast<size_t>(u.at.file)];
+// The names defined and never named, as warnings at their definitions,
+// in the order of the files and lines they are defined at.
+void report_unused(const Reader& reader, const Sections& sections, Diagnostics& diag, CompileResult& result) {
+  struct Unused {
+    Warning warning;
+    const NameUses* uses;
+    const NameUses::Definition* d;
+    uint32_t reading;
+  };
+  std::vector<Unused> unused;
+  const std::pair<Warning, const NameUses*> registries[] = {
+      {Warning::unused_label, &sections.labels.macro_uses}, {Warning::unused_menu, &sections.labels.menu_uses},
+      {Warning::unused_launch, &sections.labels.launch_uses}, {Warning::unused_def, &reader.def_uses()},
+      {Warning::unused_string, &reader.string_uses()}};
+  for (const auto& [warning, uses] : registries)
+    for (const NameUses::Definition& d : uses->definitions()) {
+      if (!d.defined || d.named) continue;
+      const std::string_view name = uses->name(d);
+      if (warning == Warning::unused_label && (name == "start" || name == "0")) continue;
+      unused.push_back({warning, uses, &d, uses->source(d).reading});
+    }
+  std::stable_sort(unused.begin(), unused.end(), [](const Unused& a, const Unused& b) {
+    return std::tie(a.reading, a.d->line) < std::tie(b.reading, b.d->line);
+  });
+  for (const Unused& u : unused) {
+    const NameUses::Source& source = u.uses->source(*u.d);
     SourcePosition at;
-    at.name = file.path;
-    at.line = u.at.line;
+    at.name = source.name;
+    at.path = source.path;
+    at.line = u.d->line;
+    at.includes = source.includes;
+    at.reading = source.reading;
     diag.read_position_from(at);
-    diag.warn(u.warning, u.name);
+    diag.warn(u.warning, u.uses->name(*u.d));
   }
   result.warnings = diag.warnings();
   result.error_flag = diag.error_flag();
@@ -122,8 +140,7 @@ CompileResult compile(const CompileInput& input, CompileSink& sink) {
   result.warnings = diag.warnings();
   result.error_flag = diag.error_flag();
   result.files_read = reader.files_read();
-  if (!result.fault && input.files && wants_unused_names(input.warnings))
-    report_unused(outline_of_configuration(input.file, *input.files, input.charset), diag, result);
+  if (!result.fault) report_unused(reader, sections, diag, result);
   result.use = {sections.labels.macro.count(), sections.labels.menu.count(), sections.labels.launch.count(),
                 reader.def_count(), reader.string_count()};
   return result;

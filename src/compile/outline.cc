@@ -2,12 +2,8 @@
 #include "compile/outline.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <memory>
-#include <set>
-#include <tuple>
-#include <unordered_set>
 
 #include "base/sjis.h"
 #include "image/keys.h"
@@ -342,32 +338,5 @@ void add_file(Outline& outline, OutlineFile file) {
   FileWalk(outline, static_cast<int>(outline.files.size() - 1)).run();
 }
 
-std::vector<UnusedName> unused_names(const Outline& outline) {
-  // The names named, by kind: views of the outline's own names.
-  std::array<std::unordered_set<std::string_view>, 6> named;
-  for (const NameUse& n : outline.names)
-    if (!n.definition) named[static_cast<size_t>(n.kind)].insert(n.name);
-  for (const KeySpec& k : outline.keys)
-    if (k.key >= 0) named[static_cast<size_t>(NameKind::macro_label)].insert(k.label);
-  std::vector<UnusedName> unused;
-  for (const NameUse& n : outline.names) {
-    if (!n.definition || named[static_cast<size_t>(n.kind)].contains(n.name)) continue;
-    if (n.kind == NameKind::macro_label && (n.name == "start" || n.name == "0")) continue;
-    static constexpr Warning kByKind[] = {Warning::unused_label, Warning::unused_menu, Warning::unused_launch,
-                                          Warning::unused_def, Warning::unused_string};
-    unused.push_back({kByKind[static_cast<int>(n.kind)], n.name, n.at});
-  }
-  // A slot bound to start twice: the image holds 0 for start and for no
-  // binding alike, so the compile cannot see the second binding.
-  std::set<int> bound_to_start;
-  for (const KeySpec& k : outline.keys)
-    if (k.key >= 0 && (k.label == "start" || k.label == "0") &&
-        !bound_to_start.insert(key_slot(k.key, k.modifier)).second)
-      unused.push_back({Warning::start_rebound, k.label, k.at});
-  std::stable_sort(unused.begin(), unused.end(), [](const UnusedName& a, const UnusedName& b) {
-    return std::tie(a.at.file, a.at.line, a.at.begin) < std::tie(b.at.file, b.at.line, b.at.begin);
-  });
-  return unused;
-}
 
 }  // namespace zel

@@ -6,7 +6,7 @@
 // files as the compiler reads them (Shift_JIS), with the reader's own split
 // and cleaning, but without evaluating #if or replaying bodies: an editor
 // needs every name it shows, in every branch. The language server answers
-// its requests from it; the unused-name warnings are made of it.
+// its requests from it; the suggestions of misspelt labels come from it.
 #pragma once
 
 #include <cstdint>
@@ -114,14 +114,6 @@ Outline outline_of(std::vector<OutlineFile> files);
 // Walks one more file into an outline.
 void add_file(Outline& outline, OutlineFile file);
 
-// A name the configuration defines but never names, or a key bound to
-// start more than once: found by the outline, reported as a warning.
-struct UnusedName {
-  Warning warning;
-  std::string name;
-  NamePlace at;
-};
-std::vector<UnusedName> unused_names(const Outline& outline);
 
 // The section of a header's name (letter case folded; "*MACRO"), or -1.
 int section_of_header(std::string_view header);

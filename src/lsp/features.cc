@@ -430,16 +430,5 @@ json Features::code_actions(const std::string& uri, const json& diagnostics) con
   return actions;
 }
 
-std::map<int, json> Features::unused_hints(Lang lang) const {
-  constexpr int kHint = 4;
-  std::map<int, json> hints;
-  for (const UnusedName& u : unused_names(outline_))
-      hints[u.at.file].push_back({{"range", range(u.at)},
-                       {"severity", kHint},
-                       {"code", std::string(warning_id(u.warning))},
-                       {"source", "zelcust"},
-                       {"message", utf8_of(warning_message(u.warning, lang)) + " '" + utf8_of(u.name) + "'"}});
-  return hints;
-}
 
 }  // namespace zel::lsp

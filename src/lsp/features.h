@@ -59,8 +59,6 @@ class Features {
   json folding_ranges(int file) const;
   // The quick fixes for the diagnostics of a code-action request.
   json code_actions(const std::string& uri, const json& diagnostics) const;
-  // The hints of names never named, by file.
-  std::map<int, json> unused_hints(Lang lang) const;
 
  private:
   std::string shown_place(const NamePlace& at) const;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -41,18 +42,82 @@ std::string notification_message(const std::string& method, json params) {
 }
 
 // A line of a file as a location.
-json line_location(std::string_view file, int32_t line) {
+json line_location(const std::string& uri, int32_t line) {
   const int l = line > 0 ? line - 1 : 0;
-  return {{"uri", uri_of_file(file)},
+  return {{"uri", uri},
           {"range", {{"start", {{"line", l}, {"character", 0}}}, {"end", {{"line", l + 1}, {"character", 0}}}}}};
 }
 
 // Collects the findings of a compile as the protocol's diagnostics, by the
 // file they are in (the path as opened), each with its suggestion where a
 // misspelt name has a near one.
+// The lines of the files of a compile as the compiler read them
+// (Shift_JIS), read again through the same files where a finding needs its
+// word placed and the compile could not place it.
+class LineTexts {
+ public:
+  explicit LineTexts(FileOpener& files) : files_(files) {}
+
+  std::string line(const std::string& path, int32_t number) {
+    auto it = texts_.find(path);
+    if (it == texts_.end()) {
+      Text text;
+      OpenedFile opened = files_.open(path, nullptr);
+      if (opened.bytes) {
+        KeptBytes kept(*opened.bytes);
+        text.bytes = kept.bytes();
+        text.utf8 = charset_of_bytes(text.bytes) == InputCharset::utf8;
+      }
+      for (size_t at = 0; at <= text.bytes.size(); at = text.bytes.find('\n', at) + 1) {
+        text.starts.push_back(at);
+        if (text.bytes.find('\n', at) == std::string::npos) break;
+      }
+      it = texts_.emplace(path, std::move(text)).first;
+    }
+    const Text& t = it->second;
+    if (number < 1 || static_cast<size_t>(number) > t.starts.size()) return {};
+    const size_t begin = t.starts[static_cast<size_t>(number - 1)];
+    std::string_view line = std::string_view(t.bytes).substr(begin);
+    line = line.substr(0, std::min(line.find('\n'), line.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!t.utf8) return std::string(line);
+    std::string sjis;
+    to_sjis_.convert(line, sjis);
+    return sjis;
+  }
+
+ private:
+  struct Text {
+    std::string bytes;
+    bool utf8 = false;
+    std::vector<size_t> starts;
+  };
+  FileOpener& files_;
+  std::map<std::string, Text> texts_;
+  Utf8ToSjis to_sjis_;
+};
+
+// The name a definition warning names, in its line: behind the line's first
+// '>' (a label) or ',' (a #def or #string line).
+std::optional<std::pair<size_t, size_t>> name_in_line(std::string_view line, std::string_view name) {
+  const size_t mark = line.find_first_of(">,");
+  const size_t at = line.find(name, mark == std::string_view::npos ? 0 : mark + 1);
+  if (at == std::string_view::npos || name.empty()) return std::nullopt;
+  return std::pair{at, at + name.size()};
+}
+
+bool is_unused_name(const Finding& f) {
+  return f.severity == Severity::warning && f.warning != Warning::start_rebound &&
+         std::find(std::begin(kUnusedNameWarnings), std::end(kUnusedNameWarnings), f.warning) !=
+             std::end(kUnusedNameWarnings);
+}
+
 class Collector : public CompileSink {
  public:
-  Collector(Lang lang, const Outline& outline, bool utf8) : lang_(lang), outline_(outline), utf8_(utf8) {}
+  // `outline` gives the configuration's names for the suggestions of
+  // misspelt ones, read at the first that needs them.
+  Collector(Lang lang, std::function<const Outline*()> outline, LineTexts& lines, bool utf8)
+      : lang_(lang), outline_(std::move(outline)), lines_(lines), utf8_(utf8) {}
   std::map<std::string, json> by_file;
 
   void emit(const Finding& f, const SourcePosition& at) override {
@@ -62,34 +127,55 @@ class Collector : public CompileSink {
     if (!f.word.empty()) message += " '" + utf8_of(f.word) + "'";
     const int line = at.line > 0 ? at.line - 1 : 0;
     json range = {{"start", {{"line", line}, {"character", 0}}}, {"end", {{"line", line + 1}, {"character", 0}}}};
-    if (at.words && !f.word.empty())
+    if (at.words && !f.word.empty()) {
       if (const std::optional<WordSpan> span = at.words->locate(f.word, at)) {
         range["start"]["character"] = client_column(span->line, span->begin, utf8_);
         range["end"] = {{"line", line}, {"character", client_column(span->line, span->end, utf8_)}};
       }
+    } else if (is_unused_name(f)) {
+      // Reported after the passes, at its definition: placed in its line.
+      const std::string text = lines_.line(std::string(as_opened(at.name, at.path)), at.line);
+      if (const auto span = name_in_line(text, f.word)) {
+        range["start"]["character"] = client_column(text, span->first, utf8_);
+        range["end"] = {{"line", line}, {"character", client_column(text, span->second, utf8_)}};
+      }
+    }
+    // The names never named are hints: ZEL may reach what the
+    // configuration does not name.
+    constexpr int kError = 1, kWarning = 2, kHint = 4;
     json d = {{"range", range},
-              {"severity", error || f.as_error ? 1 : 2},
+              {"severity", error || f.as_error ? kError : is_unused_name(f) ? kHint : kWarning},
               {"code", error ? "E" + std::to_string(static_cast<int>(f.error)) : std::string(warning_id(f.warning))},
               {"source", "zelcust"},
               {"message", message}};
     if (error && !f.word.empty())
-      if (const std::optional<std::string> better = suggestion_for(f.error, f.word, &outline_))
+      if (const std::optional<std::string> better =
+              suggestion_for(f.error, f.word, needs_outline(f.error) ? outline_() : nullptr))
         d["data"] = {{"suggestion", utf8_of(*better)}};
     // The #include lines that lead to the file, and the call of a body.
     json related = json::array();
     for (const SourceSite& site : at.includes)
-      related.push_back({{"location", line_location(as_opened(site.name, site.path), site.line)},
+      related.push_back({{"location", line_location(uri_of(as_opened(site.name, site.path)), site.line)},
                          {"message", utf8_of(sjis(Text::kNoteIncluded, lang_))}});
     if (at.call)
-      related.push_back({{"location", line_location(as_opened(at.call->name, at.call->path), at.call->line)},
+      related.push_back({{"location", line_location(uri_of(as_opened(at.call->name, at.call->path)), at.call->line)},
                          {"message", format(utf8_of(sjis(Text::kNoteReplayed, lang_)), {utf8_of(at.body)})}});
     if (!related.empty()) d["relatedInformation"] = std::move(related);
     by_file[std::string(as_opened(at.name, at.path))].push_back(std::move(d));
   }
 
  private:
+  // The URI of a file, made once for all its findings.
+  const std::string& uri_of(std::string_view file) {
+    auto it = uris_.find(file);
+    if (it == uris_.end()) it = uris_.emplace(std::string(file), uri_of_file(file)).first;
+    return it->second;
+  }
+
   Lang lang_;
-  const Outline& outline_;
+  std::map<std::string, std::string, std::less<>> uris_;
+  std::function<const Outline*()> outline_;
+  LineTexts& lines_;
   bool utf8_;
 };
 
@@ -191,50 +277,73 @@ std::optional<std::string> Server::bytes_of(const std::string& path, const Buffe
   return sjis;
 }
 
-const Server::Snapshot& Server::snapshot_of(const std::string& main) {
+void Server::lay_buffers_over(OverlayFiles& files, std::map<std::string, json>* faults) {
+  json ignored = json::array();
+  for (const auto& [uri, buffer] : buffers_)
+    if (const std::string p = path_of_uri(uri); !p.empty()) {
+      json& f = faults ? ((*faults)[p] = json::array()) : ignored;
+      if (std::optional<std::string> bytes = bytes_of(p, buffer, f)) files.add(p, std::move(*bytes));
+    }
+}
+
+std::string Server::folder_of(const std::string& main) const {
+  // #include names are looked up from the main file's folder, or the
+  // client's.
+  return folder_setting_.empty() ? std::filesystem::path(main).parent_path().string() : folder_setting_;
+}
+
+Server::Snapshot& Server::snapshot_of(const std::string& main) {
   if (const auto it = snapshots_.find(main); it != snapshots_.end()) return it->second;
-  namespace fs = std::filesystem;
-  // #include names are looked up from the main file's folder (or the
-  // client's), then in the client's include folders.
-  disk_.work_in(folder_setting_.empty() ? fs::path(main).parent_path().string() : folder_setting_);
+  disk_.work_in(folder_of(main));
   disk_.include_from(include_dirs_);
   OverlayFiles files(&disk_);
   std::map<std::string, json> faults;
-  for (const auto& [uri, buffer] : buffers_)
-    if (const std::string p = path_of_uri(uri); !p.empty()) {
-      json& f = faults[p] = json::array();
-      if (std::optional<std::string> bytes = bytes_of(p, buffer, f)) files.add(p, std::move(*bytes));
-    }
+  lay_buffers_over(files, &faults);
   Snapshot& snapshot = snapshots_[main];
-  snapshot.outline = outline_of_configuration(main, files, InputCharset::automatic);
-  Collector collector(lang_, snapshot.outline, utf8_positions_);
+  LineTexts lines(files);
+  Collector collector(
+      lang_,
+      [&]() -> const Outline* {
+        if (!snapshot.outline) snapshot.outline = outline_of_configuration(main, files, InputCharset::automatic);
+        return &*snapshot.outline;
+      },
+      lines, utf8_positions_);
   CompileInput how;
   how.file = main;
   how.files = &files;
   how.charset = InputCharset::automatic;
+  for (Warning w : kUnusedNameWarnings) how.warnings.off.reset(static_cast<size_t>(w));
   compile(how, collector);
   snapshot.diagnostics = std::move(collector.by_file);
-  const Features features(snapshot.outline, utf8_positions_, files);
-  for (auto& [file, hints] : features.unused_hints(lang_)) {
-    json& list = snapshot.diagnostics[snapshot.outline.files[static_cast<size_t>(file)].path];
-    for (json& hint : hints) list.push_back(std::move(hint));
-  }
   for (auto& [path, list] : faults)
     for (json& fault : list) snapshot.diagnostics[path].push_back(std::move(fault));
   disk_.work_in({});
   return snapshot;
 }
 
+const Outline& Server::outline_of(const std::string& main) {
+  Snapshot& snapshot = snapshot_of(main);
+  if (!snapshot.outline) {
+    disk_.work_in(folder_of(main));
+    OverlayFiles files(&disk_);
+    lay_buffers_over(files, nullptr);
+    snapshot.outline = outline_of_configuration(main, files, InputCharset::automatic);
+    disk_.work_in({});
+  }
+  return *snapshot.outline;
+}
+
 std::vector<std::string> Server::diagnostics_of(const std::string& uri) {
   const std::string path = path_of_uri(uri);
   if (path.empty()) return {};
   const std::string main = main_of(path);
-  std::map<std::string, json> by_file = snapshot_of(main).diagnostics;
+  // Published once: every change makes a new snapshot.
+  std::map<std::string, json> by_file = std::move(snapshot_of(main).diagnostics);
   // Every file of the configuration that is open, and each one with
   // findings; an empty list takes old ones away.
   by_file.try_emplace(path, json::array());
   for (const auto& [open, text] : buffers_)
-    if (const std::string p = path_of_uri(open); !p.empty() && (p == main || main_of(p) == main))
+    if (const std::string p = path_of_uri(open); !p.empty() && !by_file.contains(p) && (p == main || main_of(p) == main))
       by_file.try_emplace(p, json::array());
   std::vector<std::string> out;
   for (auto& [file, diagnostics] : by_file)
@@ -325,12 +434,14 @@ std::vector<std::string> Server::request(const std::string& method, const json& 
       "textDocument/prepareRename"};
   if (!kDocumentRequests.contains(method)) return {error_reply(id, kMethodNotFound, "no method " + method)};
   if (path.empty()) return {reply(id, nullptr)};
-  const Snapshot& snapshot = snapshot_of(main_of(path));
+  const std::string main = main_of(path);
+  const Outline& outline = outline_of(main);
+  disk_.work_in(folder_of(main));
   OverlayFiles files(&disk_);
-  disk_.work_in(folder_setting_.empty() ? std::filesystem::path(main_of(path)).parent_path().string() : folder_setting_);
-  const Features features(snapshot.outline, utf8_positions_, files);
+  lay_buffers_over(files, nullptr);
+  const Features features(outline, utf8_positions_, files);
   disk_.work_in({});
-  const int file = snapshot.outline.file_index(path);
+  const int file = outline.file_index(path);
   if (method == "textDocument/documentSymbol") return {reply(id, file < 0 ? json::array() : features.document_symbols(file))};
   if (method == "textDocument/documentLink") return {reply(id, file < 0 ? json::array() : features.document_links(file))};
   if (method == "textDocument/foldingRange") return {reply(id, file < 0 ? json::array() : features.folding_ranges(file))};
@@ -339,7 +450,7 @@ std::vector<std::string> Server::request(const std::string& method, const json& 
   const std::optional<Place> at = features.place_of(path, params.value("position", json::object()));
   if (!at) return {reply(id, nullptr)};
   if (method == "textDocument/hover") return {reply(id, features.hover(*at))};
-  if (method == "textDocument/completion") return {reply(id, features.completion(*at, files_beside(main_of(path))))};
+  if (method == "textDocument/completion") return {reply(id, features.completion(*at, files_beside(main)))};
   if (method == "textDocument/definition") return {reply(id, features.definition(*at))};
   if (method == "textDocument/references")
     return {reply(id, features.references(*at, params.value("context", json::object()).value("includeDeclaration", true)))};

@@ -14,6 +14,7 @@
 
 #include "base/files.h"
 #include "base/messages.h"
+#include "compile/compile.h"
 #include "compile/outline.h"
 
 namespace zel::lsp {
@@ -37,13 +38,18 @@ class Server {
   // A configuration as last compiled: its outline, and the diagnostics of
   // each of its files by path.
   struct Snapshot {
-    Outline outline;
+    std::optional<Outline> outline;  // made at the first request that needs it
     std::map<std::string, nlohmann::json> diagnostics;
   };
   std::vector<std::string> diagnostics_of(const std::string& uri);
   std::optional<std::string> text_of(const std::string& path);
   std::string main_of(const std::string& path);
-  const Snapshot& snapshot_of(const std::string& main);
+  Snapshot& snapshot_of(const std::string& main);
+  const Outline& outline_of(const std::string& main);
+  // Every open buffer over the disk; the places of characters a buffer's
+  // charset lacks, by path, to `faults` where given.
+  void lay_buffers_over(OverlayFiles& files, std::map<std::string, nlohmann::json>* faults);
+  std::string folder_of(const std::string& main) const;
   // The bytes an edited buffer is compiled as, in its file's charset; the
   // places of characters that charset lacks go to `faults`.
   // None: the disk's bytes.

@@ -23,7 +23,8 @@ int32_t MacroRegistry::define(TextFile& file, std::string_view name, const Sourc
     return skip_body(file, line);
   }
   int earlier = 0;
-  names_.add(name, &earlier);
+  const int slot = names_.add(name, &earlier);
+  if (earlier == 0) uses_.defined(slot, name, where);
   diag.report(Error::duplicate_def, earlier, name);
   // The bodies of a reading of a file come one behind the other: its names
   // and #include lines are kept once.

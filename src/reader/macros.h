@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/name_uses.h"
 #include "base/byte_scan.h"
 #include "base/diagnostics.h"
 #include "base/name_registry.h"
@@ -86,8 +87,13 @@ class MacroRegistry {
       before_report();
       stop_undefined(name, diag);
     }
+    uses_.named(index);
     return index;
   }
+
+  // Which bodies are called, kept where W-unused-def is asked for.
+  void track_uses(bool on) { uses_ = NameUses(on); }
+  const NameUses& uses() const { return uses_; }
 
   const MacroBody& body(int index) const { return bodies_[static_cast<size_t>(index)]; }
   int count() const { return names_.count(); }
@@ -111,6 +117,9 @@ class MacroRegistry {
   // reading of a file; a deque never moves them.
   std::deque<BodySource> sources_;
   uint32_t last_reading_ = 0;
+  // Calls find bodies through a const registry; that they were called is
+  // no part of what the registry holds.
+  mutable NameUses uses_;
 };
 
 // The line that ends a body: from its first '#' on, exactly "#enddef".

@@ -42,6 +42,8 @@ class Reader {
         source_(diag, cursor_, section_, macros_, strings_, definitions_),
         read_budget_(read_budget) {
     diag_.read_position_from(cursor_.position());
+    macros_.track_uses(diag.wants(Warning::unused_def));
+    strings_.track_uses(diag.wants(Warning::unused_string));
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -66,6 +68,9 @@ class Reader {
   std::vector<FileRead> files_read() const { return {files_read_.begin(), files_read_.end()}; }
 
   int def_count() const { return macros_.count(); }
+  // Which bodies were called and variables referenced, where asked for.
+  const NameUses& def_uses() const { return macros_.uses(); }
+  const NameUses& string_uses() const { return strings_.uses(); }
   int string_count() const { return strings_.count(); }
 
  private:

@@ -37,6 +37,7 @@ void StringRegistry::define(std::string_view argument, Diagnostics& diag) {
   }
   if (slot < 0) {
     slot = names_.add(name);
+    uses_.defined(slot, name, diag.position());
     Value& v = values_[static_cast<size_t>(slot)];
     v.at = static_cast<uint32_t>(value_text_.append(value));
     v.room = v.size = static_cast<uint8_t>(value.size());
@@ -75,6 +76,7 @@ bool StringRegistry::substitution_is_silent(std::string_view line, size_t first_
 std::optional<std::string_view> StringRegistry::find(std::string_view name, Diagnostics& diag) const {
   int slot = names_.find(name, diag);
   if (slot < 0) return std::nullopt;
+  uses_.named(slot);
   const Value& v = values_[static_cast<size_t>(slot)];
   return std::string_view(value_text_.data() + v.at, v.size);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/name_uses.h"
 #include "base/diagnostics.h"
 #include "base/name_registry.h"
 #include "base/text_buffer.h"
@@ -75,6 +76,9 @@ class StringRegistry {
   // Changes with every #string defined: spans of a line substituted in
   // another generation may be another's.
   uint32_t generation() const { return generation_; }
+  // Which variables are referenced, kept where W-unused-string is asked for.
+  void track_uses(bool on) { uses_ = NameUses(on); }
+  const NameUses& uses() const { return uses_; }
 
   // What a line's references can bring in: the line's size, its count of
   // "'", and whether a name between a "'" and the next (or the line's end)
@@ -142,6 +146,9 @@ class StringRegistry {
   TextBuffer<PaddedLine::kPadding> value_text_;
   size_t longest_value_ = 0;       // of all values defined
   bool values_hold_marks_ = false;  // a value defined held a '*' or '#'
+  // References find values through a const registry; that they were
+  // referenced is no part of what the registry holds.
+  mutable NameUses uses_;
 };
 
 }  // namespace zel

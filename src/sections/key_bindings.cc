@@ -106,7 +106,12 @@ void bind_keys(Sections& s, std::string_view value, uint16_t label_index) {
     } else {
       int slot = key_slot(key, modifier);
       if (s.tables.key_bindings[slot] != 0) s.diag.report(Error::duplicate_key, name);
+      // A slot bound to start holds 0, as an unbound one does: a binding
+      // over it is no duplicate to the image, but is warned of.
+      if (s.bound_to_start.test(static_cast<size_t>(slot))) s.diag.warn(Warning::start_rebound, name);
+      if (label_index == 0 && s.diag.wants(Warning::start_rebound)) s.bound_to_start.set(static_cast<size_t>(slot));
       s.tables.key_bindings[slot] = label_index;
+      s.labels.macro_uses.named(label_index);
       if (help && list[close] == ']') {
         uint16_t offset;
         if (append_text(s.tables.help_text, s.tables.help_text_size, *help, offset))

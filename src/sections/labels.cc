@@ -8,7 +8,7 @@ namespace {
 // Stores a label in the next slot of `registry`, reporting `duplicate` once
 // for every slot that already holds it and `capacity` for the definition
 // that takes slot `limit - 1` or would go beyond it.
-void define_label(Diagnostics& diag, NameRegistry& registry, std::string_view name, int limit,
+void define_label(Diagnostics& diag, NameRegistry& registry, NameUses& uses, std::string_view name, int limit,
                   Error duplicate, Error capacity) {
   if (registry.count() >= limit) {
     diag.report(duplicate, registry.occurrences(name), name);
@@ -16,15 +16,19 @@ void define_label(Diagnostics& diag, NameRegistry& registry, std::string_view na
     return;
   }
   int earlier = 0;
-  registry.add(name, &earlier);
+  const int slot = registry.add(name, &earlier);
+  if (earlier == 0) uses.defined(slot, name, diag.position());
   diag.report(duplicate, earlier, name);
   if (registry.count() == limit) diag.report(capacity);
 }
 
-uint16_t lookup(Diagnostics& diag, const NameRegistry& registry, std::string_view name,
+uint16_t lookup(Diagnostics& diag, const NameRegistry& registry, NameUses* uses, std::string_view name,
                 Error undefined) {
   int slot = registry.find(name, diag);
-  if (slot >= 0) return static_cast<uint16_t>(slot);
+  if (slot >= 0) {
+    if (uses) uses->named(slot);
+    return static_cast<uint16_t>(slot);
+  }
   diag.report(undefined, name);
   return static_cast<uint16_t>(registry.count());
 }
@@ -47,32 +51,36 @@ void define_macro_label(Sections& s, const Statement& st) {
     return;
   }
   int earlier = 0;
-  s.labels.macro.add(name, &earlier);
+  const int slot = s.labels.macro.add(name, &earlier);
+  if (earlier == 0) s.labels.macro_uses.defined(slot, name, s.diag.position());
   s.diag.report(Error::duplicate_label, earlier, name);
 }
 
 void define_menu_label(Sections& s, const Statement& st) {
   if (st.key[0] != '>') return;
-  define_label(s.diag, s.labels.menu, st.key.substr(1), kMenuLabelSlots, Error::duplicate_menu_label,
+  define_label(s.diag, s.labels.menu, s.labels.menu_uses, st.key.substr(1), kMenuLabelSlots, Error::duplicate_menu_label,
                Error::too_many_menus);
 }
 
 void define_launch_label(Sections& s, const Statement& st) {
   if (st.key[0] != '>') return;
-  define_label(s.diag, s.labels.launch, st.key.substr(1), kLaunchLabelSlots, Error::duplicate_launch_label,
+  define_label(s.diag, s.labels.launch, s.labels.launch_uses, st.key.substr(1), kLaunchLabelSlots, Error::duplicate_launch_label,
                Error::too_many_launch_groups);
 }
 
-uint16_t lookup_macro_label(Sections& s, std::string_view name) {
-  return lookup(s.diag, s.labels.macro, name, Error::undefined_label);
+uint16_t lookup_macro_label(Sections& s, std::string_view name, Use use) {
+  return lookup(s.diag, s.labels.macro, use == Use::reference ? &s.labels.macro_uses : nullptr, name,
+                Error::undefined_label);
 }
 
-uint16_t lookup_menu_label(Sections& s, std::string_view name) {
-  return lookup(s.diag, s.labels.menu, name, Error::undefined_menu_label);
+uint16_t lookup_menu_label(Sections& s, std::string_view name, Use use) {
+  return lookup(s.diag, s.labels.menu, use == Use::reference ? &s.labels.menu_uses : nullptr, name,
+                Error::undefined_menu_label);
 }
 
-uint16_t lookup_launch_label(Sections& s, std::string_view name) {
-  return lookup(s.diag, s.labels.launch, name, Error::undefined_launch_label);
+uint16_t lookup_launch_label(Sections& s, std::string_view name, Use use) {
+  return lookup(s.diag, s.labels.launch, use == Use::reference ? &s.labels.launch_uses : nullptr, name,
+                Error::undefined_launch_label);
 }
 
 }  // namespace zel

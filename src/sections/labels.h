@@ -15,9 +15,11 @@ void define_menu_label(Sections& s, const Statement& st);
 void define_launch_label(Sections& s, const Statement& st);
 
 // Each returns the label's index; for an unknown name it reports the
-// registry's error and returns the registry's count.
-uint16_t lookup_macro_label(Sections& s, std::string_view name);
-uint16_t lookup_menu_label(Sections& s, std::string_view name);
-uint16_t lookup_launch_label(Sections& s, std::string_view name);
+// registry's error and returns the registry's count. A reference names the
+// label; the label's own line does not.
+enum class Use { reference, own_line };
+uint16_t lookup_macro_label(Sections& s, std::string_view name, Use use = Use::reference);
+uint16_t lookup_menu_label(Sections& s, std::string_view name, Use use = Use::reference);
+uint16_t lookup_launch_label(Sections& s, std::string_view name, Use use = Use::reference);
 
 }  // namespace zel

@@ -45,7 +45,7 @@ void compile_entry(Sections& s, const Statement& st) {
 
 void compile_launch_statement(Sections& s, const Statement& st) {
   if (st.key[0] == '>') {
-    s.launch_group = lookup_launch_label(s, st.key.substr(1));
+    s.launch_group = lookup_launch_label(s, st.key.substr(1), Use::own_line);
     s.launch_entries = 0;
   } else if (st.key[0] == '-') {
     compile_entry(s, st);

@@ -50,7 +50,7 @@ void compile_label_line(Sections& s, const Statement& st) {
   // its entry offset counts.
   put_byte(s, 0);
   ++s.macro_cursor;
-  uint16_t index = lookup_macro_label(s, st.key.substr(1));
+  uint16_t index = lookup_macro_label(s, st.key.substr(1), Use::own_line);
   if (st.value) bind_keys(s, *st.value, index);
   if (index < kMacroEntries) s.tables.macro_entry_offsets[index] = static_cast<uint16_t>(s.macro_cursor);
 }

@@ -18,7 +18,7 @@ std::string_view next_field(std::string_view& rest) {
 
 void compile_header(Sections& s, const Statement& st) {
   Tables& t = s.tables;
-  t.menu_current = lookup_menu_label(s, st.key.substr(1));
+  t.menu_current = lookup_menu_label(s, st.key.substr(1), Use::own_line);
   t.menu_item_count = 0;
   std::string_view rest = st.value.value_or("");
   uint16_t numbers[3];
