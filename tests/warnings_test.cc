@@ -147,6 +147,8 @@ TEST(Warnings, NamesNeverNamedAreWarnedOfOnlyWhenAsked) {
       {{{"zel.cfg", "*MACRO\n>start\nredisp\n>a=[f1]\njump,b\n>b\n>c\n>d\nifres,0,x,d\n"}},
        {"zel.cfg:7:W-unused-label:c"}},
       {{{"zel.cfg", "*MACRO\n>0\n>v\n>w=(f1)\n*EXECNAME\n>g\n-*.TXT=>v\n"}}, {"zel.cfg:6:W-unused-launch:g"}},
+      // A reference in a branch the #if does not take names nothing.
+      {{{"zel.cfg", "*MACRO\n>x\n#if,a,b\n    jump,x\n#endif\n"}}, {"zel.cfg:2:W-unused-label:x"}},
       // A key spec that binds no key names nothing.
       {{{"zel.cfg", "*MACRO\n>a=[nokey]\n"}}, {"zel.cfg:2:W-unused-label:a"}},
       {{{"zel.cfg", "*MACRO\nmenu,m\nextexec,g\n*MENU\n>m=1,1,1,T\n>n=1,1,1,U\n*EXECNAME\n>g\n"}},

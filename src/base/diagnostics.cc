@@ -25,7 +25,10 @@ void ClassicSink::emit(const Finding& finding, const SourcePosition& at) {
 
 void Diagnostics::report(Error error, std::string_view word) {
   ++errors_;
-  sink_->emit({Severity::error, error, Warning{}, word}, *position_);
+  std::optional<std::string> suggestion;
+  if (suggester_ && !word.empty()) suggestion = suggester_(error, word);
+  sink_->emit({Severity::error, error, Warning{}, word, false, suggestion ? std::string_view(*suggestion) : ""},
+              *position_);
 }
 
 void Diagnostics::warn(Warning warning, std::string_view word) {

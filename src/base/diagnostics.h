@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,6 +95,9 @@ struct Finding {
   // A warning that fails the run as an error does (--werror): shown as an
   // error that names its warning.
   bool as_error = false;
+  // The name a misspelt word most likely meant, where the compile was asked
+  // to find one; empty otherwise.
+  std::string_view suggestion = {};
 };
 
 class DiagnosticSink {
@@ -158,6 +162,10 @@ class Diagnostics {
   // Reports the error, with the word at fault where there is one, and sets
   // the error flag.
   void report(Error error, std::string_view word = {});
+  // What finds the name a misspelt word of an error meant (none: nothing
+  // is looked for).
+  using Suggester = std::function<std::optional<std::string>(Error, std::string_view)>;
+  void suggest_with(Suggester suggester) { suggester_ = std::move(suggester); }
   // The same report `times` times: once for every earlier definition.
   void report(Error error, int times, std::string_view word = {}) {
     for (; times > 0; --times) report(error, word);
@@ -184,6 +192,7 @@ class Diagnostics {
   DiagnosticSink* sink_;
   const SourcePosition* position_ = &kNowhere;
   WarningSettings warning_settings_;
+  Suggester suggester_;
   int errors_ = 0;
   int warnings_ = 0;
 };

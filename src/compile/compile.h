@@ -17,7 +17,6 @@
 #include "base/files.h"
 #include "image/tables.h"
 #include "base/fault.h"
-#include "compile/outline.h"
 #include "reader/reader.h"
 #include "reader/text_file.h"
 
@@ -64,6 +63,9 @@ struct CompileInput {
   WarningSettings warnings = {};
   uint64_t read_budget = kReadBudget;
   StatementObserver* observer = nullptr;
+  // Whether each error of a misspelt name carries the name it most likely
+  // meant (Finding::suggestion).
+  bool suggest = false;
 };
 
 // How full the registries of a compile are, beside the tables.
@@ -87,13 +89,6 @@ struct CompileResult {
 
 // Both passes over the configuration. No memory throws std::bad_alloc.
 CompileResult compile(const CompileInput& input, CompileSink& sink);
-
-// The outline of a configuration and the files its #include lines name
-// (each once, at most kMaxOutlineFiles), opened through `opener` and read
-// in Shift_JIS as the compiler reads them; a file that cannot be opened is
-// left out.
-inline constexpr size_t kMaxOutlineFiles = 256;
-Outline outline_of_configuration(const std::string& main, FileOpener& opener, InputCharset charset);
 
 // Files served from memory, each under the name it is opened by or under
 // its path beside the including file, over the files of `under` (none:

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "base/charset.h"
 #include "base/sjis.h"
 #include "image/keys.h"
 #include "image/macro_commands.h"
@@ -338,5 +339,48 @@ void add_file(Outline& outline, OutlineFile file) {
   FileWalk(outline, static_cast<int>(outline.files.size() - 1)).run();
 }
 
+namespace {
+
+// A file's bytes in Shift_JIS as the compiler reads them: a UTF-8 file
+// converted line by line (a line that does not convert keeps what did).
+std::string as_read(std::string_view bytes, InputCharset charset, Utf8ToSjis& to_sjis) {
+  if (charset == InputCharset::automatic) charset = charset_of_bytes(bytes);
+  if (charset != InputCharset::utf8) return std::string(bytes);
+  if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+  std::string sjis, line;
+  for (size_t at = 0; at <= bytes.size();) {
+    const size_t lf = std::min(bytes.find('\n', at), bytes.size());
+    to_sjis.convert(bytes.substr(at, lf - at), line);
+    sjis += line;
+    if (lf < bytes.size()) sjis += '\n';
+    at = lf + 1;
+  }
+  return sjis;
+}
+
+}  // namespace
+
+Outline outline_of_configuration(const std::string& main, FileOpener& opener, InputCharset charset) {
+  Outline outline;
+  Utf8ToSjis to_sjis;
+  OpenedFile first = opener.open(main, nullptr);
+  if (!first.bytes) return outline;
+  KeptBytes kept(*first.bytes);
+  add_file(outline, {first.path.empty() ? main : first.path, as_read(kept.bytes(), charset, to_sjis)});
+  // Each file named by an #include of a file read, once, in the order
+  // named; it starts in the section of its #include line.
+  for (size_t named = 0; named < outline.names.size() && outline.files.size() < kMaxOutlineFiles; ++named) {
+    if (outline.names[named].kind != NameKind::include) continue;
+    const NameUse use = outline.names[named];
+    const std::string including = outline.files[static_cast<size_t>(use.at.file)].path;
+    OpenedFile opened = opener.open(use.name, &including);
+    if (!opened.bytes) continue;
+    const std::string path = opened.path.empty() ? use.name : opened.path;
+    if (outline.file_index(path) >= 0) continue;
+    KeptBytes bytes(*opened.bytes);
+    add_file(outline, {path, as_read(bytes.bytes(), charset, to_sjis), outline.section_at(use.at.file, use.at.line)});
+  }
+  return outline;
+}
 
 }  // namespace zel

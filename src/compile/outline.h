@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/files.h"
+#include "reader/text_file.h"
 
 namespace zel {
 
@@ -114,6 +116,13 @@ Outline outline_of(std::vector<OutlineFile> files);
 // Walks one more file into an outline.
 void add_file(Outline& outline, OutlineFile file);
 
+
+// The outline of a configuration and the files its #include lines name
+// (each once, at most kMaxOutlineFiles), opened through `opener` and read
+// in Shift_JIS as the compiler reads them; a file that cannot be opened is
+// left out.
+inline constexpr size_t kMaxOutlineFiles = 256;
+Outline outline_of_configuration(const std::string& main, FileOpener& opener, InputCharset charset);
 
 // The section of a header's name (letter case folded; "*MACRO"), or -1.
 int section_of_header(std::string_view header);

@@ -45,13 +45,6 @@ std::vector<std::string> items_of(const std::array<Item, N>& items) {
   return names;
 }
 
-std::vector<std::string> defined(const Outline* outline, NameKind kind) {
-  std::vector<std::string> names;
-  if (outline)
-    for (const NameUse& n : outline->names)
-      if (n.definition && n.kind == kind) names.push_back(n.name);
-  return names;
-}
 
 // A key spec with its key's name mended: "^[entr]" as "^[enter]"; a key's
 // name alone as the name.
@@ -81,12 +74,7 @@ std::optional<std::string> nearest_name(std::string_view word, const std::vector
   return best;
 }
 
-bool needs_outline(Error error) {
-  return error == Error::undefined_label || error == Error::undefined_menu_label ||
-         error == Error::undefined_launch_label || error == Error::undefined_def;
-}
-
-std::optional<std::string> suggestion_for(Error error, std::string_view word, const Outline* outline) {
+std::optional<std::string> suggestion_for(Error error, std::string_view word, const DefinedNames& defined) {
   switch (error) {
     case Error::unknown_key: return mended_key_spec(word);
     case Error::unknown_command: {
@@ -96,10 +84,10 @@ std::optional<std::string> suggestion_for(Error error, std::string_view word, co
     case Error::unknown_section: return nearest_name(word, names_of(kSectionNames));
     case Error::unknown_color_item: return nearest_name(word, items_of(kColorItems));
     case Error::unknown_other_item: return nearest_name(word, items_of(kOtherItems));
-    case Error::undefined_label: return nearest_name(word, defined(outline, NameKind::macro_label));
-    case Error::undefined_menu_label: return nearest_name(word, defined(outline, NameKind::menu_label));
-    case Error::undefined_launch_label: return nearest_name(word, defined(outline, NameKind::launch_label));
-    case Error::undefined_def: return nearest_name(word, defined(outline, NameKind::def));
+    case Error::undefined_label:
+    case Error::undefined_menu_label:
+    case Error::undefined_launch_label:
+    case Error::undefined_def: return defined ? nearest_name(word, defined(error)) : std::nullopt;
     default: return std::nullopt;
   }
 }

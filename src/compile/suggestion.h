@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/messages.h"
-#include "compile/outline.h"
+#include <functional>
 
 namespace zel {
 
@@ -19,12 +19,13 @@ namespace zel {
 // least one) differ, inserted, dropped or swapped.
 std::optional<std::string> nearest_name(std::string_view word, const std::vector<std::string>& names);
 
+// The names the configuration defines that the word of `error` may have
+// meant: its labels of the kind the error names, or its #def bodies.
+using DefinedNames = std::function<std::vector<std::string>(Error)>;
+
 // The word that should stand in place of the word at fault of `error`:
-// a key's name (or a whole key spec with its name mended), a section's header, an
-// item, a command; a label or body from `outline` (none: no suggestion for
-// them).
-// Whether the suggestion for `error` needs the configuration's outline.
-bool needs_outline(Error error);
-std::optional<std::string> suggestion_for(Error error, std::string_view word, const Outline* outline);
+// a key's name (or a whole key spec with its name mended), a section's
+// header, an item, a command; a label or body from `defined`.
+std::optional<std::string> suggestion_for(Error error, std::string_view word, const DefinedNames& defined);
 
 }  // namespace zel

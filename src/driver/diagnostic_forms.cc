@@ -121,11 +121,11 @@ void GnuSink::emit(const Finding& finding, const SourcePosition& at) {
     out_.write("'");
   }
   out_.write(" " + tag(finding) + "\n");
-  if (const std::optional<std::string> better = suggestion(finding)) {
+  if (!finding.suggestion.empty()) {
     if (at.name.empty()) out_.write("zelcust");
     else out_.write_name(as_opened(at.name, at.path));
     out_.write(":" + std::to_string(at.line) + ": note: ");
-    out_.write(format(sjis(Text::kNoteDidYouMean, lang_), {*better}));
+    out_.write(format(sjis(Text::kNoteDidYouMean, lang_), {finding.suggestion}));
     out_.write("\n");
   }
   if (at.call) {
@@ -152,7 +152,7 @@ void JsonSink::emit(const Finding& finding, const SourcePosition& at) {
   }
   add_text(o, "message", message_of(finding, lang_));
   if (!finding.word.empty()) add_text(o, "word", finding.word);
-  if (const std::optional<std::string> better = suggestion(finding)) add_text(o, "suggestion", *better);
+  if (!finding.suggestion.empty()) add_text(o, "suggestion", finding.suggestion);
   if (const std::optional<WordColumns> c = columns_of(finding, at))
     o += ",\"byte_column\":" + std::to_string(c->byte_begin) + ",\"byte_end_column\":" + std::to_string(c->byte_end) +
          ",\"column\":" + std::to_string(c->begin) + ",\"end_column\":" + std::to_string(c->end);

@@ -3,7 +3,6 @@
 // objects, both on standard error.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,18 +20,10 @@ enum class DiagnosticForm { classic, gnu, json, sarif };
 class FormSink : public DiagnosticSink {
  public:
   FormSink(Console& out, Lang lang) : out_(out), lang_(lang) {}
-  // What finds the name a misspelt word meant ("did you mean"), for the
-  // forms that show it.
-  using Suggest = std::function<std::optional<std::string>(const Finding&)>;
-  void suggest_with(Suggest suggest) { suggest_ = std::move(suggest); }
 
  protected:
-  std::optional<std::string> suggestion(const Finding& f) const {
-    return suggest_ && f.severity == Severity::error && !f.word.empty() ? suggest_(f) : std::nullopt;
-  }
   Console& out_;
   Lang lang_;
-  Suggest suggest_;
 };
 
 // "FILE:LINE: error: TEXT 'word' [E2]", behind "In file included from A:L:"

@@ -30,7 +30,6 @@
 #include "driver/writer.h"
 #include "reader/input_fault.h"
 #include "image/layout.h"
-#include "compile/suggestion.h"
 #include "platform/disk_files.h"
 
 namespace zel {
@@ -300,13 +299,8 @@ class Run {
     input.charset = line_.input_charset;
     input.warnings = line_.warnings;
     input.read_budget = platform_.read_budget;
-    if (auto* form = dynamic_cast<FormSink*>(sink_.get())) form->suggest_with([this](const Finding& f) {
-        // The configuration's names are read once, at the first name of
-        // its own that is misspelt.
-        if (needs_outline(f.error) && !outline_)
-          outline_ = outline_of_configuration(settings_.input, platform_.files, line_.input_charset);
-        return suggestion_for(f.error, f.word, outline_ ? &*outline_ : nullptr);
-      });
+    // The forms for tools say what a misspelt name most likely meant.
+    input.suggest = form_ == DiagnosticForm::gnu || form_ == DiagnosticForm::json;
     PreprocessPrinter preprocessed(out_);
     if (line_.preprocess) input.observer = &preprocessed;
     result_ = zel::compile(input, sink);
@@ -481,7 +475,6 @@ class Run {
   std::optional<Fault> fatal_;  // the fault of the input that ended a SARIF run
   std::unique_ptr<Diagnostics> own_;  // the run's own findings
   CompileResult result_;
-  std::optional<Outline> outline_;  // read at the first misspelt name of its own
   RunSettings settings_;
 };
 

@@ -18,7 +18,6 @@
 #include "base/messages.h"
 #include "base/sjis.h"
 #include "compile/compile.h"
-#include "compile/suggestion.h"
 #include "lsp/features.h"
 
 namespace zel::lsp {
@@ -114,10 +113,7 @@ bool is_unused_name(const Finding& f) {
 
 class Collector : public CompileSink {
  public:
-  // `outline` gives the configuration's names for the suggestions of
-  // misspelt ones, read at the first that needs them.
-  Collector(Lang lang, std::function<const Outline*()> outline, LineTexts& lines, bool utf8)
-      : lang_(lang), outline_(std::move(outline)), lines_(lines), utf8_(utf8) {}
+  Collector(Lang lang, LineTexts& lines, bool utf8) : lang_(lang), lines_(lines), utf8_(utf8) {}
   std::map<std::string, json> by_file;
 
   void emit(const Finding& f, const SourcePosition& at) override {
@@ -148,10 +144,7 @@ class Collector : public CompileSink {
               {"code", error ? "E" + std::to_string(static_cast<int>(f.error)) : std::string(warning_id(f.warning))},
               {"source", "zelcust"},
               {"message", message}};
-    if (error && !f.word.empty())
-      if (const std::optional<std::string> better =
-              suggestion_for(f.error, f.word, needs_outline(f.error) ? outline_() : nullptr))
-        d["data"] = {{"suggestion", utf8_of(*better)}};
+    if (!f.suggestion.empty()) d["data"] = {{"suggestion", utf8_of(f.suggestion)}};
     // The #include lines that lead to the file, and the call of a body.
     json related = json::array();
     for (const SourceSite& site : at.includes)
@@ -174,7 +167,6 @@ class Collector : public CompileSink {
 
   Lang lang_;
   std::map<std::string, std::string, std::less<>> uris_;
-  std::function<const Outline*()> outline_;
   LineTexts& lines_;
   bool utf8_;
 };
@@ -301,17 +293,12 @@ Server::Snapshot& Server::snapshot_of(const std::string& main) {
   lay_buffers_over(files, &faults);
   Snapshot& snapshot = snapshots_[main];
   LineTexts lines(files);
-  Collector collector(
-      lang_,
-      [&]() -> const Outline* {
-        if (!snapshot.outline) snapshot.outline = outline_of_configuration(main, files, InputCharset::automatic);
-        return &*snapshot.outline;
-      },
-      lines, utf8_positions_);
+  Collector collector(lang_, lines, utf8_positions_);
   CompileInput how;
   how.file = main;
   how.files = &files;
   how.charset = InputCharset::automatic;
+  how.suggest = true;
   for (Warning w : kUnusedNameWarnings) how.warnings.off.reset(static_cast<size_t>(w));
   compile(how, collector);
   snapshot.diagnostics = std::move(collector.by_file);

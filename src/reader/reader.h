@@ -70,6 +70,12 @@ class Reader {
   int def_count() const { return macros_.count(); }
   // Which bodies were called and variables referenced, where asked for.
   const NameUses& def_uses() const { return macros_.uses(); }
+  // The names of the #def bodies defined so far.
+  std::vector<std::string> def_names() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < macros_.count(); ++i) names.emplace_back(macros_.body(i).name);
+    return names;
+  }
   const NameUses& string_uses() const { return strings_.uses(); }
   int string_count() const { return strings_.count(); }
 

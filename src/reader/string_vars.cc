@@ -76,8 +76,8 @@ bool StringRegistry::substitution_is_silent(std::string_view line, size_t first_
 std::optional<std::string_view> StringRegistry::find(std::string_view name, Diagnostics& diag) const {
   int slot = names_.find(name, diag);
   if (slot < 0) return std::nullopt;
-  uses_.named(slot);
   const Value& v = values_[static_cast<size_t>(slot)];
+  v.referenced = true;
   return std::string_view(value_text_.data() + v.at, v.size);
 }
 

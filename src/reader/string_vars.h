@@ -78,7 +78,11 @@ class StringRegistry {
   uint32_t generation() const { return generation_; }
   // Which variables are referenced, kept where W-unused-string is asked for.
   void track_uses(bool on) { uses_ = NameUses(on); }
-  const NameUses& uses() const { return uses_; }
+  const NameUses& uses() const {
+    for (int slot = 0; slot < count(); ++slot)
+      if (values_[static_cast<size_t>(slot)].referenced) uses_.named(slot);
+    return uses_;
+  }
 
   // What a line's references can bring in: the line's size, its count of
   // "'", and whether a name between a "'" and the next (or the line's end)
@@ -140,14 +144,16 @@ class StringRegistry {
   struct Value {
     uint32_t at = 0;
     uint8_t room = 0, size = 0;
+    // Referenced: set by every lookup, a store beside the value's own
+    // fields rather than a test of whether anyone asks.
+    mutable bool referenced = false;
   };
   static_assert(kValueLimit <= UINT8_MAX);
   std::array<Value, kCapacity> values_{};  // by slot
   TextBuffer<PaddedLine::kPadding> value_text_;
   size_t longest_value_ = 0;       // of all values defined
   bool values_hold_marks_ = false;  // a value defined held a '*' or '#'
-  // References find values through a const registry; that they were
-  // referenced is no part of what the registry holds.
+  // The definitions, and which were referenced once uses() is asked.
   mutable NameUses uses_;
 };
 
