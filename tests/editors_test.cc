@@ -677,3 +677,73 @@ TEST(EmacsEglot, TheFormNamesTheServerForTheMode) {
 
 }  // namespace
 }  // namespace zel
+
+#ifdef ZELCUST_LSP_BINARY
+#include <nlohmann/json.hpp>
+
+namespace zel {
+namespace {
+
+// The names of a grammar's alternation "(a|b|c)" behind `after`, unescaped.
+std::set<std::string> alternation(const std::string& regex, const std::string& after) {
+  const size_t open = regex.find('(', regex.find(after) + after.size() - 1);
+  std::set<std::string> names;
+  std::string name;
+  for (size_t i = open + 1; i < regex.size() && regex[i] != ')'; ++i) {
+    if (regex[i] == '\\') name += regex[++i];
+    else if (regex[i] == '|') names.insert(std::exchange(name, {}));
+    else name += regex[i];
+  }
+  names.insert(name);
+  return names;
+}
+
+TEST(VsCode, TheExtensionNamesTheCompilersNamesAndVersion) {
+  const nlohmann::json grammar =
+      nlohmann::json::parse(test::read_file(kSource + "/editors/vscode/syntaxes/zelcust.tmLanguage.json"));
+  const nlohmann::json& r = grammar["repository"];
+  EXPECT_EQ(alternation(r["command"]["begin"], "^\\s*("), command_names());
+  EXPECT_EQ(alternation(r["item"]["begin"], "(?i:("), item_names());
+  EXPECT_EQ(alternation(r["keyspec"]["match"], "(?i:("), key_names());
+  const nlohmann::json manifest = nlohmann::json::parse(test::read_file(kSource + "/editors/vscode/package.json"));
+  EXPECT_EQ(manifest["version"], ZEL_VERSION);
+  EXPECT_EQ(manifest["contributes"]["grammars"][0]["scopeName"], grammar["scopeName"]);
+  EXPECT_EQ(manifest["contributes"]["configurationDefaults"]["[zelcust]"]["files.encoding"], "shiftjis");
+  for (const std::string file : {"extension.js", "language-configuration.json", "syntaxes/zelcust.tmLanguage.json"})
+    EXPECT_TRUE(std::filesystem::exists(kSource + "/editors/vscode/" + file)) << file;
+  nlohmann::json::parse(test::read_file(kSource + "/editors/vscode/language-configuration.json"));
+  if (test::have("node"))
+    EXPECT_EQ(test::run_shell(test::TempDir(), "node --check " + kSource + "/editors/vscode/extension.js").status, 0);
+}
+
+TEST(VsCode, TheGrammarTokenizesTheExampleAsVsCodeDoes) {
+  if (!test::have("node") || !test::have("npm")) GTEST_SKIP() << "node and npm are not installed";
+  test::TempDir dir;
+  const test::BinaryRun root = test::run_shell(dir, "npm root -g");
+  const std::string modules = root.output.substr(0, root.output.find('\n'));
+  if (!std::filesystem::exists(modules + "/vscode-textmate") || !std::filesystem::exists(modules + "/vscode-oniguruma"))
+    GTEST_SKIP() << "vscode-textmate and vscode-oniguruma are not installed (npm install -g)";
+  test::write_file(dir.file("zel.cfg"), test::utf8(test::read_file(kSource + "/examples/zel.cfg")) +
+                                            "*FOO\n*MACRO\n>x=@(f1)\n    jmp,x\n");
+  const test::BinaryRun r = test::run_shell(dir, "node " + kSource + "/tests/tokenize.js " + kSource +
+                                                     "/editors/vscode/syntaxes/zelcust.tmLanguage.json zel.cfg " +
+                                                     modules);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::vector<std::string> tokens = lines_of(r.output);
+  auto has = [&](const std::string& token) { return std::find(tokens.begin(), tokens.end(), token) != tokens.end(); };
+  for (const char* token : {"5\t#string\tkeyword.control.directive.zelcust", "9\t*COLOR\tentity.name.section.zelcust",
+                            "10\tframe\tvariable.parameter.item.zelcust", "10\t5\tconstant.numeric.zelcust",
+                            "12\t; 反転 + 白\tcomment.line.semicolon.zelcust", "31\t>view\tentity.name.label.zelcust",
+                            "31\tenter\tconstant.language.key.zelcust", "32\texec\tsupport.function.command.zelcust",
+                            "32\t'viewer'\tvariable.other.reference.zelcust", "40\t%confirm\tentity.name.function.call.zelcust",
+                            "114\t*FOO\tinvalid.illegal.section.zelcust", "116\t@\tkeyword.operator.modifier.zelcust",
+                            "116\tf1\tconstant.language.key.zelcust"})
+    EXPECT_TRUE(has(token)) << token << "\n" << r.output;
+  // A misspelt command is no command.
+  EXPECT_FALSE(has("117\tjmp\tsupport.function.command.zelcust")) << r.output;
+  EXPECT_TRUE(has("116\t>x\tentity.name.label.zelcust")) << r.output;
+}
+
+}  // namespace
+}  // namespace zel
+#endif
