@@ -205,6 +205,7 @@ std::optional<std::string> Server::text_of(const std::string& path) {
 // backslashes as slashes, letter case aside), else the file itself.
 std::string Server::main_of(const std::string& path) {
   namespace fs = std::filesystem;
+  if (!main_setting_.empty()) return fs::absolute(main_setting_).lexically_normal().string();
   const fs::path file = fs::path(path).lexically_normal();
   auto lower = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -300,8 +301,9 @@ Server::Snapshot& Server::snapshot_of(const std::string& main) {
   how.charset = InputCharset::automatic;
   how.suggest = true;
   for (Warning w : kUnusedNameWarnings) how.warnings.off.reset(static_cast<size_t>(w));
-  compile(how, collector);
+  const CompileResult result = compile(how, collector);
   snapshot.diagnostics = std::move(collector.by_file);
+  if (result.fault && result.fault->of_input) add_fault(*result.fault, main, snapshot.diagnostics);
   for (auto& [path, list] : faults)
     for (json& fault : list) snapshot.diagnostics[path].push_back(std::move(fault));
   disk_.work_in({});
@@ -318,6 +320,27 @@ const Outline& Server::outline_of(const std::string& main) {
     disk_.work_in({});
   }
   return *snapshot.outline;
+}
+
+// A file that cannot be opened or read ends the compile: an error at the
+// #include line that names it, or at the configuration's first line.
+void Server::add_fault(const Fault& fault, const std::string& main, std::map<std::string, json>& diagnostics) const {
+  const std::string file = fault.where ? std::string(as_opened(fault.where->name, fault.where->path)) : main;
+  json d = line_location(uri_of_file(file), fault.where ? fault.where->line : 1);
+  std::string message = fault.text ? format(utf8_of(sjis(*fault.text, lang_)), {utf8_of(fault.word)}) : fault.word;
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  if (!fault.reason.empty()) message += ": " + fault.reason;
+  json related = json::array();
+  for (const SourceSite& site : fault.includes)
+    related.push_back({{"location", line_location(uri_of_file(as_opened(site.name, site.path)), site.line)},
+                       {"message", utf8_of(sjis(Text::kNoteIncluded, lang_))}});
+  json diagnostic = {{"range", d["range"]},
+                     {"severity", 1},
+                     {"code", fault.text ? text_name(*fault.text) : "input_failed"},
+                     {"source", "zelcust"},
+                     {"message", message}};
+  if (!related.empty()) diagnostic["relatedInformation"] = std::move(related);
+  diagnostics[file].push_back(std::move(diagnostic));
 }
 
 std::vector<std::string> Server::diagnostics_of(const std::string& uri) {

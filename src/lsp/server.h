@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/fault.h"
 #include "base/files.h"
 #include "base/messages.h"
 #include "compile/compile.h"
@@ -50,6 +51,7 @@ class Server {
   // charset lacks, by path, to `faults` where given.
   void lay_buffers_over(OverlayFiles& files, std::map<std::string, nlohmann::json>* faults);
   std::string folder_of(const std::string& main) const;
+  void add_fault(const Fault& fault, const std::string& main, std::map<std::string, nlohmann::json>& diagnostics) const;
   // The bytes an edited buffer is compiled as, in its file's charset; the
   // places of characters that charset lacks go to `faults`.
   // None: the disk's bytes.

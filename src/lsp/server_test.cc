@@ -355,3 +355,83 @@ TEST(LanguageServer, MemoryStaysFlatOverTenThousandEdits) {
 
 }  // namespace
 }  // namespace zel::lsp
+
+namespace zel::lsp {
+namespace {
+
+std::map<std::string, json> published_of(const std::vector<std::string>& out) {
+  std::map<std::string, json> by_uri;
+  for (const std::string& m : out) {
+    const json j = json::parse(m);
+    if (j.value("method", "") == "textDocument/publishDiagnostics") by_uri[j["params"]["uri"]] = j["params"]["diagnostics"];
+  }
+  return by_uri;
+}
+
+TEST(LanguageServer, KeepsAShiftJisFileShiftJisAndCountsInTheClientsUnits) {
+  test::TempDir dir;
+  // On the disk in Shift_JIS; the client sends UTF-8.
+  test::write_file(dir.file("zel.cfg"), test::sjis_of("*MACRO\n>a=[f1]%\"表示\"\n    beep\n"));
+  DiskFiles disk;
+  Server server(disk);
+  const json init = only(server.handle(request(
+      1, "initialize", {{"capabilities", {{"general", {{"positionEncodings", json::array({"utf-8", "utf-16"})}}}}}})));
+  EXPECT_EQ(init["result"]["capabilities"]["positionEncoding"], "utf-8");
+  const std::string uri = uri_of_path(dir.file("zel.cfg"));
+  // As on the disk: no diagnostic (the label is bound, the help text whole).
+  EXPECT_EQ(published_of(server.handle(note("textDocument/didOpen",
+                                            {{"textDocument", {{"uri", uri}, {"languageId", "zelcust"}, {"version", 1},
+                                                               {"text", "*MACRO\n>a=[f1]%\"表示\"\n    beep\n"}}}})))[uri],
+            json::array());
+  // Edited: a character Shift_JIS lacks is an error at its place, and a
+  // word behind double-byte characters is placed in UTF-8 bytes.
+  const std::map<std::string, json> edited = published_of(server.handle(note(
+      "textDocument/didChange",
+      {{"textDocument", {{"uri", uri}, {"version", 2}}},
+       {"contentChanges", json::array({{{"text", "*MACRO\n>a=[f1]%\"表示\"\n    beep\n    message,\"añb\"\n表示:bep\n"}}})}})));
+  const json& d = edited.at(uri);
+  ASSERT_EQ(d.size(), 3u) << d.dump();
+  EXPECT_EQ(d[0]["code"], "E3");  // 表示: six bytes of UTF-8
+  EXPECT_EQ(d[0]["range"]["end"], json::parse(R"({"line":4,"character":6})"));
+  EXPECT_EQ(d[1]["code"], "E3");  // bep, behind 表示 and ':'
+  EXPECT_EQ(d[1]["range"]["start"], json::parse(R"({"line":4,"character":7})"));
+  EXPECT_EQ(d[1]["range"]["end"], json::parse(R"({"line":4,"character":10})"));
+  EXPECT_EQ(d[2]["code"], "E40");
+  EXPECT_EQ(d[2]["range"]["start"], json::parse(R"({"line":3,"character":14})"));
+}
+
+TEST(LanguageServer, TheClientsSettingsNameTheMainFileAndTheIncludeFolders) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.file("conf"));
+  std::filesystem::create_directories(dir.file("lib"));
+  // The main file lies elsewhere and includes a file found only in the
+  // client's include folder, which includes the open fragment.
+  test::write_file(dir.file("conf/main.cfg"), "*MACRO\n>a=[f1]\n    jump,b\n#include,keys.cfg\n");
+  test::write_file(dir.file("lib/keys.cfg"), ">b\n    beep\n#include,frag.cfg\n");
+  test::write_file(dir.file("lib/frag.cfg"), "    jump,c\n");
+  DiskFiles disk;
+  Server server(disk);
+  server.handle(request(1, "initialize", {{"initializationOptions",
+                                           {{"mainFile", dir.file("conf/main.cfg")},
+                                            {"includeDirs", json::array({dir.file("lib")})}}}}));
+  const std::string frag = uri_of_path(dir.file("lib/frag.cfg"));
+  std::map<std::string, json> p = published_of(server.handle(note(
+      "textDocument/didOpen",
+      {{"textDocument", {{"uri", frag}, {"languageId", "zelcust"}, {"version", 1}, {"text", "    jump,c\n"}}}})));
+  ASSERT_EQ(p[frag].size(), 1u) << json(p).dump();
+  EXPECT_EQ(p[frag][0]["code"], "E11");  // c: in the section of the main file, with its labels
+  EXPECT_EQ(p[frag][0]["relatedInformation"].size(), 2u);  // included from keys.cfg, from main.cfg
+  // Without the include folder the chain breaks at keys.cfg.
+  server.handle(note("workspace/didChangeConfiguration",
+                     {{"settings", {{"zelcust", {{"mainFile", dir.file("conf/main.cfg")}}}}}}));
+  p = published_of(server.handle(note("textDocument/didSave", {{"textDocument", {{"uri", frag}}}})));
+  const json& main_diagnostics = p[uri_of_path(dir.file("conf/main.cfg"))];
+  EXPECT_TRUE(p[frag].empty()) << json(p).dump();
+  ASSERT_EQ(main_diagnostics.size(), 1u) << json(p).dump();
+  EXPECT_EQ(main_diagnostics[0]["code"], "file_not_found");
+  EXPECT_EQ(main_diagnostics[0]["range"]["start"]["line"], 3);
+  EXPECT_NE(main_diagnostics[0]["message"].get<std::string>().find("keys.cfg"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zel::lsp
