@@ -711,9 +711,11 @@ TEST(VsCode, TheExtensionNamesTheCompilersNamesAndVersion) {
   EXPECT_EQ(manifest["contributes"]["configurationDefaults"]["[zelcust]"]["files.encoding"], "shiftjis");
   for (const std::string file : {"extension.js", "language-configuration.json", "syntaxes/zelcust.tmLanguage.json"})
     EXPECT_TRUE(std::filesystem::exists(kSource + "/editors/vscode/" + file)) << file;
-  nlohmann::json::parse(test::read_file(kSource + "/editors/vscode/language-configuration.json"));
-  if (test::have("node"))
+  EXPECT_TRUE(nlohmann::json::parse(test::read_file(kSource + "/editors/vscode/language-configuration.json"))
+                  .contains("comments"));
+  if (test::have("node")) {
     EXPECT_EQ(test::run_shell(test::TempDir(), "node --check " + kSource + "/editors/vscode/extension.js").status, 0);
+  }
 }
 
 TEST(VsCode, TheGrammarTokenizesTheExampleAsVsCodeDoes) {
