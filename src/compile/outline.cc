@@ -348,7 +348,7 @@ std::string as_read(std::string_view bytes, InputCharset charset, Utf8ToSjis& to
   if (charset != InputCharset::utf8) return std::string(bytes);
   if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
   std::string sjis, line;
-  for (size_t at = 0; at <= bytes.size();) {
+  for (size_t at = 0; at < bytes.size();) {
     const size_t lf = std::min(bytes.find('\n', at), bytes.size());
     to_sjis.convert(bytes.substr(at, lf - at), line);
     sjis += line;

@@ -435,3 +435,27 @@ TEST(LanguageServer, TheClientsSettingsNameTheMainFileAndTheIncludeFolders) {
 
 }  // namespace
 }  // namespace zel::lsp
+
+namespace zel::lsp {
+namespace {
+
+TEST(LanguageServer, NamesOfAUtf8FileArePlacedInItsCharacters) {
+  test::TempDir dir;
+  // On the disk in UTF-8, and not open: the request reads it as the
+  // compiler does, converted line by line.
+  test::write_file(dir.file("zel.cfg"), "*MACRO\n#include,keys.cfg\n    jump,表示\n");
+  test::write_file(dir.file("keys.cfg"), "; キー\n>表示=[f1]\n    beep\n");
+  DiskFiles disk;
+  Server server(disk);
+  server.handle(request(1, "initialize"));
+  const std::string uri = uri_of_path(dir.file("zel.cfg"));
+  server.handle(note("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "zelcust"}, {"version", 1},
+                                                                {"text", test::read_file(dir.file("zel.cfg"))}}}}));
+  const json def = only(server.handle(
+      request(2, "textDocument/definition", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 2}, {"character", 10}}}})));
+  EXPECT_EQ(def["result"]["uri"], uri_of_path(dir.file("keys.cfg")));
+  EXPECT_EQ(def["result"]["range"], json::parse(R"({"start":{"line":1,"character":1},"end":{"line":1,"character":3}})"));
+}
+
+}  // namespace
+}  // namespace zel::lsp
