@@ -210,8 +210,10 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
   const std::string main_text =
       "#string,ed=vz.com\n#string,idle=x\n#def,ask\n    message,\"'ed'\"\n#enddef\n*COLOR\nframe = 5\n*MACRO\n"
       ">view=[v],^[f1]%\"Show\"\n    %ask\n    jump,done\n    menu,files\n>done\n    redisp\n>lone=[entr]\n"
-      "#include,keys.cfg\n*MENU\n>files = 1, 2, 3, Files\n-One\n";
-  const std::string keys_text = ">top=[home]\n    jump,view\n";
+      "#include,keys.cfg\n*MENU\n>files = 1, 2, 3, Files\n-One\n*EXECNAME\n>grp\n-*.TXT=>view\n*MACRO\n>run=[r]\n"
+      "    extexec,grp\n";
+  // Its #if block starts on the line of the body's #def in the other file.
+  const std::string keys_text = ">top=[home]\n    jump,view\n#if,a,a\n    beep\n#endif\n";
   test::write_file(dir.file("zel.cfg"), main_text);
   test::write_file(dir.file("keys.cfg"), keys_text);
   const std::string uri = uri_of_path(dir.file("zel.cfg")), keys = uri_of_path(dir.file("keys.cfg"));
@@ -235,6 +237,8 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
        at(24, "textDocument/completion", "frame"), at(25, "textDocument/completion", "#include", 9),
        at(30, "textDocument/definition", "jump,done", 6), at(31, "textDocument/definition", "keys.cfg", 1),
        at(32, "textDocument/references", "done\n    redisp", 1, {{"context", {{"includeDeclaration", true}}}}),
+       at(33, "textDocument/references", ">view", 1, {{"context", {{"includeDeclaration", false}}}}),
+       at(34, "textDocument/hover", "extexec,grp", 9),
        at(40, "textDocument/rename", "jump,done", 6, {{"newName", "fin"}}),
        at(41, "textDocument/rename", "jump,done", 6, {{"newName", "view"}}),
        at(42, "textDocument/rename", "jump,done", 6, {{"newName", std::string(21, 'x')}}),
@@ -267,12 +271,19 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
   EXPECT_EQ(labels(20).size(), 7u);
   EXPECT_EQ(labels(21), std::vector<std::string>{"ask"});
   EXPECT_EQ(labels(22).size(), 80u);  // the keys with a name
-  EXPECT_EQ(labels(23), (std::vector<std::string>{"view", "done", "lone", "top"}));
+  EXPECT_EQ(labels(23), (std::vector<std::string>{"view", "done", "lone", "run", "top"}));
   EXPECT_EQ(labels(24).size(), 28u);  // the *COLOR items
   EXPECT_EQ(labels(25), (std::vector<std::string>{"keys.cfg", "session"}));
   EXPECT_EQ(r.by_id.at(30)["result"]["range"]["start"], json::parse(R"({"line":12,"character":1})"));
   EXPECT_EQ(r.by_id.at(31)["result"]["uri"], keys);
   EXPECT_EQ(r.by_id.at(32)["result"].size(), 2u);  // the definition and the jump
+  // view: named by the jump of keys.cfg and the launch entry.
+  std::vector<std::string> named;
+  for (const json& l : r.by_id.at(33)["result"])
+    named.push_back(l["uri"].get<std::string>().substr(l["uri"].get<std::string>().rfind('/') + 1) + ":" +
+                    std::to_string(l["range"]["start"]["line"].get<int>()));
+  EXPECT_EQ(named, (std::vector<std::string>{"zel.cfg:21", "keys.cfg:1"}));  // 0-based lines
+  EXPECT_EQ(hover(34), "**grp**: launch label, defined at zel.cfg:21");
   const json& changes = r.by_id.at(40)["result"]["changes"][uri];
   EXPECT_EQ(changes.size(), 2u);
   EXPECT_EQ(changes[0]["newText"], "fin");
@@ -280,10 +291,10 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
   EXPECT_EQ(r.by_id.at(42)["error"]["message"], "a name has 1 to 20 bytes");
   std::vector<std::string> symbols;
   for (const json& s : r.by_id.at(50)["result"]) symbols.push_back(s["name"]);
-  EXPECT_EQ(symbols, (std::vector<std::string>{"ask", "*COLOR", "*MACRO", "*MENU"}));
+  EXPECT_EQ(symbols, (std::vector<std::string>{"ask", "*COLOR", "*MACRO", "*MENU", "*EXECNAME", "*MACRO"}));
   EXPECT_EQ(r.by_id.at(50)["result"][2]["children"].size(), 3u);
   EXPECT_EQ(r.by_id.at(51)["result"][0]["target"], keys);
-  EXPECT_EQ(r.by_id.at(52)["result"].size(), 4u);
+  EXPECT_EQ(r.by_id.at(52)["result"].size(), 6u);  // the body and the sections of more than a line
   EXPECT_EQ(r.by_id.at(60)["error"]["code"], -32601);
   EXPECT_EQ(r.by_id.at(71)["error"]["code"], -32600);  // after shutdown
   // The diagnostics: the misspelt key with its fix, the idle #string as a
