@@ -245,6 +245,7 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
        request(50, "textDocument/documentSymbol", {{"textDocument", doc(uri)}}),
        request(51, "textDocument/documentLink", {{"textDocument", doc(uri)}}),
        request(52, "textDocument/foldingRange", {{"textDocument", doc(uri)}}),
+       request(53, "textDocument/foldingRange", {{"textDocument", doc(keys)}}),
        request(60, "no/such/method"), "{broken json",
        note("textDocument/didOpen", {{"textDocument", {{"uri", keys}, {"languageId", "zelcust"}, {"version", 1},
                                                        {"text", keys_text}}}}),
@@ -295,6 +296,9 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
   EXPECT_EQ(r.by_id.at(50)["result"][2]["children"].size(), 3u);
   EXPECT_EQ(r.by_id.at(51)["result"][0]["target"], keys);
   EXPECT_EQ(r.by_id.at(52)["result"].size(), 6u);  // the body and the sections of more than a line
+  // keys.cfg: the section it starts in, and its #if block.
+  EXPECT_EQ(r.by_id.at(53)["result"], json::parse(R"([{"startLine":2,"endLine":4,"kind":"region"},
+                                                      {"startLine":0,"endLine":4,"kind":"region"}])"));
   EXPECT_EQ(r.by_id.at(60)["error"]["code"], -32601);
   EXPECT_EQ(r.by_id.at(71)["error"]["code"], -32600);  // after shutdown
   // The diagnostics: the misspelt key with its fix, the idle #string as a
@@ -454,7 +458,8 @@ TEST(LanguageServer, NamesOfAUtf8FileArePlacedInItsCharacters) {
   test::TempDir dir;
   // On the disk in UTF-8, and not open: the request reads it as the
   // compiler does, converted line by line.
-  test::write_file(dir.file("zel.cfg"), "*MACRO\n#include,keys.cfg\n    jump,表示\n");
+  // With DOS line ends.
+  test::write_file(dir.file("zel.cfg"), "*MACRO\r\n#include,keys.cfg\r\n    jump,表示\r\n");
   test::write_file(dir.file("keys.cfg"), "; キー\n>表示=[f1]\n    beep\n");
   DiskFiles disk;
   Server server(disk);
