@@ -30,18 +30,6 @@ size_t char_size(std::string_view sjis, size_t i) {
   return is_lead_byte(static_cast<unsigned char>(sjis[i])) && i + 1 < sjis.size() ? 2 : 1;
 }
 
-std::string kind_name(NameKind kind) {
-  switch (kind) {
-    case NameKind::macro_label: return "macro label";
-    case NameKind::menu_label: return "menu label";
-    case NameKind::launch_label: return "launch label";
-    case NameKind::def: return "#def body";
-    case NameKind::string: return "#string variable";
-    case NameKind::include: return "#include";
-  }
-  return {};
-}
-
 std::string key_spec_text(int key, int modifier) {
   std::string text;
   if (modifier > 0) text += kModifierMarks[static_cast<size_t>(modifier)];
@@ -64,16 +52,6 @@ json completion_item(std::string label, int kind, std::string detail = {}) {
   return item;
 }
 
-std::string command_argument(int code) {
-  switch (reference_of(code)) {
-    case Reference::macro_last_field:
-      return "its last field is a macro label, compiled into the label's index in decimal";
-    case Reference::menu_whole: return "the whole argument is a menu label, compiled into the menu's index";
-    case Reference::launch_whole: return "the whole argument is a launch label, compiled into the group's index";
-    case Reference::none: break;
-  }
-  return "text, stored as written";
-}
 
 }  // namespace
 
@@ -101,8 +79,8 @@ std::string uri_of_file(std::string_view file) {
   return uri_of_path(std::filesystem::absolute(std::string(file)).lexically_normal().string());
 }
 
-Features::Features(const Outline& outline, bool utf8, FileOpener& opener)
-    : outline_(outline), utf8_(utf8), includes_(outline.names.size()) {
+Features::Features(const Outline& outline, bool utf8, FileOpener& opener, Lang lang)
+    : outline_(outline), utf8_(utf8), lang_(lang), includes_(outline.names.size()) {
   for (size_t i = 0; i < outline.names.size(); ++i)
     if (const NameUse& n = outline.names[i]; n.kind == NameKind::include) {
       const std::string including = outline.files[static_cast<size_t>(n.at.file)].path;
@@ -155,51 +133,80 @@ bool within(const NamePlace& p, const Place& at) {
 
 }  // namespace
 
+std::string Features::text(Text t, std::initializer_list<std::string> args) const {
+  std::string out = utf8_of(sjis(t, lang_));
+  // Each %s in turn, the arguments in UTF-8 already (and never searched).
+  size_t from = 0;
+  for (const std::string& arg : args) {
+    const size_t at = out.find("%s", from);
+    if (at == std::string::npos) break;
+    out.replace(at, 2, arg);
+    from = at + arg.size();
+  }
+  return out;
+}
+
+std::string Features::kind_text(NameKind kind) const {
+  switch (kind) {
+    case NameKind::macro_label: return text(Text::kKindMacroLabel, {});
+    case NameKind::menu_label: return text(Text::kKindMenuLabel, {});
+    case NameKind::launch_label: return text(Text::kKindLaunchLabel, {});
+    case NameKind::def: return text(Text::kKindDef, {});
+    case NameKind::string: return text(Text::kKindString, {});
+    case NameKind::include: break;
+  }
+  return "#include";
+}
+
 json Features::hover_of_name(const NameUse& name) const {
   const NameUse* def = outline_.definition(name.kind, name.name);
-  std::string text = "**" + utf8_of(name.name) + "**: " + kind_name(name.kind);
-  if (name.kind == NameKind::include) return markdown(text + " of a file, read in place of this line");
-  if (!def) return markdown(text + ", defined nowhere in this configuration");
-  text += ", defined at " + shown_place(def->at);
+  const std::string shown = utf8_of(name.name);
+  if (name.kind == NameKind::include) return markdown(text(Text::kHoverInclude, {shown}));
+  if (!def) return markdown(text(Text::kHoverUndefined, {shown, kind_text(name.kind)}));
+  std::string out = text(Text::kHoverDefined, {shown, kind_text(name.kind), shown_place(def->at)});
   if (name.kind == NameKind::macro_label) {
     std::string keys, help;
     for (const KeySpec& k : outline_.keys)
       if (k.label == name.name && k.key >= 0) keys += (keys.empty() ? "" : ", ") + key_spec_text(k.key, k.modifier);
     for (const LabelLine& l : outline_.label_lines)
       if (l.label == name.name && l.has_help && help.empty()) help = utf8_of(l.help);
-    if (!keys.empty()) text += "\n\nKeys: `" + keys + "`";
-    if (!help.empty()) text += "\n\nHelp: " + help;
+    if (!keys.empty()) out += text(Text::kHoverKeys, {keys});
+    if (!help.empty()) out += text(Text::kHoverHelp, {help});
   } else if (name.kind == NameKind::def) {
     for (const FoldBlock& f : outline_.folds)
       if (f.kind == FoldBlock::body && f.file == def->at.file && f.first == def->at.line) {
-        text += "\n\n```\n";
-        for (int32_t l = f.first + 1; l < f.last; ++l) text += utf8_of(outline_.line(f.file, l)) + "\n";
-        text += "```";
+        out += "\n\n```\n";
+        for (int32_t l = f.first + 1; l < f.last; ++l) out += utf8_of(outline_.line(f.file, l)) + "\n";
+        out += "```";
       }
   } else if (name.kind == NameKind::string) {
     for (const auto& [at, value] : outline_.string_values)
-      if (outline_.name_at(at.file, at.line, at.begin) && outline_.name_at(at.file, at.line, at.begin)->name == name.name)
-        text += "\n\nValue at " + shown_place(at) + ": `" + utf8_of(value) + "`";
+      if (const NameUse* defined = outline_.name_at(at.file, at.line, at.begin); defined && defined->name == name.name)
+        out += text(Text::kHoverValue, {shown_place(at), utf8_of(value)});
   }
-  return markdown(text);
+  return markdown(out);
 }
 
 std::optional<json> Features::hover_of_word(const Place& at) const {
   for (const CommandUse& c : outline_.commands)
-    if (within(c.at, at) && c.code > 0)
-      return markdown("**" + std::string(kMacroCommands[static_cast<size_t>(c.code)]) + "**: macro command, code " +
-                      std::to_string(c.code) + "\n\nArgument: " + command_argument(c.code));
+    if (within(c.at, at) && c.code > 0) {
+      static constexpr Text kArguments[] = {Text::kArgumentText, Text::kArgumentMacroLabel, Text::kArgumentMenuLabel,
+                                            Text::kArgumentLaunchLabel};
+      return markdown(text(Text::kHoverCommand, {std::string(kMacroCommands[static_cast<size_t>(c.code)]),
+                                                 std::to_string(c.code),
+                                                 text(kArguments[static_cast<int>(reference_of(c.code))], {})}));
+    }
   for (const KeySpec& k : outline_.keys)
     if (within(k.at, at)) {
-      if (k.key < 0) return markdown("No key of this name: the spec binds nothing");
-      static constexpr std::string_view kModifiers[] = {"no modifier", "modifier 1 (\\)", "modifier 2 (^)",
-                                                        "modifier 3 (@)"};
+      if (k.key < 0) return markdown(text(Text::kHoverNoKey, {}));
+      static constexpr Text kModifiers[] = {Text::kModifierNone, Text::kModifierOne, Text::kModifierTwo,
+                                            Text::kModifierThree};
       std::string bound;
       for (const KeySpec& o : outline_.keys)
         if (o.key == k.key && o.modifier == k.modifier) bound += (bound.empty() ? "`" : ", `") + utf8_of(o.label) + "`";
-      return markdown("**" + key_spec_text(k.key, k.modifier) + "**: key " + std::to_string(k.key) + ", " +
-                      std::string(kModifiers[static_cast<size_t>(k.modifier)]) + ", slot " +
-                      std::to_string(key_slot(k.key, k.modifier)) + "\n\nBound here to " + bound);
+      return markdown(text(Text::kHoverKey, {key_spec_text(k.key, k.modifier), std::to_string(k.key),
+                                             text(kModifiers[static_cast<size_t>(k.modifier)], {}),
+                                             std::to_string(key_slot(k.key, k.modifier)), bound}));
     }
   auto item_of = [](const ItemSetting& s) {
     return s.section == kColorSection ? find_item(kColorItems, s.item) : find_item(kOtherItems, s.item);
@@ -208,13 +215,12 @@ std::optional<json> Features::hover_of_word(const Place& at) const {
     if (within(i.at, at)) {
       const Item* item = item_of(i);
       const std::string section = i.section == kColorSection ? "*COLOR" : "*OTHER";
-      if (!item) return markdown("No " + section + " item of this name");
+      if (!item) return markdown(text(Text::kHoverNoItem, {section}));
       std::string value;
       for (const ItemSetting& o : outline_.items)
         if (o.section == i.section && item_of(o) == item) value = o.value;
-      return markdown("**" + std::string(item->name) + "**: " + section + " item, default " +
-                      std::to_string(item->default_value) + "\n\nThis configuration sets it to `" + utf8_of(value) +
-                      "` (the last setting counts)");
+      return markdown(text(Text::kHoverItem, {std::string(item->name), section, std::to_string(item->default_value),
+                                              utf8_of(value)}));
     }
   return std::nullopt;
 }
@@ -230,7 +236,7 @@ json Features::names_of_kind(NameKind kind, int item_kind) const {
   std::set<std::string> seen;
   for (const NameUse& n : outline_.names)
     if (n.definition && n.kind == kind && seen.insert(n.name).second)
-      items.push_back(completion_item(n.name, item_kind, kind_name(kind) + " at " + shown_place(n.at)));
+      items.push_back(completion_item(n.name, item_kind, kind_text(kind) + " " + shown_place(n.at)));
   return items;
 }
 

@@ -39,7 +39,7 @@ struct Place {
 class Features {
  public:
   // `opener` finds the files the #include lines name.
-  Features(const Outline& outline, bool utf8, FileOpener& opener);
+  Features(const Outline& outline, bool utf8, FileOpener& opener, Lang lang = Lang::en);
 
   // The place of a textDocument/position pair, if the file is the outline's.
   std::optional<Place> place_of(const std::string& path, const json& position) const;
@@ -64,6 +64,10 @@ class Features {
   std::string shown_place(const NamePlace& at) const;
   const NameUse* name_at(const Place& at) const;
   int section_at(int file, int32_t line) const;
+  // A text of the message list in the client's language, each %s filled
+  // with an argument in UTF-8.
+  std::string text(Text t, std::initializer_list<std::string> args) const;
+  std::string kind_text(NameKind kind) const;
   json hover_of_name(const NameUse& name) const;
   std::optional<json> hover_of_word(const Place& at) const;
   json names_of_kind(NameKind kind, int item_kind) const;
@@ -71,6 +75,7 @@ class Features {
 
   const Outline& outline_;
   bool utf8_;
+  Lang lang_;
   std::vector<std::string> includes_;  // the path each #include reads, by its place in outline_.names
 };
 

@@ -449,7 +449,7 @@ std::vector<std::string> Server::request(const std::string& method, const json& 
   disk_.work_in(folder_of(main));
   OverlayFiles files(&disk_);
   lay_buffers_over(files, nullptr);
-  const Features features(outline, utf8_positions_, files);
+  const Features features(outline, utf8_positions_, files, lang_);
   disk_.work_in({});
   const int file = outline.file_index(path);
   if (method == "textDocument/documentSymbol") return {reply(id, file < 0 ? json::array() : features.document_symbols(file))};

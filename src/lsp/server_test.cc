@@ -126,6 +126,14 @@ TEST(LanguageServer, SpeaksTheClientsLanguage) {
       "textDocument/didOpen", {{"textDocument", {{"uri", uri_of_path(dir.file("zel.cfg"))}, {"languageId", "zelcust"},
                                                  {"version", 1}, {"text", "*FOO\n"}}}})));
   EXPECT_EQ(published["params"]["diagnostics"][0]["message"], "項目が異常です。 '*FOO'");
+  // Hover too.
+  const std::string uri = uri_of_path(dir.file("zel.cfg"));
+  server.handle(note("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                                {"contentChanges", json::array({{{"text", "*MACRO\n    jump,x\n"}}})}}));
+  const json hover = only(server.handle(request(
+      2, "textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 1}, {"character", 5}}}})));
+  EXPECT_EQ(hover["result"]["contents"]["value"],
+            "**jump**: マクロコマンド、コード 24\n\n引数: 最後の欄がマクロラベルで、ラベルの番号の10進数になります");
 }
 
 TEST(LanguageServer, FramesAndReadsMessages) {
