@@ -108,3 +108,32 @@ TEST(Compile, AnObserverSeesEveryPassAndChangesNothing) {
 
 }  // namespace
 }  // namespace zel
+
+#include "compile/suggestion.h"
+
+namespace zel {
+namespace {
+
+TEST(Suggestion, TheNearestNameOfEachTableLetterCaseAside) {
+  const struct {
+    Error error;
+    const char* word;
+    const char* meant;  // "" for none
+  } cases[] = {
+      {Error::unknown_key, "entr", "enter"},    {Error::unknown_key, "ENTR", "enter"},
+      {Error::unknown_key, "^[hme]", "^[home]"},  {Error::unknown_command, "Adtmp", "addtmp"},
+      {Error::unknown_command, "jmup", "jump"}, {Error::unknown_command, "qqqq", ""},
+      {Error::unknown_section, "*MACR", "*MACRO"}, {Error::unknown_color_item, "fram", "frame"},
+      {Error::unknown_other_item, "wdps", "wdsp"}, {Error::undefined_label, "veiw", "view"},
+      {Error::duplicate_key, "entr", ""},  // not a misspelling
+  };
+  const DefinedNames defined = [](Error) { return std::vector<std::string>{"view", "done"}; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(suggestion_for(c.error, c.word, defined).value_or(""), c.meant);
+  }
+  EXPECT_EQ(suggestion_for(Error::undefined_label, "veiw", nullptr), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zel

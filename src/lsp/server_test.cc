@@ -221,9 +221,10 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
       "#include,keys.cfg\n*MENU\n>files = 1, 2, 3, Files\n-One\n*EXECNAME\n>grp\n-*.TXT=>view\n*MACRO\n>run=[r]\n"
       "    extexec,grp\n";
   // Its #if block starts on the line of the body's #def in the other file.
-  const std::string keys_text = ">top=[home]\n    jump,view\n#if,a,a\n    beep\n#endif\n";
+  const std::string keys_text = ">top=[home]\n    jump,view\n#if,a,a\n    beep\n#endif\n#include,more.cfg\n";
   test::write_file(dir.file("zel.cfg"), main_text);
   test::write_file(dir.file("keys.cfg"), keys_text);
+  test::write_file(dir.file("more.cfg"), "");
   const std::string uri = uri_of_path(dir.file("zel.cfg")), keys = uri_of_path(dir.file("keys.cfg"));
   auto doc = [&](const std::string& u) { return json{{"uri", u}}; };
   auto at = [&](int id, const std::string& method, const std::string& before, size_t plus = 0, json extra = {}) {
@@ -243,6 +244,7 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
        at(20, "textDocument/completion", "*COLOR", 1), at(21, "textDocument/completion", "%ask", 1),
        at(22, "textDocument/completion", "[v]", 1), at(23, "textDocument/completion", "jump,done", 5),
        at(24, "textDocument/completion", "frame"), at(25, "textDocument/completion", "#include", 9),
+       at(26, "textDocument/completion", "#include", 1),
        at(30, "textDocument/definition", "jump,done", 6), at(31, "textDocument/definition", "keys.cfg", 1),
        at(32, "textDocument/references", "done\n    redisp", 1, {{"context", {{"includeDeclaration", true}}}}),
        at(33, "textDocument/references", ">view", 1, {{"context", {{"includeDeclaration", false}}}}),
@@ -282,7 +284,9 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
   EXPECT_EQ(labels(22).size(), 80u);  // the keys with a name
   EXPECT_EQ(labels(23), (std::vector<std::string>{"view", "done", "lone", "run", "top"}));
   EXPECT_EQ(labels(24).size(), 28u);  // the *COLOR items
-  EXPECT_EQ(labels(25), (std::vector<std::string>{"keys.cfg", "session"}));
+  EXPECT_EQ(labels(25), (std::vector<std::string>{"keys.cfg", "more.cfg", "session"}));
+  EXPECT_EQ(labels(26), (std::vector<std::string>{"#include", "#def", "#string", "#if", "#else", "#endif"}));
+  EXPECT_EQ(r.by_id.at(26)["result"][0]["kind"], 14);  // a keyword
   EXPECT_EQ(r.by_id.at(30)["result"]["range"]["start"], json::parse(R"({"line":12,"character":1})"));
   EXPECT_EQ(r.by_id.at(31)["result"]["uri"], keys);
   EXPECT_EQ(r.by_id.at(32)["result"].size(), 2u);  // the definition and the jump
@@ -302,11 +306,12 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
   for (const json& s : r.by_id.at(50)["result"]) symbols.push_back(s["name"]);
   EXPECT_EQ(symbols, (std::vector<std::string>{"ask", "*COLOR", "*MACRO", "*MENU", "*EXECNAME", "*MACRO"}));
   EXPECT_EQ(r.by_id.at(50)["result"][2]["children"].size(), 3u);
+  ASSERT_EQ(r.by_id.at(51)["result"].size(), 1u);  // its own #include, not that of keys.cfg
   EXPECT_EQ(r.by_id.at(51)["result"][0]["target"], keys);
   EXPECT_EQ(r.by_id.at(52)["result"].size(), 6u);  // the body and the sections of more than a line
   // keys.cfg: the section it starts in, and its #if block.
   EXPECT_EQ(r.by_id.at(53)["result"], json::parse(R"([{"startLine":2,"endLine":4,"kind":"region"},
-                                                      {"startLine":0,"endLine":4,"kind":"region"}])"));
+                                                      {"startLine":0,"endLine":5,"kind":"region"}])"));
   EXPECT_EQ(r.by_id.at(60)["error"]["code"], -32601);
   EXPECT_EQ(r.by_id.at(71)["error"]["code"], -32600);  // after shutdown
   // The diagnostics: the misspelt key with its fix, the idle #string as a
