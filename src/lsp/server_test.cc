@@ -244,7 +244,7 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
        at(20, "textDocument/completion", "*COLOR", 1), at(21, "textDocument/completion", "%ask", 1),
        at(22, "textDocument/completion", "[v]", 1), at(23, "textDocument/completion", "jump,done", 5),
        at(24, "textDocument/completion", "frame"), at(25, "textDocument/completion", "#include", 9),
-       at(26, "textDocument/completion", "#include", 1),
+       at(26, "textDocument/completion", "#include", 1), at(27, "textDocument/completion", "-One", 2),
        at(30, "textDocument/definition", "jump,done", 6), at(31, "textDocument/definition", "keys.cfg", 1),
        at(32, "textDocument/references", "done\n    redisp", 1, {{"context", {{"includeDeclaration", true}}}}),
        at(33, "textDocument/references", ">view", 1, {{"context", {{"includeDeclaration", false}}}}),
@@ -287,6 +287,7 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
   EXPECT_EQ(labels(25), (std::vector<std::string>{"keys.cfg", "more.cfg", "session"}));
   EXPECT_EQ(labels(26), (std::vector<std::string>{"#include", "#def", "#string", "#if", "#else", "#endif"}));
   EXPECT_EQ(r.by_id.at(26)["result"][0]["kind"], 14);  // a keyword
+  EXPECT_EQ(labels(27), std::vector<std::string>{});   // a menu item takes no name
   EXPECT_EQ(r.by_id.at(30)["result"]["range"]["start"], json::parse(R"({"line":12,"character":1})"));
   EXPECT_EQ(r.by_id.at(31)["result"]["uri"], keys);
   EXPECT_EQ(r.by_id.at(32)["result"].size(), 2u);  // the definition and the jump
