@@ -249,13 +249,13 @@ json Features::macro_completion(std::string_view typed) const {
         typed.find('%') == std::string_view::npos)
       for (std::string_view n : kKeyNames)
         if (!n.empty())
-          items.push_back(completion_item(std::string(n), kItemEnumMember, "key (modifiers before the bracket: \\ ^ @)"));
+          items.push_back(completion_item(std::string(n), kItemEnumMember, text(Text::kDetailKey, {})));
     return items;
   }
   const size_t comma = typed.find(',');
   if (comma == std::string_view::npos) {
     for (size_t c = 1; c < kMacroCommands.size(); ++c)
-      items.push_back(completion_item(std::string(kMacroCommands[c]), kItemFunction, "macro command " + std::to_string(c)));
+      items.push_back(completion_item(std::string(kMacroCommands[c]), kItemFunction, text(Text::kDetailCommand, {std::to_string(c)})));
     return items;
   }
   for (size_t c = 1; c < kMacroCommands.size(); ++c)
@@ -281,15 +281,15 @@ json Features::completion(const Place& at, const std::vector<std::string>& files
   // An apostrophe left open: a #string's name.
   if (std::count(typed.begin(), typed.end(), '\'') % 2 == 1) return names_of_kind(NameKind::string, kItemVariable);
   if (typed.starts_with('*') && typed.find(',') == std::string_view::npos) {
-    table(kSectionNames, kItemModule, "section");
+    table(kSectionNames, kItemModule, text(Text::kDetailSection, {}));
     return items;
   }
   if (typed.starts_with('#') && typed.find(',') == std::string_view::npos) {
-    table(kDirectiveNames, kItemKeyword, "directive");
+    table(kDirectiveNames, kItemKeyword, text(Text::kDetailDirective, {}));
     return items;
   }
   if (typed.starts_with("#include,") || typed.starts_with("#INCLUDE,")) {
-    for (const std::string& f : files_beside) items.push_back(completion_item(f, kItemFile, "file"));
+    for (const std::string& f : files_beside) items.push_back(completion_item(f, kItemFile, text(Text::kDetailFile, {})));
     return items;
   }
   if (typed.starts_with('%')) return names_of_kind(NameKind::def, kItemFunction);
@@ -300,7 +300,7 @@ json Features::completion(const Place& at, const std::vector<std::string>& files
   if ((section == kColorSection || section == kOtherSection) && typed.find('=') == std::string_view::npos) {
     auto add = [&](const auto& list) {
       for (const Item& i : list)
-        items.push_back(completion_item(std::string(i.name), kItemProperty, "default " + std::to_string(i.default_value)));
+        items.push_back(completion_item(std::string(i.name), kItemProperty, text(Text::kDetailDefault, {std::to_string(i.default_value)})));
     };
     if (section == kColorSection) add(kColorItems); else add(kOtherItems);
   }
@@ -342,26 +342,26 @@ json Features::rename_range(const Place& at) const {
 json Features::rename(const Place& at, const std::string& new_name_utf8, std::string& refusal) const {
   const NameUse* name = name_at(at);
   if (!name || name->kind == NameKind::include) {
-    refusal = "no label, #def or #string here";
+    refusal = text(Text::kRenameNothing, {});
     return nullptr;
   }
   std::string new_name;
   Utf8ToSjis to_sjis;
   if (!to_sjis.convert(new_name_utf8, new_name)) {
-    refusal = "the new name has a character that Shift_JIS lacks";
+    refusal = text(Text::kRenameCharset, {});
     return nullptr;
   }
   static constexpr size_t kNameLimit = 20;
   if (new_name.empty() || new_name.size() > kNameLimit) {
-    refusal = "a name has 1 to 20 bytes";
+    refusal = text(Text::kRenameLength, {});
     return nullptr;
   }
   if (new_name.find_first_of(" \t,:;=\"'%") != std::string::npos) {
-    refusal = "a name holds no blank, tab, or any of , : ; = \" ' %";
+    refusal = text(Text::kRenameBytes, {});
     return nullptr;
   }
   if (outline_.definition(name->kind, new_name)) {
-    refusal = "the name " + new_name_utf8 + " is taken";
+    refusal = text(Text::kRenameTaken, {new_name_utf8});
     return nullptr;
   }
   json changes = json::object();

@@ -134,6 +134,11 @@ TEST(LanguageServer, SpeaksTheClientsLanguage) {
       2, "textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 1}, {"character", 5}}}})));
   EXPECT_EQ(hover["result"]["contents"]["value"],
             "**jump**: マクロコマンド、コード 24\n\n引数: 最後の欄がマクロラベルで、ラベルの番号の10進数になります");
+  const json refused = only(server.handle(request(3, "textDocument/rename",
+                                                  {{"textDocument", {{"uri", uri}}},
+                                                   {"position", {{"line", 1}, {"character", 9}}},
+                                                   {"newName", std::string(21, 'y')}})));
+  EXPECT_EQ(refused["error"]["message"], "名前は1から20バイトです");
 }
 
 TEST(LanguageServer, FramesAndReadsMessages) {
@@ -470,9 +475,8 @@ namespace {
 
 TEST(LanguageServer, NamesOfAUtf8FileArePlacedInItsCharacters) {
   test::TempDir dir;
-  // On the disk in UTF-8, and not open: the request reads it as the
-  // compiler does, converted line by line.
-  // With DOS line ends.
+  // On the disk in UTF-8, with DOS line ends, and not open: the request
+  // reads it as the compiler does, converted line by line.
   test::write_file(dir.file("zel.cfg"), "*MACRO\r\n#include,keys.cfg\r\n    jump,表示\r\n");
   test::write_file(dir.file("keys.cfg"), "; キー\n>表示=[f1]\n    beep\n");
   DiskFiles disk;
