@@ -257,6 +257,7 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
        at(40, "textDocument/rename", "jump,done", 6, {{"newName", "fin"}}),
        at(41, "textDocument/rename", "jump,done", 6, {{"newName", "view"}}),
        at(42, "textDocument/rename", "jump,done", 6, {{"newName", std::string(21, 'x')}}),
+       at(43, "textDocument/prepareRename", "jump,done", 6),
        request(50, "textDocument/documentSymbol", {{"textDocument", doc(uri)}}),
        request(51, "textDocument/documentLink", {{"textDocument", doc(uri)}}),
        request(52, "textDocument/foldingRange", {{"textDocument", doc(uri)}}),
@@ -266,6 +267,10 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
                                                        {"text", keys_text}}}}),
        note("textDocument/didChange", {{"textDocument", {{"uri", keys}, {"version", 2}}},
                                        {"contentChanges", json::array({{{"text", ">top=[home]\n    jump,vew\n"}}})}}),
+       // The main file edited unsaved too: the label the fragment names is
+       // defined there now.
+       note("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                       {"contentChanges", json::array({{{"text", main_text + ">vew\n"}}})}}),
        request(70, "shutdown"), request(71, "textDocument/hover"), note("exit")},
       "Content-Length: x\r\n\r\n");  // a header without a number is passed over
   EXPECT_EQ(r.status, 0);
@@ -308,6 +313,8 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
   EXPECT_EQ(changes[0]["newText"], "fin");
   EXPECT_EQ(r.by_id.at(41)["error"]["message"], "the name view is taken");
   EXPECT_EQ(r.by_id.at(42)["error"]["message"], "a name has 1 to 20 bytes");
+  EXPECT_EQ(r.by_id.at(43)["result"]["placeholder"], "done");
+  EXPECT_EQ(r.by_id.at(43)["result"]["range"]["start"], json::parse(R"({"line":10,"character":9})"));
   std::vector<std::string> symbols;
   for (const json& s : r.by_id.at(50)["result"]) symbols.push_back(s["name"]);
   EXPECT_EQ(symbols, (std::vector<std::string>{"ask", "*COLOR", "*MACRO", "*MENU", "*EXECNAME", "*MACRO"}));
@@ -322,12 +329,16 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
   EXPECT_EQ(r.by_id.at(71)["error"]["code"], -32600);  // after shutdown
   // The diagnostics: the misspelt key with its fix, the idle #string as a
   // hint; then the fragment edited unsaved, its misspelt label with the fix.
-  json first, fragment;
+  // The fragment's diagnostics as each change published them.
+  json first;
+  std::vector<json> fragment_states;
   for (const json& n : r.notes)
     if (n.value("method", "") == "textDocument/publishDiagnostics") {
       if (n["params"]["uri"] == uri && first.is_null()) first = n["params"]["diagnostics"];
-      if (n["params"]["uri"] == keys) fragment = n["params"]["diagnostics"];
+      if (n["params"]["uri"] == keys) fragment_states.push_back(n["params"]["diagnostics"]);
     }
+  ASSERT_GE(fragment_states.size(), 3u);  // opened, edited, its main file edited
+  const json fragment = fragment_states[fragment_states.size() - 2];
   ASSERT_EQ(first.size(), 3u) << first.dump();
   EXPECT_EQ(first[0]["code"], "E2");
   EXPECT_EQ(first[0]["data"]["suggestion"], "enter");
@@ -338,6 +349,8 @@ TEST(LanguageServer, AnswersEveryRequestOfASessionThroughTheProgram) {
   EXPECT_EQ(fragment[0]["code"], "E11");
   EXPECT_EQ(fragment[0]["data"]["suggestion"], "view");
   EXPECT_EQ(fragment[0]["range"]["start"], json::parse(R"({"line":1,"character":9})"));
+  // Once the main file defines vew, the fragment's jump finds it.
+  EXPECT_EQ(fragment_states.back(), json::array()) << fragment_states.back().dump();
   // The quick fix of a diagnostic, asked for as a client does.
   const Replies fix = run_session(
       dir, {request(1, "initialize"),
