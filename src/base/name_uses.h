@@ -19,7 +19,6 @@ class NameUses {
  public:
   // Keeps nothing unless `on`.
   explicit NameUses(bool on = false) : on_(on) {}
-  bool on() const { return on_; }
 
   // The first definition of the name at `index`, at `at`.
   // Inline, for the compile without these warnings: a test of one flag.

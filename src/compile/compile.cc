@@ -34,7 +34,7 @@ class Observed : public StatementSink {
 
 // The names defined and never named, as warnings at their definitions,
 // in the order of the files and lines they are defined at.
-void report_unused(const Reader& reader, const Sections& sections, Diagnostics& diag, CompileResult& result) {
+void report_unused(const Reader& reader, const Sections& sections, Diagnostics& diag) {
   struct Unused {
     Warning warning;
     const NameUses* uses;
@@ -56,6 +56,7 @@ void report_unused(const Reader& reader, const Sections& sections, Diagnostics& 
   std::stable_sort(unused.begin(), unused.end(), [](const Unused& a, const Unused& b) {
     return std::tie(a.reading, a.d->line) < std::tie(b.reading, b.d->line);
   });
+  const SourcePosition& before = diag.position();
   for (const Unused& u : unused) {
     const NameUses::Source& source = u.uses->source(*u.d);
     SourcePosition at;
@@ -67,8 +68,7 @@ void report_unused(const Reader& reader, const Sections& sections, Diagnostics& 
     diag.read_position_from(at);
     diag.warn(u.warning, u.uses->name(*u.d));
   }
-  result.warnings = diag.warnings();
-  result.error_flag = diag.error_flag();
+  diag.read_position_from(before);
 }
 
 }  // namespace
@@ -105,11 +105,11 @@ CompileResult compile(const CompileInput& input, CompileSink& sink) {
   } catch (Fault& fault) {
     result.fault = std::move(fault);
   }
+  if (!result.fault) report_unused(reader, sections, diag);
   result.errors = diag.errors();
   result.warnings = diag.warnings();
   result.error_flag = diag.error_flag();
   result.files_read = reader.files_read();
-  if (!result.fault) report_unused(reader, sections, diag, result);
   result.use = {sections.labels.macro.count(), sections.labels.menu.count(), sections.labels.launch.count(),
                 reader.def_count(), reader.string_count()};
   return result;

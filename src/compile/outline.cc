@@ -17,19 +17,13 @@ namespace zel {
 
 namespace {
 
-// Letters a-z and A-Z as equal, every other byte as it is.
-bool same_folded(std::string_view a, std::string_view b) {
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
-}
-
 constexpr int kMacroSection = 2, kExecnameSection = 3, kMenuSection = 4;
 
 // The key whose name `name` is, letters of either case (-1: none); an
 // empty name is the first unnamed key.
 int key_of_name(std::string_view name) {
   for (size_t k = 0; k < kKeyNames.size(); ++k)
-    if (same_folded(kKeyNames[k], name)) return static_cast<int>(k);
+    if (equal_ignoring_case(kKeyNames[k], name)) return static_cast<int>(k);
   return -1;
 }
 
@@ -41,14 +35,14 @@ int command_of_name(std::string_view name) {
 
 // The lines of one file as the reader takes them: up to a Ctrl-Z, each
 // without its line end, cut at the line limit.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
+std::vector<std::pair<uint32_t, uint32_t>> lines_of(std::string_view text) {
+  std::vector<std::pair<uint32_t, uint32_t>> lines;
   text = text.substr(0, text.find('\x1a'));
   for (size_t at = 0; at < text.size();) {
     const size_t lf = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, lf - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line.substr(0, kLineLimit));
+    size_t size = lf - at;
+    if (size > 0 && text[lf - 1] == '\r') --size;
+    lines.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(std::min(size, kLineLimit)));
     at = lf + 1;
   }
   return lines;
@@ -69,7 +63,7 @@ class FileWalk {
   void string_references(std::string_view text);
   void end_section(int32_t last);
   // The place of bytes [begin, end) of a statement's cleaned text.
-  NamePlace place(const Statement& s, size_t begin, size_t end) const;
+  NamePlace place(const Statement& s, size_t begin, size_t end);
   NamePlace raw_place(size_t begin, size_t end) const {
     return {file_, number_, static_cast<uint32_t>(begin), static_cast<uint32_t>(end)};
   }
@@ -85,13 +79,15 @@ class FileWalk {
   std::optional<FoldBlock> body_;
   std::vector<int32_t> conditionals_;
   PaddedLine in_, cleaned_;
-  mutable std::vector<size_t> kept_;
-  mutable const char* kept_of_ = nullptr;
-  mutable size_t kept_size_ = 0;
+  // The cleaning's positions of the statement whose raw text lies at
+  // kept_of_ (kept_size_ bytes).
+  std::vector<size_t> kept_;
+  const char* kept_of_ = nullptr;
+  size_t kept_size_ = 0;
   std::unique_ptr<LineStatements> statements_ = std::make_unique<LineStatements>();
 };
 
-NamePlace FileWalk::place(const Statement& s, size_t begin, size_t end) const {
+NamePlace FileWalk::place(const Statement& s, size_t begin, size_t end) {
   // The cleaning's positions of the statement, made once for its places.
   if (kept_of_ != s.raw.data() || kept_size_ != s.raw.size()) {
     kept_ = kept_bytes(s.raw);
@@ -113,9 +109,9 @@ void FileWalk::run() {
     section_name_ = std::string(kSectionNames[static_cast<size_t>(section_)]);
     section_start_ = 1;
   }
-  const std::vector<std::string_view> lines = lines_of(out_.files[static_cast<size_t>(file_)].text);
-  for (size_t i = 0; i < lines.size(); ++i) line(static_cast<int32_t>(i + 1), lines[i]);
-  const auto last = static_cast<int32_t>(lines.size());
+  const OutlineFile& file = out_.files[static_cast<size_t>(file_)];
+  const auto last = static_cast<int32_t>(file.lines.size());
+  for (int32_t n = 1; n <= last; ++n) line(n, out_.line(file_, n));
   end_section(last);
   if (body_) {
     body_->last = last;
@@ -291,14 +287,16 @@ void FileWalk::string_references(std::string_view text) {
 
 int section_of_header(std::string_view header) {
   for (size_t i = 0; i < kSectionNames.size(); ++i)
-    if (same_folded(kSectionNames[i], header)) return static_cast<int>(i);
+    if (equal_ignoring_case(kSectionNames[i], header)) return static_cast<int>(i);
   return -1;
 }
 
 std::string_view Outline::line(int file, int32_t number) const {
   if (file < 0 || static_cast<size_t>(file) >= files.size() || number < 1) return {};
-  const std::vector<std::string_view> lines = lines_of(files[static_cast<size_t>(file)].text);
-  return static_cast<size_t>(number) <= lines.size() ? lines[static_cast<size_t>(number - 1)] : std::string_view();
+  const OutlineFile& f = files[static_cast<size_t>(file)];
+  if (static_cast<size_t>(number) > f.lines.size()) return {};
+  const auto [at, size] = f.lines[static_cast<size_t>(number - 1)];
+  return std::string_view(f.text).substr(at, size);
 }
 
 const NameUse* Outline::definition(NameKind kind, std::string_view name) const {
@@ -335,6 +333,7 @@ Outline outline_of(std::vector<OutlineFile> files) {
 }
 
 void add_file(Outline& outline, OutlineFile file) {
+  file.lines = lines_of(file.text);
   outline.files.push_back(std::move(file));
   FileWalk(outline, static_cast<int>(outline.files.size() - 1)).run();
 }

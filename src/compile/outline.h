@@ -86,6 +86,9 @@ struct OutlineFile {
   std::string path;
   std::string text;  // Shift_JIS, as the compiler reads it
   int section = -1;  // the section its first line is in: its includer's
+  // Each line of `text` as the reader takes it (offset and size), made
+  // when the file is added to an outline.
+  std::vector<std::pair<uint32_t, uint32_t>> lines = {};
 };
 
 struct Outline {

@@ -38,11 +38,8 @@ std::string key_spec_text(int key, int modifier) {
 
 template <size_t N>
 const Item* find_item(const std::array<Item, N>& items, std::string_view name) {
-  for (const Item& i : items) {
-    std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if (i.name == folded) return &i;
-  }
+  for (const Item& i : items)
+    if (equal_ignoring_case(i.name, name)) return &i;
   return nullptr;
 }
 
@@ -51,7 +48,6 @@ json completion_item(std::string label, int kind, std::string detail = {}) {
   if (!detail.empty()) item["detail"] = std::move(detail);
   return item;
 }
-
 
 }  // namespace
 
@@ -116,8 +112,6 @@ std::string Features::shown_place(const NamePlace& at) const {
 }
 
 const NameUse* Features::name_at(const Place& at) const { return outline_.name_at(at.file, at.line, at.byte); }
-
-int Features::section_at(int file, int32_t line) const { return outline_.section_at(file, line); }
 
 }  // namespace zel::lsp
 
@@ -293,7 +287,7 @@ json Features::completion(const Place& at, const std::vector<std::string>& files
     return items;
   }
   if (typed.starts_with('%')) return names_of_kind(NameKind::def, kItemFunction);
-  const int section = section_at(at.file, at.line);
+  const int section = outline_.section_at(at.file, at.line);
   if (section == kMacroSection) return macro_completion(typed);
   if (section == kExecnameSection && typed.starts_with('-') && typed.find(">", typed.find('=')) != std::string_view::npos)
     return names_of_kind(NameKind::macro_label, kItemReference);

@@ -63,7 +63,6 @@ class Features {
  private:
   std::string shown_place(const NamePlace& at) const;
   const NameUse* name_at(const Place& at) const;
-  int section_at(int file, int32_t line) const;
   // A text of the message list in the client's language, each %s filled
   // with an argument in UTF-8.
   std::string text(Text t, std::initializer_list<std::string> args) const;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@
 #include "base/sjis.h"
 #include "compile/compile.h"
 #include "lsp/features.h"
+#include "platform/dos_names.h"
 
 namespace zel::lsp {
 
@@ -47,9 +49,6 @@ json line_location(const std::string& uri, int32_t line) {
           {"range", {{"start", {{"line", l}, {"character", 0}}}, {"end", {{"line", l + 1}, {"character", 0}}}}}};
 }
 
-// Collects the findings of a compile as the protocol's diagnostics, by the
-// file they are in (the path as opened), each with its suggestion where a
-// misspelt name has a near one.
 // The lines of the files of a compile as the compiler read them
 // (Shift_JIS), read again through the same files where a finding needs its
 // word placed and the compile could not place it.
@@ -105,12 +104,44 @@ std::optional<std::pair<size_t, size_t>> name_in_line(std::string_view line, std
   return std::pair{at, at + name.size()};
 }
 
+// A warning that needs the whole configuration: a hint in the editor.
 bool is_unused_name(const Finding& f) {
-  return f.severity == Severity::warning && f.warning != Warning::start_rebound &&
+  return f.severity == Severity::warning &&
          std::find(std::begin(kUnusedNameWarnings), std::end(kUnusedNameWarnings), f.warning) !=
              std::end(kUnusedNameWarnings);
 }
 
+// The #include lines that lead to a file, as related information.
+json included_from(std::span<const SourceSite> includes, Lang lang,
+                   const std::function<std::string(std::string_view)>& uri_of) {
+  json related = json::array();
+  for (const SourceSite& site : includes)
+    related.push_back({{"location", line_location(uri_of(as_opened(site.name, site.path)), site.line)},
+                       {"message", utf8_of(sjis(Text::kNoteIncluded, lang))}});
+  return related;
+}
+
+// A line in Shift_JIS: each character Shift_JIS lacks as a '?', and its
+// place (a byte of the Shift_JIS line) in `lacking`.
+std::string sjis_line(std::string_view utf8, Utf8ToSjis& to_sjis, std::vector<size_t>& lacking) {
+  std::string out, part;
+  while (!to_sjis.convert(utf8, part)) {
+    out += part;
+    lacking.push_back(out.size());
+    out += '?';
+    // Behind what did convert, the character that did not: its UTF-8
+    // bytes, by its lead byte.
+    const size_t at = std::min(utf8_of(part).size(), utf8.size());
+    const auto lead = at < utf8.size() ? static_cast<unsigned char>(utf8[at]) : 0;
+    const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    utf8.remove_prefix(std::min(utf8.size(), at + size));
+  }
+  return out + part;
+}
+
+// Collects the findings of a compile as the protocol's diagnostics, by the
+// file they are in (the path as opened), each with its suggestion where a
+// misspelt name has a near one.
 class Collector : public CompileSink {
  public:
   Collector(Lang lang, LineTexts& lines, bool utf8) : lang_(lang), lines_(lines), utf8_(utf8) {}
@@ -146,10 +177,7 @@ class Collector : public CompileSink {
               {"message", message}};
     if (!f.suggestion.empty()) d["data"] = {{"suggestion", utf8_of(f.suggestion)}};
     // The #include lines that lead to the file, and the call of a body.
-    json related = json::array();
-    for (const SourceSite& site : at.includes)
-      related.push_back({{"location", line_location(uri_of(as_opened(site.name, site.path)), site.line)},
-                         {"message", utf8_of(sjis(Text::kNoteIncluded, lang_))}});
+    json related = included_from(at.includes, lang_, [this](std::string_view file) { return uri_of(file); });
     if (at.call)
       related.push_back({{"location", line_location(uri_of(as_opened(at.call->name, at.call->path)), at.call->line)},
                          {"message", format(utf8_of(sjis(Text::kNoteReplayed, lang_)), {utf8_of(at.body)})}});
@@ -207,28 +235,15 @@ std::string Server::main_of(const std::string& path) {
   namespace fs = std::filesystem;
   if (!main_setting_.empty()) return fs::absolute(main_setting_).lexically_normal().string();
   const fs::path file = fs::path(path).lexically_normal();
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
   for (fs::path dir = file.parent_path();; dir = dir.parent_path()) {
     const std::string main = (dir / "zel.cfg").string();
     if (main != file.string())
       if (const std::optional<std::string> text = text_of(main)) {
-        const std::string name = lower(file.lexically_relative(dir).string());
-        for (size_t at = 0; at < text->size();) {
-          const size_t lf = std::min(text->find('\n', at), text->size());
-          std::string line = text->substr(at, lf - at);
-          at = lf + 1;
-          const size_t start = line.find_first_not_of(" \t");
-          if (start == std::string::npos || lower(line.substr(start, 9)) != "#include,") continue;
-          std::string included = line.substr(start + 9);
-          included = included.substr(0, included.find(';'));
-          while (!included.empty() && (included.back() == ' ' || included.back() == '\t' || included.back() == '\r'))
-            included.pop_back();
-          std::replace(included.begin(), included.end(), '\\', '/');
-          if (lower(included) == name) return main;
-        }
+        // Its #include lines as the reader takes them, each name as DOS
+        // finds it.
+        const std::string name = file.lexically_relative(dir).string();
+        for (const NameUse& use : zel::outline_of({OutlineFile{main, *text}}).names)
+          if (use.kind == NameKind::include && same_name_ignoring_case(with_slashes(use.name), name)) return main;
       }
     if (dir == dir.parent_path() || dir.empty()) return path;
   }
@@ -245,23 +260,21 @@ std::optional<std::string> Server::bytes_of(const std::string& path, const Buffe
   if (utf8 ? kept.bytes() == buffer.text : utf8_of(kept.bytes()) == buffer.text) return std::nullopt;
   if (utf8) return buffer.text;
   Utf8ToSjis to_sjis;
-  std::string sjis, line;
+  std::string sjis;
   const std::string_view text = buffer.text;
   int32_t number = 0;
   for (size_t at = 0; at <= text.size(); ++number) {
     const size_t lf = std::min(text.find('\n', at), text.size());
-    const std::string_view utf8 = text.substr(at, lf - at);
-    if (!to_sjis.convert(utf8, line)) {
-      // The first character that does not convert: behind what did.
-      const size_t column = client_column(line, line.size(), utf8_positions_);
+    std::vector<size_t> lacking;
+    const std::string line = sjis_line(text.substr(at, lf - at), to_sjis, lacking);
+    for (const size_t byte : lacking) {
+      const size_t column = client_column(line, byte, utf8_positions_);
       faults.push_back({{"range", {{"start", {{"line", number}, {"character", column}}},
                                    {"end", {{"line", number}, {"character", column + 1}}}}},
                         {"severity", 1},
                         {"code", "E40"},
                         {"source", "zelcust"},
-                        {"message", lang_ == Lang::ja ? "この文字はShift_JISにありません。ファイルをShift_JISで保存できません。"
-                                                      : "a character Shift_JIS lacks: the file cannot be saved as Shift_JIS"}});
-      line += utf8.substr(line.size() > utf8.size() ? utf8.size() : 0);  // keep the line's length roughly
+                        {"message", utf8_of(error_message(Error::unconvertible_line, lang_))}});
     }
     sjis += line;
     if (lf < text.size()) sjis += '\n';
@@ -279,6 +292,28 @@ void Server::lay_buffers_over(OverlayFiles& files, std::map<std::string, json>* 
     }
 }
 
+// The files of a configuration as its compile reads them, for as long as
+// this lives: every open buffer over the disk, relative names looked up
+// from the configuration's folder, then in the client's include folders.
+class Server::Files {
+ public:
+  Files(Server& server, const std::string& main, std::map<std::string, json>* faults)
+      : disk_(server.disk_), overlay(&server.disk_) {
+    disk_.work_in(server.folder_of(main));
+    disk_.include_from(server.include_dirs_);
+    server.lay_buffers_over(overlay, faults);
+  }
+  ~Files() { disk_.work_in({}); }
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+ private:
+  FileOpener& disk_;
+
+ public:
+  OverlayFiles overlay;
+};
+
 std::string Server::folder_of(const std::string& main) const {
   // #include names are looked up from the main file's folder, or the
   // client's.
@@ -287,17 +322,14 @@ std::string Server::folder_of(const std::string& main) const {
 
 Server::Snapshot& Server::snapshot_of(const std::string& main) {
   if (const auto it = snapshots_.find(main); it != snapshots_.end()) return it->second;
-  disk_.work_in(folder_of(main));
-  disk_.include_from(include_dirs_);
-  OverlayFiles files(&disk_);
   std::map<std::string, json> faults;
-  lay_buffers_over(files, &faults);
+  Files files(*this, main, &faults);
   Snapshot& snapshot = snapshots_[main];
-  LineTexts lines(files);
+  LineTexts lines(files.overlay);
   Collector collector(lang_, lines, utf8_positions_);
   CompileInput how;
   how.file = main;
-  how.files = &files;
+  how.files = &files.overlay;
   how.charset = InputCharset::automatic;
   how.suggest = true;
   for (Warning w : kUnusedNameWarnings) how.warnings.off.reset(static_cast<size_t>(w));
@@ -306,18 +338,14 @@ Server::Snapshot& Server::snapshot_of(const std::string& main) {
   if (result.fault && result.fault->of_input) add_fault(*result.fault, main, snapshot.diagnostics);
   for (auto& [path, list] : faults)
     for (json& fault : list) snapshot.diagnostics[path].push_back(std::move(fault));
-  disk_.work_in({});
   return snapshot;
 }
 
 const Outline& Server::outline_of(const std::string& main) {
   Snapshot& snapshot = snapshot_of(main);
   if (!snapshot.outline) {
-    disk_.work_in(folder_of(main));
-    OverlayFiles files(&disk_);
-    lay_buffers_over(files, nullptr);
-    snapshot.outline = outline_of_configuration(main, files, InputCharset::automatic);
-    disk_.work_in({});
+    Files files(*this, main, nullptr);
+    snapshot.outline = outline_of_configuration(main, files.overlay, InputCharset::automatic);
   }
   return *snapshot.outline;
 }
@@ -330,10 +358,7 @@ void Server::add_fault(const Fault& fault, const std::string& main, std::map<std
   std::string message = fault.text ? format(utf8_of(sjis(*fault.text, lang_)), {utf8_of(fault.word)}) : fault.word;
   while (!message.empty() && message.back() == '\n') message.pop_back();
   if (!fault.reason.empty()) message += ": " + fault.reason;
-  json related = json::array();
-  for (const SourceSite& site : fault.includes)
-    related.push_back({{"location", line_location(uri_of_file(as_opened(site.name, site.path)), site.line)},
-                       {"message", utf8_of(sjis(Text::kNoteIncluded, lang_))}});
+  json related = included_from(fault.includes, lang_, [](std::string_view f) { return uri_of_file(f); });
   json diagnostic = {{"range", d["range"]},
                      {"severity", 1},
                      {"code", fault.text ? text_name(*fault.text) : "input_failed"},
@@ -446,11 +471,8 @@ std::vector<std::string> Server::request(const std::string& method, const json& 
   if (path.empty()) return {reply(id, nullptr)};
   const std::string main = main_of(path);
   const Outline& outline = outline_of(main);
-  disk_.work_in(folder_of(main));
-  OverlayFiles files(&disk_);
-  lay_buffers_over(files, nullptr);
-  const Features features(outline, utf8_positions_, files, lang_);
-  disk_.work_in({});
+  Files files(*this, main, nullptr);
+  const Features features(outline, utf8_positions_, files.overlay, lang_);
   const int file = outline.file_index(path);
   if (method == "textDocument/documentSymbol") return {reply(id, file < 0 ? json::array() : features.document_symbols(file))};
   if (method == "textDocument/documentLink") return {reply(id, file < 0 ? json::array() : features.document_links(file))};
@@ -500,8 +522,7 @@ std::vector<std::string> Server::notification(const std::string& method, const j
 std::vector<std::string> Server::files_beside(const std::string& main) const {
   std::vector<std::string> names;
   std::error_code error;
-  const std::filesystem::path folder = folder_setting_.empty() ? std::filesystem::path(main).parent_path() : std::filesystem::path(folder_setting_);
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+  for (const auto& entry : std::filesystem::directory_iterator(folder_of(main), error))
     if (entry.is_regular_file(error) && entry.path().string() != main) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;

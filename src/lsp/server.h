@@ -42,6 +42,7 @@ class Server {
     std::optional<Outline> outline;  // made at the first request that needs it
     std::map<std::string, nlohmann::json> diagnostics;
   };
+  class Files;
   std::vector<std::string> diagnostics_of(const std::string& uri);
   std::optional<std::string> text_of(const std::string& path);
   std::string main_of(const std::string& path);
